@@ -1,0 +1,90 @@
+// The testing seam: lets a test drive the real program without a person and without a display
+// (Qt's offscreen platform). With nothing scripted, the real dialogs appear.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/display_list.h"
+#include "platform/winapi.h"
+
+namespace platform_testing {
+
+// ---- Scripted answers for modal UI, used in the order given ----
+
+// The next GetOpenFileNameA or GetSaveFileNameA returns this path (as if typed and accepted:
+// the default extension is applied to a name without one).
+void answerFileDialog(const std::string& path);
+// The next file dialog is cancelled.
+void cancelFileDialog();
+
+// The next resource dialog: checks the button `checkId` (0: none) after WM_INITDIALOG, then
+// presses the button `pressId` (IDOK, IDCANCEL or any control id) as a WM_COMMAND.
+void answerDialog(int checkId, int pressId);
+// The next resource dialog receives the Escape key.
+void escapeDialog();
+// Captions of every control of the last resource dialog, by id, as they stood when it closed.
+std::string lastDialogItemText(int id);
+
+// The next message box returns `result` (IDOK by default) without being shown.
+void answerMessageBox(int result = IDOK);
+// From now on every message box is answered at once with its first button, without a dialog.
+void acknowledgeAllMessageBoxes(bool on = true);
+
+struct MessageBoxRecord {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
+};
+// Every message box shown since the start or the last clear, in order.
+const std::vector<MessageBoxRecord>& messageBoxes();
+void clearMessageBoxes();
+
+// ---- What was drawn ----
+
+// The display list of the last paint of a window (BeginPaint to EndPaint).
+const DisplayList& lastPaint(HWND window);
+// Number of paints a window has had.
+int paintCount(HWND window);
+// The picture last placed on the clipboard as CF_ENHMETAFILE, as recorded (empty if none).
+DisplayList clipboardPicture();
+// The clipboard's SVG text (image/svg+xml) and PNG bytes; empty when absent.
+std::string clipboardSvg();
+std::vector<unsigned char> clipboardPng();
+// Renders a display list with the program's renderer and writes a PNG. Returns false on error.
+bool writePng(const DisplayList& list, const std::string& path);
+// Renders a display list into 0xAARRGGBB pixels (row-major, width x height) on a background, with
+// the program's renderer; everySegment draws each line on its own, the reference that the
+// renderer's merging of short segments must match pixel for pixel.
+std::vector<unsigned int> renderPixels(const DisplayList& list, COLORREF background,
+                                       bool everySegment = false);
+// Grabs what a window shows now (its widget, children included) as a PNG.
+bool grabWindowPng(HWND window, const std::string& path);
+
+// ---- Input ----
+
+// Presses a button with the mouse and keeps it down (its BM_GETSTATE has the pushed bit).
+void pressButton(HWND button);
+// Releases a held button over itself: it sends its click to its parent.
+void releaseButton(HWND button);
+// Press and release: the button's parent receives WM_COMMAND with the button's id.
+void clickButton(HWND button);
+// Mouse input in a window's client coordinates, delivered as the window's messages; goes to the
+// capturing window instead while one holds the capture, with positions relative to it.
+void mouseMove(HWND window, int x, int y);
+void mouseLeftDown(HWND window, int x, int y);
+void mouseLeftUp(HWND window, int x, int y);
+void mouseRightDown(HWND window, int x, int y);
+// Delivers a timer tick as if the timer had fired.
+void fireTimer(HWND window, UINT_PTR id);
+// Handles posted messages and pending Qt events (paints included) until nothing is left.
+// Returns false if the quit message was posted.
+bool runUntilIdle();
+
+// The cursor shape last set: IDC_ARROW, IDC_CROSS or null.
+LPCSTR currentCursor();
+// Destroys every window and forgets all scripted answers and records; for test fixtures.
+void resetPlatform();
+
+}  // namespace platform_testing

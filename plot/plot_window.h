@@ -1,0 +1,11 @@
+// The plot child window: its procedure and the Copy command.
+#pragma once
+
+#include "platform/winapi.h"
+
+// The plot window procedure: paints everything from the workspace, handles the mouse.
+LRESULT CALLBACK PlotProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Command 213 ("Copy"): paints the plot once into a 400 x 300 picture placed on the clipboard,
+// then asks for the screen paint again.
+void copyPlotToClipboard(HWND plotWindow);

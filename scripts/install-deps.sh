@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages KORVA needs to build, test and run; skips what is present.
+# Usage: scripts/install-deps.sh [--bench] [--fuzz]
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
+          libgtest-dev libgmock-dev fonts-liberation fontconfig)
+for arg in "$@"; do
+  case "$arg" in
+    --bench) packages+=(libbenchmark-dev python3-matplotlib) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --screenshot) packages+=(xvfb xauth imagemagick) ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

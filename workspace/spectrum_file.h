@@ -1,0 +1,14 @@
+// The two-column spectrum text format: reading into a slot, writing slot 0.
+#pragma once
+
+#include "platform/winapi.h"
+#include "workspace/workspace.h"
+
+// Reads the file at `path` into slot `slot`: sets sourcePoints, pointCount and loaded. Returns
+// the slot index, or -1 after showing "Error opening file" (owned by `owner`) when the file
+// cannot be read; then nothing changes.
+int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner);
+
+// Writes slot 0's displayed points to `path` ("%8.2f %f" lines). On failure shows a message box
+// naming the file (owned by `owner`), leaves any existing file untouched and returns false.
+bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner);

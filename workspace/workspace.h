@@ -1,0 +1,89 @@
+// The one process-wide record that every part of the program reads and changes: four spectrum
+// slots, the visible window, the data extent, display switches and edit modes.
+#pragma once
+
+constexpr int kSlotCount = 4;
+constexpr int kMaxPoints = 16000;
+constexpr int kMaxContinuumPoints = 3000;
+constexpr int kLabelSize = 256;  // 255 characters and the terminator
+constexpr int kPathSize = 256;
+constexpr int kStartDirectorySize = 255;
+
+struct SpectrumPoint {
+  float wavelength;  // angstrom
+  float flux;        // file units; 1.0 is the peak after normalisation
+};
+
+struct SpectrumSlot {
+  int loaded;                             // holds a spectrum; only loaded slots are drawn; 0
+  int pointCount;                         // valid entries in both arrays, 0 .. kMaxPoints; 0
+  SpectrumPoint sourcePoints[kMaxPoints]; // as read from the file (slot 2: the difference)
+  SpectrumPoint plotPoints[kMaxPoints];   // as displayed and edited
+  char label[kLabelSize];                 // the slot's name, shown in the legend; empty
+};
+
+struct ViewWindow {
+  int xOrigin;  // left edge, whole angstrom; 3800
+  int xSpan;    // visible width, whole angstrom; 800
+  int yOrigin;  // bottom, tenths of a flux unit; 0
+  int ySpan;    // visible height, tenths of a flux unit; 10
+};
+
+struct DataBounds {
+  float xMin;  // smallest first wavelength of the loaded slots; 3800.0
+  float xMax;  // largest last wavelength of the loaded slots; 4600.0
+  float yMin;  // smallest flux of the loaded slots; 0.0
+  float yMax;  // largest flux of the loaded slots; 1.0
+};
+
+struct ContinuumPoints {
+  int count;                               // points in use, 0 .. kMaxContinuumPoints; 0
+  float wavelength[kMaxContinuumPoints];   // angstrom, ascending
+  float flux[kMaxContinuumPoints];         // continuum flux at each point
+};
+
+struct Workspace {
+  SpectrumSlot slots[kSlotCount];
+  ViewWindow view;
+  DataBounds bounds;
+  int loadedCount;       // loaded slots, recounted by rebuildPlotPoints; 0
+  float stackOffset;     // flux units between stacked spectra, never below 0 by the buttons; 0.0
+  int smoothWidth;       // smoothing width of the "s" buttons, at least 2; 2
+  int normalizeMode;     // normalisation marker shown and pickable; 0
+  int normalizeIndex;    // index in slot 0 of the picked normalisation point; 0
+  float normalizeLevel;  // flux of the picked normalisation point; 0.0
+  int rectifyMode;       // continuum shown and editable; 0
+  ContinuumPoints continuum;
+  int symbolsOn;         // point symbols drawn; 0
+  int colorOn;           // slots drawn in colour; 1
+  int legendOn;          // legend drawn; 0
+  int whiteOnBlack;      // plot drawn white on black; 0
+  int fullWidth;         // full-width layout of the main window; 0
+  int lineOverlayOn;     // catalogue lines of the selected class drawn; 0
+  int selectedClass;     // chosen line class, -1 after the overlay is switched off; 0
+  int mouseScaleState;   // 0 idle, 1 armed, 2 dragging the zoom band; 0
+  int copyPending;       // the next plot paint goes to a clipboard picture; 0
+  char dataPath[kPathSize];              // directory of program spectra; empty
+  char standardsPath[kPathSize];         // directory of standard spectra; empty
+  char startDirectory[kStartDirectorySize];  // current directory at start-up
+};
+
+// The process-wide workspace used by the windows. Core functions take a Workspace& so that tests
+// can work on their own.
+extern Workspace theWorkspace;
+
+// Gives every field its start value (arrays zeroed, labels and paths empty). Allocates nothing.
+void resetWorkspace(Workspace& ws);
+
+// Rebuilds the displayed points of every loaded slot from its source points, stacking the r-th
+// loaded slot counted from slot 3 down by r * stackOffset; recounts loadedCount; sets all bounds.
+void rebuildPlotPoints(Workspace& ws);
+
+// Sets all four bounds from the displayed points of the loaded slots.
+void recomputeBounds(Workspace& ws);
+
+// Visible window from the bounds; the height from the flux range, at least 10 tenths.
+void resetView(Workspace& ws);
+
+// Visible window from the bounds; the height from the largest flux.
+void fitView(Workspace& ws);
