@@ -1,0 +1,72 @@
+#include "plot/plot_frame.h"
+
+#include <cstdio>
+
+namespace {
+
+// Draws a line from (x1, y1) to (x2, y2), the end pixel not covered.
+void line(HDC dc, int x1, int y1, int x2, int y2) {
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+}
+
+// Draws `length` characters with the first character cell's top left at (x, y).
+void text(HDC dc, int x, int y, const char* chars, int length) {
+  if (length > 0) TextOutA(dc, x, y, chars, length);
+}
+
+// Tick positions run from the origin in steps of `step` through origin + span, both ends
+// included. Counted in 64 bits so that a view near the int range cannot overflow.
+template <typename TickAt>
+void forEachTick(long long origin, long long span, long long step, TickAt tickAt) {
+  for (long long d = origin; d <= origin + span; d += step) tickAt(d);
+}
+
+}  // namespace
+
+void drawReadout(const PlotPaint& paint, const PlotState& state) {
+  char buffer[64];
+  int length = std::snprintf(buffer, sizeof buffer, "WL: %6.1f", state.readoutWavelength);
+  text(paint.dc, paint.width - 90, 10, buffer, length);
+  length = std::snprintf(buffer, sizeof buffer, "Y:    %6.3f", state.readoutFlux);
+  text(paint.dc, paint.width - 90, 30, buffer, length);
+}
+
+void drawXAxis(const PlotPaint& paint, const ViewWindow& view) {
+  const int bottom = frameBottom(paint.height);
+  line(paint.dc, frameLeft(paint.width), bottom, frameRight(paint.width), bottom);
+  if (view.xSpan == 0) return;
+  const bool wide = view.xSpan >= 100;
+  const int majorStep = wide ? 100 : 10;
+  const int minorStep = wide ? 10 : 1;
+  forEachTick(view.xOrigin, view.xSpan, majorStep, [&](long long d) {
+    const int x = wavelengthToX(view, paint.width, static_cast<double>(d));
+    line(paint.dc, x, bottom - 4, x, bottom + 5);
+    char label[24];
+    const int length = std::snprintf(label, sizeof label, "%lld", d);
+    text(paint.dc, x - 8, bottom + 46, label, length);
+  });
+  forEachTick(view.xOrigin, view.xSpan, minorStep, [&](long long d) {
+    const int x = wavelengthToX(view, paint.width, static_cast<double>(d));
+    line(paint.dc, x, bottom - 2, x, bottom + 3);
+  });
+}
+
+void drawYAxis(const PlotPaint& paint, const ViewWindow& view) {
+  const int left = frameLeft(paint.width);
+  line(paint.dc, left, frameBottom(paint.height), left, frameTop(paint.height));
+  if (view.ySpan == 0) return;
+  const long long top = static_cast<long long>(view.yOrigin) + view.ySpan;  // tenths
+  const long long step = top <= 20 ? 1 : top <= 1000 ? 10 : top <= 10000 ? 100 : 10000;
+  const bool labelled = top <= 20;
+  forEachTick(view.yOrigin, view.ySpan, step, [&](long long d) {
+    const int y = tenthsToY(view, paint.height, static_cast<double>(d));
+    line(paint.dc, left - 4, y, left + 4, y);
+    if (labelled) {
+      char label[48];
+      const float value = static_cast<float>(d * 0.1 + 0.00001);
+      const int length = std::snprintf(label, sizeof label, "%3.1f", value);
+      text(paint.dc, left - 30, y - 8, label, length);
+    }
+  });
+}

@@ -1,0 +1,123 @@
+#include "plot/plot_paint.h"
+
+#include <cstring>
+
+#include "plot/catalogue_layer.h"
+#include "plot/curves.h"
+#include "plot/legend.h"
+#include "plot/pens.h"
+#include "plot/plot_frame.h"
+#include "plot/plot_state.h"
+#include "workspace/workspace.h"
+
+namespace {
+
+constexpr int kPictureWidth = 400;
+constexpr int kPictureHeight = 300;
+constexpr int kPictureFontHeight = 16;
+
+// The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
+HFONT createPlotFont(int height, int escapementTenths) {
+  LOGFONTA font{};
+  font.lfHeight = height;
+  font.lfEscapement = escapementTenths;
+  font.lfWeight = FW_NORMAL;
+  std::strncpy(font.lfFaceName, "Arial", LF_FACESIZE - 1);
+  return CreateFontIndirectA(&font);
+}
+
+// The layers drawn over the frame, in order: catalogue lines, legend, curves, continuum,
+// normalisation, zoom band. Anything placed by data is left out while a span is 0.
+void drawContentLayers(const PlotPaint& paint, const Workspace& ws, const PlotState& state,
+                       const PlotPens& pens) {
+  const bool mappable = ws.view.xSpan != 0 && ws.view.ySpan != 0;
+  CatalogueLayerProc catalogue = catalogueLayer();
+  if (ws.lineOverlayOn && catalogue && mappable) {
+    catalogue(paint.dc, paint.width, paint.height, ws.selectedClass);
+  }
+  if (ws.legendOn && ws.stackOffset < 0.09) drawLegendBox(paint, ws);
+  int row = 0;
+  for (int s = kSlotCount - 1; s >= 0; --s) {
+    const SpectrumSlot& slot = ws.slots[s];
+    if (!slot.loaded) continue;
+    if (ws.legendOn) drawLegendEntry(paint, ws, s, row, pens.slotPens[s]);
+    ++row;
+    if (mappable) drawCurve(paint, ws.view, slot, s, ws.symbolsOn != 0, pens.slotPens[s]);
+  }
+  if (ws.rectifyMode && mappable) drawContinuum(paint, ws.view, ws.continuum, pens.markerPen);
+  if (ws.normalizeMode && mappable) drawNormalization(paint, ws, pens.markerPen);
+  if (ws.mouseScaleState == 2) drawZoomBand(paint, state, pens.slotPens[0]);
+}
+
+// Hands a finished picture to the clipboard, or releases it when the clipboard will not take it.
+void placePictureOnClipboard(HWND window, HENHMETAFILE picture) {
+  if (!OpenClipboard(window)) {
+    DeleteEnhMetaFile(picture);
+    return;
+  }
+  if (!SetClipboardData(CF_ENHMETAFILE, picture)) DeleteEnhMetaFile(picture);
+  CloseClipboard();
+}
+
+}  // namespace
+
+void paintPlot(HWND window) {
+  Workspace& ws = theWorkspace;
+  PlotState& state = thePlotState;
+
+  RECT client{};
+  GetClientRect(window, &client);
+  PAINTSTRUCT ps{};
+  HDC windowDc = BeginPaint(window, &ps);
+  state.plotWidth = client.right - client.left;
+  state.plotHeight = client.bottom - client.top;
+
+  const bool picture = ws.copyPending != 0;
+  HDC referenceDc = nullptr;
+  HDC dc = windowDc;
+  if (picture) {
+    referenceDc = GetDC(window);
+    dc = CreateEnhMetaFileA(referenceDc, nullptr, nullptr, nullptr);
+    state.plotWidth = kPictureWidth;
+    state.plotHeight = kPictureHeight;
+  }
+  const PlotPaint paint{dc, state.plotWidth, state.plotHeight, picture,
+                        !picture && ws.whiteOnBlack != 0};
+
+  SetBkMode(dc, TRANSPARENT);
+  if (paint.blackScreen) {
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 0, 0, paint.width, paint.height);
+    SelectObject(dc, GetStockObject(WHITE_PEN));
+    SetTextColor(dc, RGB(255, 255, 255));
+  }
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (!picture) drawReadout(paint, state);
+
+  const int fontHeight = picture ? kPictureFontHeight : 0;
+  HFONT turnedFont = createPlotFont(fontHeight, 900);
+  HGDIOBJ previousFont = SelectObject(dc, turnedFont);
+  drawXAxis(paint, ws.view);
+  SelectObject(dc, previousFont);
+  DeleteObject(turnedFont);
+  HFONT uprightFont = createPlotFont(fontHeight, 0);
+  previousFont = SelectObject(dc, uprightFont);
+  drawYAxis(paint, ws.view);
+
+  const PlotPens pens = createPlotPens(ws.colorOn != 0, paint.blackScreen);
+  drawContentLayers(paint, ws, state, pens);
+
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SetBkMode(dc, OPAQUE);
+  SelectObject(dc, previousFont);
+  DeleteObject(uprightFont);
+  deletePlotPens(pens);
+
+  if (picture) {
+    HENHMETAFILE recorded = CloseEnhMetaFile(dc);
+    ReleaseDC(window, referenceDc);
+    ws.copyPending = 0;
+    placePictureOnClipboard(window, recorded);
+  }
+  EndPaint(window, &ps);
+}
