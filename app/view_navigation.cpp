@@ -1,0 +1,90 @@
+#include "app/view_navigation.h"
+
+#include <climits>
+
+namespace {
+
+// Stores a window computed in 64 bits when every field fits and both spans are within
+// kMaxViewSpan; otherwise leaves the window as it was.
+void storeIfRepresentable(ViewWindow& view, long long xOrigin, long long xSpan, long long yOrigin,
+                          long long ySpan) {
+  auto fits = [](long long v) { return v >= INT_MIN && v <= INT_MAX; };
+  auto spanFits = [](long long v) { return v >= -kMaxViewSpan && v <= kMaxViewSpan; };
+  if (!fits(xOrigin) || !fits(yOrigin) || !spanFits(xSpan) || !spanFits(ySpan)) return;
+  view.xOrigin = static_cast<int>(xOrigin);
+  view.xSpan = static_cast<int>(xSpan);
+  view.yOrigin = static_cast<int>(yOrigin);
+  view.ySpan = static_cast<int>(ySpan);
+}
+
+// T(span x 1.5), or a value past kMaxViewSpan when the product is too large to convert.
+long long timesOneAndHalf(int span) {
+  const double grown = span * 1.5;
+  if (grown > kMaxViewSpan || grown < -kMaxViewSpan) return 2 * kMaxViewSpan;
+  return static_cast<long long>(grown);
+}
+
+}  // namespace
+
+void zoomIn(ViewWindow& view) {
+  const long long centre = view.xOrigin + static_cast<long long>(view.xSpan) / 2;
+  long long span = static_cast<long long>(view.xSpan) * 3 / 4;
+  long long origin = centre - span * 3 / 8;
+  if (span > 200) {
+    origin = origin / 50 * 50;
+    span = span / 50 * 50;
+  } else {
+    origin = origin / 10 * 10;
+    span = span / 10 * 10 + 10;
+  }
+  if (span == 0) return;
+  storeIfRepresentable(view, origin, span, view.yOrigin, view.ySpan);
+}
+
+void zoomOut(ViewWindow& view) {
+  const long long centre = view.xOrigin + static_cast<long long>(view.xSpan) / 2;
+  const long long span = timesOneAndHalf(view.xSpan);
+  long long origin = centre - span / 2;
+  if (origin < 0) origin = 0;
+  origin = span > 200 ? origin / 100 * 100 : origin / 10 * 10;
+  storeIfRepresentable(view, origin, span, view.yOrigin, view.ySpan);
+}
+
+void shiftWavelengthUp(ViewWindow& view) {
+  const long long step = view.xSpan > 100 ? 50 : 5;
+  storeIfRepresentable(view, view.xOrigin + step, view.xSpan, view.yOrigin, view.ySpan);
+}
+
+void shiftWavelengthDown(ViewWindow& view) {
+  const long long step = view.xSpan > 100 ? 50 : 5;
+  long long origin = view.xOrigin - step;
+  if (origin < 0) origin = 0;
+  storeIfRepresentable(view, origin, view.xSpan, view.yOrigin, view.ySpan);
+}
+
+void yZoomIn(ViewWindow& view) {
+  const long long origin = view.yOrigin + static_cast<long long>(view.ySpan) / 8;
+  const long long span = static_cast<long long>(view.ySpan) * 3 / 4;
+  if (span == 0) return;
+  storeIfRepresentable(view, view.xOrigin, view.xSpan, origin, span);
+}
+
+void yZoomOut(ViewWindow& view) {
+  long long origin = view.yOrigin - static_cast<long long>(view.ySpan) * 3 / 8;
+  long long span = timesOneAndHalf(view.ySpan);
+  if (view.ySpan >= 0 && span <= view.ySpan) span = view.ySpan + 1LL;
+  if (origin < 0) origin = 0;
+  storeIfRepresentable(view, view.xOrigin, view.xSpan, origin, span);
+}
+
+void shiftFluxUp(ViewWindow& view) {
+  const long long step = view.ySpan < 100 ? 1 : 10;
+  storeIfRepresentable(view, view.xOrigin, view.xSpan, view.yOrigin + step, view.ySpan);
+}
+
+void shiftFluxDown(ViewWindow& view) {
+  const long long step = view.ySpan < 100 ? 1 : 10;
+  long long origin = view.yOrigin - step;
+  if (origin < 0) origin = 0;
+  storeIfRepresentable(view, view.xOrigin, view.xSpan, origin, view.ySpan);
+}
