@@ -7,10 +7,10 @@
 constexpr int kFileNameBufferSize = 260;
 
 struct Shell {
-  HINSTANCE instance;                        // the program's instance
-  HWND mainWindow;                           // the "KORVA" window; owner of boxes and dialogs
-  HWND plotWindow;                           // the "Plot Window" child
-  int clientWidth;                           // main window client size, pixels
+  HINSTANCE instance;  // the program's instance
+  HWND mainWindow;     // the "KORVA" window; owner of boxes and dialogs
+  HWND plotWindow;     // the "Plot Window" child
+  int clientWidth;     // main window client size, pixels
   int clientHeight;
   char fileNameBuffer[kFileNameBufferSize];  // path chosen in the open and save dialogs
 };
