@@ -1,0 +1,136 @@
+#include "workspace/workspace.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+Workspace theWorkspace;
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<Workspace>, "the workspace is a plain record");
+
+// Truncates toward zero. Values beyond the int range (a file may hold any finite number) give
+// the nearest int instead of an undefined conversion; NaN gives 0.
+int truncateToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// An integer product or sum held in 64 bits, brought back into the int range.
+int clampToInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// The visible wavelength range that starts at xMin's hundred and covers xMax with room to spare.
+void wavelengthWindow(double xMin, double xMax, ViewWindow& view) {
+  view.xOrigin = truncateToInt(xMin) / 100 * 100;
+  view.xSpan = truncateToInt(xMax - xMin + 200.0) / 100 * 100;
+}
+
+// The height both rules share when the largest flux is above 10.
+int largeFluxHeight(double yMin, double yMax) {
+  return clampToInt((static_cast<std::int64_t>(truncateToInt(yMax - yMin)) / 10 + 1) * 100);
+}
+
+// The height of resetView: from the flux range, at least 10 tenths.
+int rangeHeight(double yMin, double yMax) {
+  if (yMax > 10.0) return largeFluxHeight(yMin, yMax);
+  if (yMax - yMin >= 1.2) {
+    return clampToInt((static_cast<std::int64_t>(truncateToInt(yMax - yMin)) + 1) * 10);
+  }
+  return 10;
+}
+
+// Counts, stacks and measures the loaded slots, starting from the given extreme values.
+struct RunningBounds {
+  float xMin;
+  float xMax;
+  float yMin;
+  float yMax;
+
+  void addSlot(const SpectrumPoint* points, int count) {
+    for (int j = 0; j < count; ++j) {
+      if (points[j].flux < yMin) yMin = points[j].flux;
+      if (points[j].flux > yMax) yMax = points[j].flux;
+    }
+    if (count > 0) {
+      if (points[0].wavelength < xMin) xMin = points[0].wavelength;
+      if (points[count - 1].wavelength > xMax) xMax = points[count - 1].wavelength;
+    }
+  }
+
+  void store(DataBounds& bounds) const { bounds = {xMin, xMax, yMin, yMax}; }
+};
+
+}  // namespace
+
+void resetWorkspace(Workspace& ws) {
+  std::memset(&ws, 0, sizeof ws);
+  ws.view = {3800, 800, 0, 10};
+  ws.bounds = {3800.0f, 4600.0f, 0.0f, 1.0f};
+  ws.smoothWidth = 2;
+  ws.colorOn = 1;
+}
+
+void rebuildPlotPoints(Workspace& ws) {
+  RunningBounds running{50000.0f, -1.0f, 100000.0f, -10000.0f};
+  ws.loadedCount = 0;
+  for (const SpectrumSlot& slot : ws.slots) ws.loadedCount += slot.loaded != 0;
+
+  int stackIndex = 0;
+  for (int s = kSlotCount - 1; s >= 0; --s) {
+    SpectrumSlot& slot = ws.slots[s];
+    if (!slot.loaded) continue;
+    const double raise = stackIndex * static_cast<double>(ws.stackOffset);
+    for (int j = 0; j < slot.pointCount; ++j) {
+      slot.plotPoints[j].wavelength = slot.sourcePoints[j].wavelength;
+      slot.plotPoints[j].flux = static_cast<float>(slot.sourcePoints[j].flux + raise);
+    }
+    running.addSlot(slot.plotPoints, slot.pointCount);
+    ++stackIndex;
+  }
+  running.store(ws.bounds);
+}
+
+void recomputeBounds(Workspace& ws) {
+  RunningBounds running{1000000.0f, -1.0f, 1000000.0f, -1.0f};
+  for (const SpectrumSlot& slot : ws.slots) {
+    if (slot.loaded) running.addSlot(slot.plotPoints, slot.pointCount);
+  }
+  running.store(ws.bounds);
+}
+
+void resetView(Workspace& ws) {
+  const DataBounds& b = ws.bounds;
+  wavelengthWindow(b.xMin, b.xMax, ws.view);
+  // A spectrum stored in descending order can give a width of exactly 0, which cannot be
+  // painted; the negative width of an empty workspace is left as it is.
+  if (ws.view.xSpan == 0) wavelengthWindow(b.xMax, b.xMin, ws.view);
+  ws.view.yOrigin = clampToInt(static_cast<std::int64_t>(truncateToInt(b.yMin)) * 10);
+  ws.view.ySpan = rangeHeight(b.yMin, b.yMax);
+}
+
+void fitView(Workspace& ws) {
+  const DataBounds& b = ws.bounds;
+  const double yMin = b.yMin;
+  const double yMax = b.yMax;
+  wavelengthWindow(b.xMin, b.xMax, ws.view);
+  // Fitting follows loaded data, so a spectrum in descending order gets the window of its
+  // wavelengths taken the other way round rather than a width that cannot be painted.
+  if (ws.view.xSpan < 1) wavelengthWindow(b.xMax, b.xMin, ws.view);
+  ws.view.yOrigin = clampToInt(static_cast<std::int64_t>(truncateToInt(yMin)) * 10);
+  if (yMax > 10.0) {
+    ws.view.ySpan = largeFluxHeight(yMin, yMax);
+  } else if (yMax - yMin >= 1.2) {
+    ws.view.ySpan = truncateToInt((yMax + 0.01) * 10.0);
+  } else {
+    ws.view.ySpan = truncateToInt(yMax * 10.0);
+  }
+  // A largest flux near or below 0 gives no height from the rule above; the range then decides.
+  if (ws.view.ySpan < 1) ws.view.ySpan = rangeHeight(yMin, yMax);
+}
