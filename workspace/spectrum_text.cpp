@@ -1,0 +1,210 @@
+#include "workspace/spectrum_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isHexDigit(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+const char* skipSpace(const char* p, const char* end) {
+  while (p < end && isSpace(*p)) ++p;
+  return p;
+}
+
+// Whether the lower-case `word` stands at p, in any case.
+bool matchesWord(const char* p, const char* end, const char* word) {
+  for (; *word != '\0'; ++p, ++word) {
+    if (p == end || lower(*p) != *word) return false;
+  }
+  return true;
+}
+
+// For a number that float cannot hold (as from_chars reports it): whether it lies below 1 in
+// magnitude, so that it rounds to zero, rather than beyond the largest float. `digits` starts
+// after any sign and "0x" prefix.
+bool magnitudeBelowOne(const char* digits, const char* end, bool hex) {
+  auto isMantissaDigit = [hex](char c) { return hex ? isHexDigit(c) : isDigit(c); };
+  const char* p = digits;
+  while (p < end && *p == '0') ++p;
+  long long scale = 0;  // digit position of the leading significant digit
+  while (p < end && isMantissaDigit(*p)) ++scale, ++p;
+  if (p < end && *p == '.') {
+    ++p;
+    if (scale == 0) {
+      while (p < end && *p == '0') --scale, ++p;
+    }
+    while (p < end && isMantissaDigit(*p)) ++p;
+  }
+  long long exponent = 0;
+  if (p < end && lower(*p) == (hex ? 'p' : 'e')) {
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    for (; p < end && isDigit(*p); ++p) {
+      exponent = std::min(exponent * 10 + (*p - '0'), 1'000'000'000'000LL);
+    }
+    if (negative) exponent = -exponent;
+  }
+  return (hex ? 4 * scale : scale) + exponent <= 0;
+}
+
+// Converts the collected characters of a number as strtof does: the longest valid prefix of
+// [body, end), without its sign. Returns false when no prefix is a number.
+bool convertNumber(const char* body, const char* end, bool hex, float& value) {
+  const char* digits = hex ? body + 2 : body;
+  const auto [ptr, ec] = std::from_chars(digits, end, value,
+                                         hex ? std::chars_format::hex : std::chars_format::general);
+  if (ec == std::errc::invalid_argument) {
+    // strtof still reads the "0" of a bare "0x" prefix.
+    value = 0.0f;
+    return hex;
+  }
+  if (ec == std::errc::result_out_of_range) {
+    value = magnitudeBelowOne(digits, ptr, hex) ? 0.0f : std::numeric_limits<float>::infinity();
+  }
+  return true;
+}
+
+// Scans one "%f" conversion at p (not white space, p < end) the way the C library's scanf
+// collects it: the longest run of characters that can still begin a number, converted by its
+// longest valid prefix. Returns the end of the characters consumed, or null on a matching failure.
+const char* scanFloat(const char* p, const char* end, float& value) {
+  bool negative = false;
+  if (*p == '-' || *p == '+') {
+    negative = *p == '-';
+    if (++p == end) return nullptr;
+  }
+  const char* const body = p;
+  float magnitude = 0.0f;
+  if (lower(*p) == 'n') {
+    if (!matchesWord(p, end, "nan")) return nullptr;
+    magnitude = std::numeric_limits<float>::quiet_NaN();
+    p += 3;
+  } else if (lower(*p) == 'i') {
+    if (!matchesWord(p, end, "inf")) return nullptr;
+    p += 3;
+    if (p < end && lower(*p) == 'i') {
+      if (!matchesWord(p, end, "inity")) return nullptr;
+      p += 5;
+    }
+    magnitude = std::numeric_limits<float>::infinity();
+  } else {
+    bool hex = false;
+    bool gotDigit = false;
+    if (*p == '0') {
+      ++p;
+      if (p < end && lower(*p) == 'x') {
+        hex = true;
+        ++p;
+      } else {
+        gotDigit = true;
+      }
+    }
+    const char exponentMark = hex ? 'p' : 'e';
+    bool gotDot = false;
+    bool gotExponent = false;
+    for (; p < end; ++p) {
+      const char c = *p;
+      if (isDigit(c) || (hex && !gotExponent && isHexDigit(c))) {
+        gotDigit = true;
+      } else if (gotExponent && lower(p[-1]) == exponentMark && (c == '-' || c == '+')) {
+        // the exponent's sign
+      } else if (gotDigit && !gotExponent && lower(c) == exponentMark) {
+        gotExponent = gotDot = true;
+      } else if (!gotDot && c == '.') {
+        gotDot = true;
+      } else {
+        break;
+      }
+    }
+    if (p == body || (hex && p == body + 2)) return nullptr;
+    if (!convertNumber(body, p, hex, magnitude)) return nullptr;
+  }
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+void addLine(SpectrumTextParse& parse, const char* begin, const char* end) {
+  SpectrumPoint sample;
+  if (!parseSpectrumLine(begin, end, sample)) return;
+  if (parse.count == parse.capacity) {
+    parse.overflowed = true;
+    return;
+  }
+  parse.samples[parse.count++] = sample;
+}
+
+}  // namespace
+
+int scanFloatPair(const char* begin, const char* end, float& first, float& second) {
+  const char* p = skipSpace(begin, end);
+  if (p == end) return -1;
+  float value;
+  p = scanFloat(p, end, value);
+  if (p == nullptr) return 0;
+  first = value;
+  p = skipSpace(p, end);
+  if (p == end || scanFloat(p, end, value) == nullptr) return 1;
+  second = value;
+  return 2;
+}
+
+bool parseSpectrumLine(const char* begin, const char* end, SpectrumPoint& sample) {
+  if (const void* nul = std::memchr(begin, '\0', static_cast<std::size_t>(end - begin))) {
+    end = static_cast<const char*>(nul);
+  }
+  if (begin == end || *begin == '#' || *begin == 'c' || *begin == 'C') return false;
+  float wavelength;
+  float flux;
+  if (scanFloatPair(begin, end, wavelength, flux) != 2) return false;
+  if (!std::isfinite(wavelength) || !std::isfinite(flux)) return false;
+  sample = {wavelength, flux};
+  return true;
+}
+
+std::size_t parseSpectrumChunk(SpectrumTextParse& parse, const char* data, std::size_t size,
+                               bool atEnd) {
+  constexpr std::size_t kPiece = kSpectrumLinePieceChars;
+  const char* p = data;
+  const char* const end = data + size;
+  while (p < end && !parse.overflowed) {
+    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - p), kPiece);
+    const char* pieceEnd;
+    if (const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', window))) {
+      pieceEnd = lineEnd + 1;
+    } else if (window == kPiece) {
+      pieceEnd = p + kPiece;
+    } else if (atEnd) {
+      pieceEnd = end;
+    } else {
+      break;
+    }
+    addLine(parse, p, pieceEnd);
+    p = pieceEnd;
+  }
+  return static_cast<std::size_t>(p - data);
+}
+
+int parseSpectrumText(const char* data, std::size_t size, SpectrumPoint* samples, int capacity,
+                      bool& overflowed) {
+  SpectrumTextParse parse{samples, capacity, 0, false};
+  parseSpectrumChunk(parse, data, size, true);
+  overflowed = parse.overflowed;
+  return parse.count;
+}

@@ -1,0 +1,42 @@
+// The text of a spectrum file, in memory: splitting it into the lines a reader sees and scanning
+// each line for its two numbers. Touches no file and no window.
+#pragma once
+
+#include <cstddef>
+
+#include "workspace/workspace.h"
+
+// Longest piece of a line handed to the scanner; the rest of a longer line is the next line.
+constexpr int kSpectrumLinePieceChars = 255;
+
+// Scans [begin, end) exactly as sscanf(text, "%f %f", &first, &second) does in the C locale, on
+// a text that holds no NUL: returns -1 when the text is empty or white space only, else the
+// number of values converted (0, 1 or 2); only the converted values are set. Hexadecimal,
+// "inf", "infinity" and "nan" are accepted as sscanf accepts them.
+int scanFloatPair(const char* begin, const char* end, float& first, float& second);
+
+// Judges one line as read from a spectrum file (its line end may be included): a comment line
+// ('#', 'c' or 'C' first) or a line that does not begin with two finite numbers gives false;
+// a data line gives true and its sample. The line ends at its first NUL, as a C string would.
+bool parseSpectrumLine(const char* begin, const char* end, SpectrumPoint& sample);
+
+// Samples collected from a spectrum text, fed in chunks.
+struct SpectrumTextParse {
+  SpectrumPoint* samples;  // room for `capacity` samples, in file order
+  int capacity;            // at most this many samples are kept
+  int count;               // samples kept so far; 0
+  bool overflowed;         // a data line beyond `capacity` was seen; reading can stop; false
+};
+
+// Consumes the whole lines at the start of [data, data + size), each split into pieces of at
+// most kSpectrumLinePieceChars characters, and adds their samples. A carriage return before a
+// line end is white space to the scanner, so "\r\n" line ends read like "\n" ones. Unless atEnd, a
+// line whose end is not yet in the chunk is left for the next call. Stops early once `overflowed`
+// is set. Returns the number of bytes consumed.
+std::size_t parseSpectrumChunk(SpectrumTextParse& parse, const char* data, std::size_t size,
+                               bool atEnd);
+
+// The whole text at once: the samples of its data lines, at most `capacity` of them. Returns
+// the number stored; `overflowed` tells whether more data lines followed.
+int parseSpectrumText(const char* data, std::size_t size, SpectrumPoint* samples, int capacity,
+                      bool& overflowed);
