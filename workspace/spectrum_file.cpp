@@ -1,0 +1,97 @@
+#include "workspace/spectrum_file.h"
+
+#include <cassert>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "workspace/file_replace.h"
+#include "workspace/spectrum_text.h"
+
+namespace {
+
+constexpr std::size_t kReadBlockBytes = 256 * 1024;
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Reads the file in large blocks and collects its samples; stops at the first data line beyond
+// the parse's capacity. Returns false if reading fails (a directory, an I/O error).
+bool readSamples(std::FILE* file, SpectrumTextParse& parse) {
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the blocks are large: read straight into them
+  // Room for a block after the unfinished line kept from the previous one.
+  std::vector<char> buffer(kReadBlockBytes + kSpectrumLinePieceChars + 1);
+  std::size_t kept = 0;
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, file);
+    if (std::ferror(file)) return false;
+    const bool atEnd = std::feof(file) != 0;
+    const std::size_t have = kept + got;
+    const std::size_t used = parseSpectrumChunk(parse, buffer.data(), have, atEnd);
+    if (atEnd || parse.overflowed) return true;
+    kept = have - used;
+    std::memmove(buffer.data(), buffer.data() + used, kept);
+  }
+}
+
+// Appends one "%8.2f %f\n" line. Formatted by hand rather than with printf so that the decimal
+// point stays '.' whatever locale the process runs in.
+void appendSampleLine(std::string& out, SpectrumPoint point) {
+  // Room for the widest double in fixed notation with six decimals.
+  char number[400];
+  auto formatted =
+      std::to_chars(number, number + sizeof number, static_cast<double>(point.wavelength),
+                    std::chars_format::fixed, 2);
+  const std::size_t width = static_cast<std::size_t>(formatted.ptr - number);
+  if (width < 8) out.append(8 - width, ' ');
+  out.append(number, width);
+  out.push_back(' ');
+  formatted = std::to_chars(number, number + sizeof number, static_cast<double>(point.flux),
+                            std::chars_format::fixed, 6);
+  out.append(number, formatted.ptr);
+  out.push_back('\n');
+}
+
+}  // namespace
+
+int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner) {
+  assert(slot >= 0 && slot < kSlotCount && "slot index");
+  // Samples are collected apart and copied into the slot only when the whole file was read.
+  auto samples = std::make_unique_for_overwrite<SpectrumPoint[]>(kMaxPoints);
+  SpectrumTextParse parse{samples.get(), kMaxPoints, 0, false};
+  FilePtr file(std::fopen(path, "r"), &std::fclose);
+  if (file == nullptr || !readSamples(file.get(), parse)) {
+    MessageBoxA(owner, "Error opening file", "Read Error!", MB_OK);
+    return -1;
+  }
+  file.reset();
+
+  SpectrumSlot& target = ws.slots[slot];
+  if (parse.count > 0) {
+    std::memcpy(target.sourcePoints, samples.get(), sizeof(SpectrumPoint) * parse.count);
+    target.pointCount = parse.count;
+  }
+  target.loaded = 1;
+  if (parse.overflowed) {
+    const std::string text = std::string(path) + "\nholds more than " + std::to_string(kMaxPoints) +
+                             " samples; only the first " + std::to_string(kMaxPoints) +
+                             " were read.";
+    MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
+  }
+  return slot;
+}
+
+bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner) {
+  const SpectrumSlot& slot = ws.slots[0];
+  std::string text;
+  text.reserve(static_cast<std::size_t>(slot.pointCount) * 24);
+  for (int j = 0; j < slot.pointCount; ++j) appendSampleLine(text, slot.plotPoints[j]);
+  if (!replaceFileContents(path, text)) {
+    const std::string message = std::string("Error writing file\n") + path;
+    MessageBoxA(owner, message.c_str(), "Write Error!", MB_OK);
+    return false;
+  }
+  return true;
+}
