@@ -1,0 +1,15 @@
+// The one Qt application of the process and the text conversions at the platform's edge.
+#pragma once
+
+#include <QString>
+#include <string>
+
+// Creates the QApplication if none exists yet (the entry point normally makes it first).
+void ensureApplication();
+
+// Text handed in by the program as bytes: UTF-8 when the bytes are valid UTF-8, Latin-1
+// otherwise, so every byte string shows as something. length < 0: up to the terminator.
+QString textFromBytes(const char* bytes, int length = -1);
+
+// Text handed back to the program: UTF-8 bytes.
+std::string bytesFromText(const QString& text);

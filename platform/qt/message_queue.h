@@ -1,0 +1,26 @@
+// Our queue of posted messages, and how modal loops and tests drain it.
+#pragma once
+
+#include "platform/winapi.h"
+
+// While one lives, a modal Qt loop (dialog, message box) runs: messages posted meanwhile are
+// handled from within that loop, in order, as a modal loop of the desktop does.
+class ModalLoopScope {
+ public:
+  ModalLoopScope();
+  ~ModalLoopScope();
+  ModalLoopScope(const ModalLoopScope&) = delete;
+  ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+};
+
+// Handles pending Qt events and posted messages until neither is left. False if quit was posted.
+bool runMessagesUntilIdle();
+// Forgets every posted message and a posted quit (test reset).
+void clearMessageQueue();
+// Milliseconds since the platform started, the time stamp of messages and timer ticks.
+DWORD messageTime();
+
+// Delivers one tick of the window's timer `id` (to its callback or as WM_TIMER).
+void deliverTimer(HWND window, UINT_PTR id);
+// Stops every timer of a window (it is being destroyed).
+void killWindowTimers(HWND window);

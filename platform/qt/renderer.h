@@ -1,0 +1,19 @@
+// The one renderer: replays a display list onto the screen, into images and into SVG.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
+#include "platform/display_list.h"
+#include "platform/qt/render_surface.h"
+
+// Replays every command in order. Unless everySegment is set, a run of consecutive lines of
+// one pen inside one pixel column is drawn as the single span it covers.
+void renderDisplayList(RenderSurface& surface, const DisplayList& list, bool everySegment);
+
+// The list drawn on an image of its own size, filled with `background` first.
+QImage renderImage(const DisplayList& list, QColor background, bool everySegment = false);
+
+// The list as an SVG document of its size, with a view box of the same size.
+QByteArray renderSvg(const DisplayList& list);

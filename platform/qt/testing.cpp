@@ -1,0 +1,149 @@
+// The testing seam: drives the platform without a person and without a display.
+#include "platform/testing.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "platform/qt/app_instance.h"
+#include "platform/qt/clipboard.h"
+#include "platform/qt/input_state.h"
+#include "platform/qt/message_queue.h"
+#include "platform/qt/renderer.h"
+#include "platform/qt/scripted_answers.h"
+#include "platform/qt/window_record.h"
+
+namespace {
+
+QByteArray clipboardData(const char* mimeType) {
+  ensureApplication();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr ? data->data(mimeType) : QByteArray();
+}
+
+// A button the user could reach: it exists and is shown (when its window is) and enabled.
+QAbstractButton* clickableButton(HWND window) {
+  if (!isLiveWindow(window)) return nullptr;
+  auto* button = qobject_cast<QAbstractButton*>(window->widget.data());
+  if (button == nullptr || !button->isEnabled() || !button->isVisibleTo(button->window())) {
+    return nullptr;
+  }
+  return button;
+}
+
+void sendMouse(HWND window, int x, int y, QEvent::Type type, Qt::MouseButton button) {
+  if (!isLiveWindow(window) || !window->widget) return;
+  HWND target = GetCapture() != nullptr ? GetCapture() : window;
+  const QPoint global = window->widget->mapToGlobal(QPoint(x, y) + clientOrigin(window));
+  const QPoint local = target->widget->mapFromGlobal(global);
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+  QMouseEvent event(type, QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(target->widget, &event);
+}
+
+}  // namespace
+
+namespace platform_testing {
+
+const DisplayList& lastPaint(HWND window) {
+  static const DisplayList none;
+  return isLiveWindow(window) ? window->lastPaint : none;
+}
+
+int paintCount(HWND window) {
+  return isLiveWindow(window) ? window->paintCount : 0;
+}
+
+DisplayList clipboardPicture() {
+  return lastClipboardPicture();
+}
+
+std::string clipboardSvg() {
+  return clipboardData("image/svg+xml").toStdString();
+}
+
+std::vector<unsigned char> clipboardPng() {
+  const QByteArray png = clipboardData("image/png");
+  return std::vector<unsigned char>(png.begin(), png.end());
+}
+
+bool writePng(const DisplayList& list, const std::string& path) {
+  return renderImage(list, Qt::white).save(QString::fromStdString(path), "PNG");
+}
+
+std::vector<unsigned int> renderPixels(const DisplayList& list, COLORREF background,
+                                       bool everySegment) {
+  const QImage image =
+      renderImage(list, colorOf(background), everySegment).convertToFormat(QImage::Format_ARGB32);
+  std::vector<unsigned int> pixels;
+  pixels.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const unsigned int*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + image.width());
+  }
+  return pixels;
+}
+
+bool grabWindowPng(HWND window, const std::string& path) {
+  if (!isLiveWindow(window) || !window->widget) return false;
+  return window->widget->grab().save(QString::fromStdString(path), "PNG");
+}
+
+void pressButton(HWND button) {
+  if (QAbstractButton* widget = clickableButton(button)) widget->setDown(true);
+}
+
+void releaseButton(HWND button) {
+  if (QAbstractButton* widget = clickableButton(button)) {
+    widget->setDown(false);
+    widget->click();
+  }
+}
+
+void clickButton(HWND button) {
+  pressButton(button);
+  releaseButton(button);
+}
+
+void mouseMove(HWND window, int x, int y) {
+  sendMouse(window, x, y, QEvent::MouseMove, Qt::NoButton);
+}
+void mouseLeftDown(HWND window, int x, int y) {
+  sendMouse(window, x, y, QEvent::MouseButtonPress, Qt::LeftButton);
+}
+void mouseLeftUp(HWND window, int x, int y) {
+  sendMouse(window, x, y, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+void mouseRightDown(HWND window, int x, int y) {
+  sendMouse(window, x, y, QEvent::MouseButtonPress, Qt::RightButton);
+}
+
+void fireTimer(HWND window, UINT_PTR id) {
+  deliverTimer(window, id);
+}
+
+bool runUntilIdle() {
+  return runMessagesUntilIdle();
+}
+
+LPCSTR currentCursor() {
+  return currentCursorName();
+}
+
+void resetPlatform() {
+  for (HWND window : topLevelWindows()) DestroyWindow(window);
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  clearMessageQueue();
+  resetScriptedAnswers();
+  resetClipboardState();
+  resetInputState();
+  forgetWindowClasses();
+}
+
+}  // namespace platform_testing

@@ -1,0 +1,63 @@
+#include "platform/qt/vector_surface.h"
+
+namespace {
+
+QBrush brushOf(BrushKind brush) {
+  switch (brush) {
+    case BrushKind::Black:
+      return QBrush(Qt::black);
+    case BrushKind::White:
+      return QBrush(Qt::white);
+    case BrushKind::Null:
+      break;
+  }
+  return QBrush(Qt::NoBrush);
+}
+
+}  // namespace
+
+// Pixel (x, y) of the list is the unit square from (x, y); lines run through pixel centres.
+VectorSurface::VectorSurface(QPainter& painter) : painter_(painter) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+}
+
+bool VectorSurface::misses(const QRect&) const {
+  return false;
+}
+
+void VectorSurface::line(const DrawCommand& command) {
+  if (command.x1 == command.x2 && command.y1 == command.y2) return;
+  painter_.setPen(qtPenFor(command.pen));
+  painter_.drawLine(QPointF(command.x1 + 0.5, command.y1 + 0.5),
+                    QPointF(command.x2 + 0.5, command.y2 + 0.5));
+}
+
+void VectorSurface::verticalSpan(int x, int top, int bottom, const PenState& pen) {
+  painter_.setPen(qtPenFor(pen));
+  painter_.drawLine(QPointF(x + 0.5, top), QPointF(x + 0.5, bottom + 1.0));
+}
+
+void VectorSurface::rectangle(const DrawCommand& command) {
+  const int width = command.x2 - command.x1, height = command.y2 - command.y1;
+  if (width <= 0 || height <= 0) return;
+  if (command.brush != BrushKind::Null) {
+    painter_.fillRect(QRectF(command.x1, command.y1, width, height), brushOf(command.brush));
+  }
+  if (!command.pen.null) {
+    painter_.setPen(qtPenFor(command.pen));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(QRectF(command.x1 + 0.5, command.y1 + 0.5, width - 1, height - 1));
+  }
+}
+
+void VectorSurface::ellipse(const DrawCommand& command) {
+  const int width = command.x2 - command.x1, height = command.y2 - command.y1;
+  if (width <= 0 || height <= 0) return;
+  painter_.setPen(command.pen.null ? QPen(Qt::NoPen) : qtPenFor(command.pen));
+  painter_.setBrush(brushOf(command.brush));
+  painter_.drawEllipse(QRectF(command.x1 + 0.5, command.y1 + 0.5, width - 1, height - 1));
+}
+
+void VectorSurface::text(const DrawCommand& command, const QFont& font, int escapement) {
+  paintText(painter_, QPointF(0, 0), command, font, escapement);
+}
