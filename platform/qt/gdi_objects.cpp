@@ -49,6 +49,9 @@ std::unordered_set<HDC>& liveDeviceContexts() {
   return all;
 }
 
+// The device context last found live: drawing calls come in long runs on one context.
+HDC lastLiveDc = nullptr;
+
 bool isLiveObject(HGDIOBJ object) {
   return object != nullptr && (object->stock || createdObjects().count(object) > 0);
 }
@@ -110,6 +113,7 @@ bool isLiveDeviceContext(HDC dc) {
 void freeDeviceContext(HDC dc) {
   if (!isLiveDeviceContext(dc)) return;
   liveDeviceContexts().erase(dc);
+  if (lastLiveDc == dc) lastLiveDc = nullptr;
   deselect(dc->pen);
   deselect(dc->brush);
   deselect(dc->font);

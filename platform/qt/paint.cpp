@@ -47,6 +47,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   const QSize client = clientRectInWidget(window).size();
   const QRect area = window->inPaintEvent ? window->paintRect : QRect(QPoint(0, 0), client);
   HDC dc = newDeviceContext(window, client.width(), client.height(), false);
+  dc->list.commands.reserve(window->lastPaint.commands.size());  // paints repeat their size
   paint->hdc = dc;
   paint->fErase = TRUE;
   paint->rcPaint = {area.left(), area.top(), area.left() + area.width(),
