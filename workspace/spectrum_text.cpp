@@ -64,33 +64,70 @@ bool magnitudeBelowOne(const char* digits, const char* end, bool hex) {
   return (hex ? 4 * scale : scale) + exponent <= 0;
 }
 
-// Converts the collected characters of a number as strtof does: the longest valid prefix of
-// [body, end), without its sign. Returns false when no prefix is a number.
-bool convertNumber(const char* body, const char* end, bool hex, float& value) {
-  const char* digits = hex ? body + 2 : body;
+// Converts the number at the start of [digits, end) (no sign, no "0x") as strtof does; a value
+// beyond float's range becomes 0 or infinity. Returns the end of the converted text, or null
+// when no prefix is a number.
+const char* convertNumber(const char* digits, const char* end, bool hex, float& value) {
   const auto [ptr, ec] = std::from_chars(digits, end, value,
                                          hex ? std::chars_format::hex : std::chars_format::general);
-  if (ec == std::errc::invalid_argument) {
-    // strtof still reads the "0" of a bare "0x" prefix.
-    value = 0.0f;
-    return hex;
-  }
+  if (ec == std::errc::invalid_argument) return nullptr;
   if (ec == std::errc::result_out_of_range) {
     value = magnitudeBelowOne(digits, ptr, hex) ? 0.0f : std::numeric_limits<float>::infinity();
   }
-  return true;
+  return ptr;
 }
 
-// Scans one "%f" conversion at p (not white space, p < end) the way the C library's scanf
-// collects it: the longest run of characters that can still begin a number, converted by its
-// longest valid prefix. Returns the end of the characters consumed, or null on a matching failure.
+// A decimal number at body. scanf collects digits with one point, then an exponent mark, its
+// sign and digits, and converts the longest valid prefix: exactly what from_chars reads, except
+// that scanf also consumes an exponent mark (and its sign) that no digit follows.
+const char* scanDecimal(const char* body, const char* end, float& value) {
+  if (!isDigit(*body) && *body != '.') return nullptr;  // from_chars would take a second sign
+  const char* p = convertNumber(body, end, false, value);
+  if (p == nullptr) return nullptr;
+  if (p < end && lower(*p) == 'e' &&
+      std::find_if(body, p, [](char c) { return lower(c) == 'e'; }) == p) {
+    ++p;
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+  }
+  return p;
+}
+
+// A hexadecimal number at body, which starts with "0x": scanf collects hex digits with one
+// point, then 'p', its sign and decimal digits; strtof reads the bare "0" when no hex digit
+// follows the prefix.
+const char* scanHex(const char* body, const char* end, float& value) {
+  const char* const digits = body + 2;
+  const char* p = digits;
+  bool gotDigit = false;
+  bool gotDot = false;
+  bool gotExponent = false;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (gotExponent ? isDigit(c) : isHexDigit(c)) {
+      gotDigit = true;
+    } else if (gotExponent && lower(p[-1]) == 'p' && (c == '-' || c == '+')) {
+      // the exponent's sign
+    } else if (gotDigit && !gotExponent && lower(c) == 'p') {
+      gotExponent = gotDot = true;
+    } else if (!gotDot && c == '.') {
+      gotDot = true;
+    } else {
+      break;
+    }
+  }
+  if (p == digits) return nullptr;
+  if (convertNumber(digits, p, true, value) == nullptr) value = 0.0f;
+  return p;
+}
+
+// Scans one "%f" conversion at p (not white space, p < end) as the C library's scanf does.
+// Returns the end of the characters it consumes, or null on a matching failure.
 const char* scanFloat(const char* p, const char* end, float& value) {
   bool negative = false;
   if (*p == '-' || *p == '+') {
     negative = *p == '-';
     if (++p == end) return nullptr;
   }
-  const char* const body = p;
   float magnitude = 0.0f;
   if (lower(*p) == 'n') {
     if (!matchesWord(p, end, "nan")) return nullptr;
@@ -104,39 +141,12 @@ const char* scanFloat(const char* p, const char* end, float& value) {
       p += 5;
     }
     magnitude = std::numeric_limits<float>::infinity();
+  } else if (*p == '0' && p + 1 < end && lower(p[1]) == 'x') {
+    p = scanHex(p, end, magnitude);
   } else {
-    bool hex = false;
-    bool gotDigit = false;
-    if (*p == '0') {
-      ++p;
-      if (p < end && lower(*p) == 'x') {
-        hex = true;
-        ++p;
-      } else {
-        gotDigit = true;
-      }
-    }
-    const char exponentMark = hex ? 'p' : 'e';
-    bool gotDot = false;
-    bool gotExponent = false;
-    for (; p < end; ++p) {
-      const char c = *p;
-      if (isDigit(c) || (hex && !gotExponent && isHexDigit(c))) {
-        gotDigit = true;
-      } else if (gotExponent && lower(p[-1]) == exponentMark && (c == '-' || c == '+')) {
-        // the exponent's sign
-      } else if (gotDigit && !gotExponent && lower(c) == exponentMark) {
-        gotExponent = gotDot = true;
-      } else if (!gotDot && c == '.') {
-        gotDot = true;
-      } else {
-        break;
-      }
-    }
-    if (p == body || (hex && p == body + 2)) return nullptr;
-    if (!convertNumber(body, p, hex, magnitude)) return nullptr;
+    p = scanDecimal(p, end, magnitude);
   }
-  value = negative ? -magnitude : magnitude;
+  if (p != nullptr) value = negative ? -magnitude : magnitude;
   return p;
 }
 
@@ -166,9 +176,8 @@ int scanFloatPair(const char* begin, const char* end, float& first, float& secon
 }
 
 bool parseSpectrumLine(const char* begin, const char* end, SpectrumPoint& sample) {
-  if (const void* nul = std::memchr(begin, '\0', static_cast<std::size_t>(end - begin))) {
-    end = static_cast<const char*>(nul);
-  }
+  // A NUL would end the line as a C string; here it matches no part of a number and no white
+  // space, which gives the same judgement without looking for it.
   if (begin == end || *begin == '#' || *begin == 'c' || *begin == 'C') return false;
   float wavelength;
   float flux;

@@ -17,7 +17,7 @@ int scanFloatPair(const char* begin, const char* end, float& first, float& secon
 
 // Judges one line as read from a spectrum file (its line end may be included): a comment line
 // ('#', 'c' or 'C' first) or a line that does not begin with two finite numbers gives false;
-// a data line gives true and its sample. The line ends at its first NUL, as a C string would.
+// a data line gives true and its sample. A NUL byte ends the line, as it ends a C string.
 bool parseSpectrumLine(const char* begin, const char* end, SpectrumPoint& sample);
 
 // Samples collected from a spectrum text, fed in chunks.
