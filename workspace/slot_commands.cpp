@@ -1,0 +1,113 @@
+#include "workspace/slot_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "workspace/spectrum_file.h"
+
+namespace {
+
+constexpr int kFirstNudgeCommand = 300;      // "+" and "-" of slots 0..3, in pairs
+constexpr int kFirstFluxNudgeCommand = 308;  // "u" and "d" of slots 0..3, in pairs
+constexpr int kFirstOpenCommand = 316;
+constexpr int kFirstClearCommand = 320;
+constexpr int kLastSlotCommand = 323;
+constexpr int kResetScaleCommand = 201;
+constexpr int kDeltaButton = 225;
+constexpr int kFirstLabelControl = 400;
+constexpr int kDifferenceSlot = 2;  // the slot whose nudge buttons share their place with "delta"
+constexpr int kFileNameChars = 260;
+constexpr std::size_t kSlotNameChars = 20;
+constexpr double kNudgeFraction = 0.0005;  // of the visible span, per press
+
+enum class Nudge { WavelengthUp, WavelengthDown, FluxUp, FluxDown };
+
+void repaint(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+// Moves every displayed point of the slot by one step of the visible span.
+void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
+  const bool wavelength = nudge == Nudge::WavelengthUp || nudge == Nudge::WavelengthDown;
+  const double span = wavelength ? ws.view.xSpan : ws.view.ySpan;
+  const bool up = nudge == Nudge::WavelengthUp || nudge == Nudge::FluxUp;
+  const double step = span * kNudgeFraction * (up ? 1.0 : -1.0);
+  SpectrumSlot& s = ws.slots[slot];
+  for (int j = 0; j < s.pointCount; ++j) {
+    float& value = wavelength ? s.plotPoints[j].wavelength : s.plotPoints[j].flux;
+    value = static_cast<float>(value + step);
+  }
+  repaint(plotWindow);
+}
+
+// Shows "delta" or slot 2's four nudge buttons, never both.
+void showDifferenceSlotNudges(HWND mainWindow, bool nudgesShown) {
+  ShowWindow(GetDlgItem(mainWindow, kDeltaButton), nudgesShown ? SW_HIDE : SW_SHOW);
+  const int nudgeIds[] = {kFirstNudgeCommand + 2 * kDifferenceSlot,
+                          kFirstNudgeCommand + 2 * kDifferenceSlot + 1,
+                          kFirstFluxNudgeCommand + 2 * kDifferenceSlot,
+                          kFirstFluxNudgeCommand + 2 * kDifferenceSlot + 1};
+  for (int id : nudgeIds) ShowWindow(GetDlgItem(mainWindow, id), nudgesShown ? SW_SHOW : SW_HIDE);
+}
+
+void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, char* fileNameBuffer) {
+  fileNameBuffer[0] = '\0';
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = mainWindow;
+  dialog.lpstrFilter = "All Files (*.*)\0*.*\0All Files (*.*)\0*.*\0\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = fileNameBuffer;
+  dialog.nMaxFile = kFileNameChars;
+  dialog.lpstrDefExt = "out";
+  if (!GetOpenFileNameA(&dialog)) return;
+  if (readSpectrumFile(ws, slot, fileNameBuffer, mainWindow) == -1) return;
+  rebuildPlotPoints(ws);
+  const std::string name = slotLabelFromPath(fileNameBuffer);
+  std::snprintf(ws.slots[slot].label, sizeof ws.slots[slot].label, "%s", name.c_str());
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstLabelControl + slot), name.c_str());
+  fitView(ws);
+  repaint(plotWindow);
+  repaint(mainWindow);
+  if (slot == kDifferenceSlot) showDifferenceSlotNudges(mainWindow, true);
+}
+
+void clearSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
+  ws.slots[slot].loaded = 0;
+  char caption[16];
+  std::snprintf(caption, sizeof caption, "File %d", slot + 1);
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstLabelControl + slot), caption);
+  // "Reset Scale" runs after this command and rebuilds what is still loaded.
+  PostMessageA(mainWindow, WM_COMMAND, kResetScaleCommand, 0);
+  repaint(plotWindow);
+  repaint(mainWindow);
+  if (slot == kDifferenceSlot) showDifferenceSlotNudges(mainWindow, false);
+}
+
+}  // namespace
+
+bool runSlotCommand(Workspace& ws, int command, HWND mainWindow, HWND plotWindow,
+                    char* fileNameBuffer) {
+  if (command < kFirstNudgeCommand || command > kLastSlotCommand) return false;
+  if (command < kFirstFluxNudgeCommand) {
+    const int offset = command - kFirstNudgeCommand;
+    nudgeSlot(ws, offset / 2, offset % 2 == 0 ? Nudge::WavelengthUp : Nudge::WavelengthDown,
+              plotWindow);
+  } else if (command < kFirstOpenCommand) {
+    const int offset = command - kFirstFluxNudgeCommand;
+    nudgeSlot(ws, offset / 2, offset % 2 == 0 ? Nudge::FluxUp : Nudge::FluxDown, plotWindow);
+  } else if (command < kFirstClearCommand) {
+    openIntoSlot(ws, command - kFirstOpenCommand, mainWindow, plotWindow, fileNameBuffer);
+  } else {
+    clearSlot(ws, command - kFirstClearCommand, mainWindow, plotWindow);
+  }
+  return true;
+}
+
+std::string slotLabelFromPath(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  return std::string(name, strnlen(name, kSlotNameChars));
+}
