@@ -79,25 +79,17 @@ const DisplayList& recordPaint() {
   return platform_testing::lastPaint(thePlot);
 }
 
-void msPerPaint(benchmark::State& state) {
-  state.counters["ms_per_paint"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // Record the whole paint through PlotProc and render it: what the user waits for.
 void BM_FullPaint(benchmark::State& state) {
   for (auto _ : state) {
     const DisplayList& list = recordPaint();
     benchmark::DoNotOptimize(platform_testing::renderPixels(list, kBackground).data());
   }
-  msPerPaint(state);
 }
 
 // The recording alone: the plot's own code and the platform's display list.
 void BM_RecordOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(recordPaint().commands.data());
-  msPerPaint(state);
 }
 
 // Rendering a recorded paint, merged as the renderer does it.
@@ -106,7 +98,6 @@ void BM_RenderMerged(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(platform_testing::renderPixels(list, kBackground).data());
   }
-  msPerPaint(state);
 }
 
 // The reference: QPainter drawing each segment on its own.
@@ -115,7 +106,6 @@ void BM_RenderEverySegment(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(platform_testing::renderPixels(list, kBackground, true).data());
   }
-  msPerPaint(state);
 }
 
 // A readout update: only the 95 x 45 corner is invalidated; the paint runs whole and the
@@ -126,7 +116,6 @@ void BM_ReadoutRepaint(benchmark::State& state) {
     InvalidateRect(thePlot, &readout, TRUE);
     platform_testing::runUntilIdle();
   }
-  msPerPaint(state);
 }
 
 BENCHMARK(BM_FullPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);

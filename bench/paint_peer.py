@@ -32,8 +32,8 @@ def main():
         matplotlib.use("Agg")
         import matplotlib.pyplot as plt
     except ImportError:
-        print("matplotlib peer: matplotlib is not installed (Debian: python3-matplotlib); "
-              "no peer figure")
+        print(f"matplotlib peer: no matplotlib for {sys.executable} (Debian: python3-matplotlib; "
+              "put the python3 that has it first on PATH); no peer figure")
         return 0
     width, height, xlim, ylim, curves = read_points(sys.argv[1])
     dpi = 100

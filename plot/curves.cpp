@@ -9,6 +9,7 @@ void drawCurve(const PlotPaint& paint, const ViewWindow& view, const SpectrumSlo
   const int count = std::clamp(spectrum.pointCount, 0, kMaxPoints);
   if (count == 0) return;
   HDC dc = paint.dc;
+  const ViewWindow v = view;  // a local copy: the drawing calls cannot change it
   const int w = paint.width;
   const int h = paint.height;
   const double boxLeft = 0.05 * w;
@@ -16,19 +17,30 @@ void drawCurve(const PlotPaint& paint, const ViewWindow& view, const SpectrumSlo
   const double boxTop = 0.12 * h;
   const double boxBottom = 0.875 * h;
   SelectObject(dc, pen);
+  // Points are mapped a chunk at a time before any of them is drawn, so that the divisions of
+  // the mapping overlap instead of each waiting for the drawing call before it.
+  constexpr int kChunk = 256;
+  int xs[kChunk];
+  int ys[kChunk];
   const SpectrumPoint* points = spectrum.plotPoints;
-  int x = curveWavelengthToX(view, w, points[0].wavelength);
-  int y = fluxToY(view, h, points[0].flux);
-  MoveToEx(dc, x, y, nullptr);
-  if (symbolsOn) drawSymbol(dc, x, y, symbolKind);
-  for (int i = 1; i < count; ++i) {
-    x = curveWavelengthToX(view, w, points[i].wavelength);
-    y = fluxToY(view, h, points[i].flux);
-    if (x > boxLeft && x < boxRight && y > boxTop && y < boxBottom) {
-      LineTo(dc, x, y);
-      if (symbolsOn) drawSymbol(dc, x, y, symbolKind);
-    } else {
-      MoveToEx(dc, x, y, nullptr);
+  for (int start = 0; start < count; start += kChunk) {
+    const int n = std::min(kChunk, count - start);
+    for (int k = 0; k < n; ++k) {
+      xs[k] = curveWavelengthToX(v, w, points[start + k].wavelength);
+      ys[k] = fluxToY(v, h, points[start + k].flux);
+    }
+    for (int k = 0; k < n; ++k) {
+      const int x = xs[k];
+      const int y = ys[k];
+      if (start + k == 0) {
+        MoveToEx(dc, x, y, nullptr);
+        if (symbolsOn) drawSymbol(dc, x, y, symbolKind);
+      } else if (x > boxLeft && x < boxRight && y > boxTop && y < boxBottom) {
+        LineTo(dc, x, y);
+        if (symbolsOn) drawSymbol(dc, x, y, symbolKind);
+      } else {
+        MoveToEx(dc, x, y, nullptr);
+      }
     }
   }
 }

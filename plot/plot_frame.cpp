@@ -15,11 +15,21 @@ void text(HDC dc, int x, int y, const char* chars, int length) {
   if (length > 0) TextOutA(dc, x, y, chars, length);
 }
 
-// Tick positions run from the origin in steps of `step` through origin + span, both ends
-// included. Counted in 64 bits so that a view near the int range cannot overflow.
-template <typename TickAt>
-void forEachTick(long long origin, long long span, long long step, TickAt tickAt) {
-  for (long long d = origin; d <= origin + span; d += step) tickAt(d);
+// Visits the ticks from the origin in steps of `step` through origin + span, both ends included,
+// counted in 64 bits so that a view near the int range cannot overflow. `pixelOf` maps a tick to
+// its pixel; a tick on the same pixel as the one before is skipped, since it would cover the same
+// pixels again: that keeps a view of millions of ticks (wavelengths in the wrong unit) from
+// recording millions of identical lines. `draw` gets the tick and its pixel.
+template <typename PixelOf, typename Draw>
+void forEachTick(long long origin, long long span, long long step, PixelOf pixelOf, Draw draw) {
+  bool first = true;
+  int previous = 0;
+  for (long long d = origin; d <= origin + span; d += step) {
+    const int pixel = pixelOf(d);
+    if (first || pixel != previous) draw(d, pixel);
+    first = false;
+    previous = pixel;
+  }
 }
 
 }  // namespace
@@ -39,17 +49,17 @@ void drawXAxis(const PlotPaint& paint, const ViewWindow& view) {
   const bool wide = view.xSpan >= 100;
   const int majorStep = wide ? 100 : 10;
   const int minorStep = wide ? 10 : 1;
-  forEachTick(view.xOrigin, view.xSpan, majorStep, [&](long long d) {
-    const int x = wavelengthToX(view, paint.width, static_cast<double>(d));
+  const auto columnOf = [&](long long d) {
+    return wavelengthToX(view, paint.width, static_cast<double>(d));
+  };
+  forEachTick(view.xOrigin, view.xSpan, majorStep, columnOf, [&](long long d, int x) {
     line(paint.dc, x, bottom - 4, x, bottom + 5);
     char label[24];
     const int length = std::snprintf(label, sizeof label, "%lld", d);
     text(paint.dc, x - 8, bottom + 46, label, length);
   });
-  forEachTick(view.xOrigin, view.xSpan, minorStep, [&](long long d) {
-    const int x = wavelengthToX(view, paint.width, static_cast<double>(d));
-    line(paint.dc, x, bottom - 2, x, bottom + 3);
-  });
+  forEachTick(view.xOrigin, view.xSpan, minorStep, columnOf,
+              [&](long long, int x) { line(paint.dc, x, bottom - 2, x, bottom + 3); });
 }
 
 void drawYAxis(const PlotPaint& paint, const ViewWindow& view) {
@@ -59,8 +69,10 @@ void drawYAxis(const PlotPaint& paint, const ViewWindow& view) {
   const long long top = static_cast<long long>(view.yOrigin) + view.ySpan;  // tenths
   const long long step = top <= 20 ? 1 : top <= 1000 ? 10 : top <= 10000 ? 100 : 10000;
   const bool labelled = top <= 20;
-  forEachTick(view.yOrigin, view.ySpan, step, [&](long long d) {
-    const int y = tenthsToY(view, paint.height, static_cast<double>(d));
+  const auto rowOf = [&](long long d) {
+    return tenthsToY(view, paint.height, static_cast<double>(d));
+  };
+  forEachTick(view.yOrigin, view.ySpan, step, rowOf, [&](long long d, int y) {
     line(paint.dc, left - 4, y, left + 4, y);
     if (labelled) {
       char label[48];
