@@ -1,6 +1,7 @@
 #include "platform/qt/renderer.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 #include <algorithm>
 
@@ -137,5 +138,11 @@ QByteArray renderSvg(const DisplayList& list) {
     VectorSurface surface(painter);
     renderDisplayList(surface, list, false);
   }
-  return svg;
+  // The generator states the size in millimetres from its resolution; the picture is measured
+  // in pixels, so say so in the root element.
+  static const QRegularExpression rootSize(R"(<svg width="[^"]*" height="[^"]*")");
+  QString text = QString::fromUtf8(svg);
+  text.replace(rootSize,
+               QString(R"(<svg width="%1" height="%2")").arg(list.width).arg(list.height));
+  return text.toUtf8();
 }
