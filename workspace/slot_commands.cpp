@@ -74,9 +74,8 @@ void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, cha
 
 void clearSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
   ws.slots[slot].loaded = 0;
-  char caption[16];
-  std::snprintf(caption, sizeof caption, "File %d", slot + 1);
-  SetWindowTextA(GetDlgItem(mainWindow, kFirstLabelControl + slot), caption);
+  const std::string caption = "File " + std::to_string(slot + 1);
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstLabelControl + slot), caption.c_str());
   // "Reset Scale" runs after this command and rebuilds what is still loaded.
   PostMessageA(mainWindow, WM_COMMAND, kResetScaleCommand, 0);
   repaint(plotWindow);
