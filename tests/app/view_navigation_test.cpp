@@ -20,6 +20,8 @@ struct StepCase {
   ViewWindow after;
 };
 
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.what << " from " << c.before; }
+
 class ViewStep : public testing::TestWithParam<StepCase> {};
 
 TEST_P(ViewStep, GivesTheExpectedWindow) {
