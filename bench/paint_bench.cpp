@@ -139,6 +139,19 @@ void comparePixels() {
       each.size());
 }
 
+// Prints whether a readout invalidation really ran a paint each time (the figure means nothing
+// otherwise).
+void checkReadoutPaints() {
+  const RECT readout{kWidth - 95, 0, kWidth, 45};
+  const int before = platform_testing::paintCount(thePlot);
+  for (int i = 0; i < 10; ++i) {
+    InvalidateRect(thePlot, &readout, TRUE);
+    platform_testing::runUntilIdle();
+  }
+  std::printf("readout repaint: %d paints for 10 invalidations of the 95 x 45 corner\n",
+              platform_testing::paintCount(thePlot) - before);
+}
+
 // Writes the four polylines and the view for the peer, runs it and prints its figure.
 void runPeer() {
   const char* source = std::getenv("KORVA_SOURCE_DIR");
@@ -179,6 +192,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   comparePixels();
+  checkReadoutPaints();
   runPeer();
   std::printf("goal: full paint <= 4 ms, >= 15 x faster than matplotlib, pixel-identical\n");
   return 0;

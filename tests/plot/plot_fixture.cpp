@@ -8,10 +8,9 @@ namespace {
 constexpr const char* kPlotClass = "Plot Window";
 constexpr const char* kParentClass = "Plot Test Parent";
 
+// Registers both classes; again after a platform reset, which forgets them (a class that is
+// still known refuses the second registration, which is harmless).
 void registerClasses() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
   WNDCLASSA parent{};
   parent.lpfnWndProc = DefWindowProcA;
   parent.hInstance = GetModuleHandleA(nullptr);
