@@ -59,9 +59,7 @@ TEST_F(Picture, CopyWhileWhiteOnBlackRecordsBlackOnNoBackground) {
 
   // The clipboard's SVG and PNG have the picture's size.
   const std::string svg = platform_testing::clipboardSvg();
-  EXPECT_NE(svg.find("<svg"), std::string::npos);
-  EXPECT_NE(svg.find("400"), std::string::npos);
-  EXPECT_NE(svg.find("300"), std::string::npos);
+  EXPECT_NE(svg.find(R"(<svg width="400" height="300")"), std::string::npos);
   const std::vector<unsigned char> png = platform_testing::clipboardPng();
   ASSERT_GE(png.size(), 24u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
