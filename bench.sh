@@ -8,6 +8,8 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench
 export QT_QPA_PLATFORM=offscreen
 export KORVA_SOURCE_DIR="$PWD"
+# The matplotlib peer needs the system Python, where Debian installs python3-matplotlib.
+export PATH="/usr/bin:$PATH"
 for program in build-bench/bench/*_bench; do
   echo "== $(basename "$program")"
   "$program" "$@"
