@@ -9,7 +9,7 @@ for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libbenchmark-dev python3-matplotlib) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --screenshot) packages+=(xvfb xauth imagemagick) ;;
+    --screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
