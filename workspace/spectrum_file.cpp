@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "workspace/file_replace.h"
 #include "workspace/spectrum_text.h"
@@ -22,17 +21,18 @@ using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 bool readSamples(std::FILE* file, SpectrumTextParse& parse) {
   std::setvbuf(file, nullptr, _IONBF, 0);  // the blocks are large: read straight into them
   // Room for a block after the unfinished line kept from the previous one.
-  std::vector<char> buffer(kReadBlockBytes + kSpectrumLinePieceChars + 1);
+  constexpr std::size_t kBufferBytes = kReadBlockBytes + kSpectrumLinePieceChars;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   std::size_t kept = 0;
   for (;;) {
-    const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, file);
+    const std::size_t got = std::fread(buffer.get() + kept, 1, kBufferBytes - kept, file);
     if (std::ferror(file)) return false;
     const bool atEnd = std::feof(file) != 0;
     const std::size_t have = kept + got;
-    const std::size_t used = parseSpectrumChunk(parse, buffer.data(), have, atEnd);
+    const std::size_t used = parseSpectrumChunk(parse, buffer.get(), have, atEnd);
     if (atEnd || parse.overflowed) return true;
     kept = have - used;
-    std::memmove(buffer.data(), buffer.data() + used, kept);
+    std::memmove(buffer.get(), buffer.get() + used, kept);
   }
 }
 

@@ -15,11 +15,11 @@ struct SpectrumPoint {
 };
 
 struct SpectrumSlot {
-  int loaded;                             // holds a spectrum; only loaded slots are drawn; 0
-  int pointCount;                         // valid entries in both arrays, 0 .. kMaxPoints; 0
-  SpectrumPoint sourcePoints[kMaxPoints]; // as read from the file (slot 2: the difference)
-  SpectrumPoint plotPoints[kMaxPoints];   // as displayed and edited
-  char label[kLabelSize];                 // the slot's name, shown in the legend; empty
+  int loaded;                              // holds a spectrum; only loaded slots are drawn; 0
+  int pointCount;                          // valid entries in both arrays, 0 .. kMaxPoints; 0
+  SpectrumPoint sourcePoints[kMaxPoints];  // as read from the file (slot 2: the difference)
+  SpectrumPoint plotPoints[kMaxPoints];    // as displayed and edited
+  char label[kLabelSize];                  // the slot's name, shown in the legend; empty
 };
 
 struct ViewWindow {
@@ -37,9 +37,9 @@ struct DataBounds {
 };
 
 struct ContinuumPoints {
-  int count;                               // points in use, 0 .. kMaxContinuumPoints; 0
-  float wavelength[kMaxContinuumPoints];   // angstrom, ascending
-  float flux[kMaxContinuumPoints];         // continuum flux at each point
+  int count;                              // points in use, 0 .. kMaxContinuumPoints; 0
+  float wavelength[kMaxContinuumPoints];  // angstrom, ascending
+  float flux[kMaxContinuumPoints];        // continuum flux at each point
 };
 
 struct Workspace {
@@ -54,17 +54,17 @@ struct Workspace {
   float normalizeLevel;  // flux of the picked normalisation point; 0.0
   int rectifyMode;       // continuum shown and editable; 0
   ContinuumPoints continuum;
-  int symbolsOn;         // point symbols drawn; 0
-  int colorOn;           // slots drawn in colour; 1
-  int legendOn;          // legend drawn; 0
-  int whiteOnBlack;      // plot drawn white on black; 0
-  int fullWidth;         // full-width layout of the main window; 0
-  int lineOverlayOn;     // catalogue lines of the selected class drawn; 0
-  int selectedClass;     // chosen line class, -1 after the overlay is switched off; 0
-  int mouseScaleState;   // 0 idle, 1 armed, 2 dragging the zoom band; 0
-  int copyPending;       // the next plot paint goes to a clipboard picture; 0
-  char dataPath[kPathSize];              // directory of program spectra; empty
-  char standardsPath[kPathSize];         // directory of standard spectra; empty
+  int symbolsOn;                  // point symbols drawn; 0
+  int colorOn;                    // slots drawn in colour; 1
+  int legendOn;                   // legend drawn; 0
+  int whiteOnBlack;               // plot drawn white on black; 0
+  int fullWidth;                  // full-width layout of the main window; 0
+  int lineOverlayOn;              // catalogue lines of the selected class drawn; 0
+  int selectedClass;              // chosen line class, -1 after the overlay is switched off; 0
+  int mouseScaleState;            // 0 idle, 1 armed, 2 dragging the zoom band; 0
+  int copyPending;                // the next plot paint goes to a clipboard picture; 0
+  char dataPath[kPathSize];       // directory of program spectra; empty
+  char standardsPath[kPathSize];  // directory of standard spectra; empty
   char startDirectory[kStartDirectorySize];  // current directory at start-up
 };
 
@@ -82,8 +82,12 @@ void rebuildPlotPoints(Workspace& ws);
 // Sets all four bounds from the displayed points of the loaded slots.
 void recomputeBounds(Workspace& ws);
 
-// Visible window from the bounds; the height from the flux range, at least 10 tenths.
+// Visible window from the bounds; the height from the flux range, at least 10 tenths. Bounds
+// beyond the int range saturate. A width of 0 (a descending spectrum) is taken from the bounds
+// the other way round; the negative width of an empty workspace stays.
 void resetView(Workspace& ws);
 
-// Visible window from the bounds; the height from the largest flux.
+// Visible window from the bounds; the height from the largest flux. The width and the height
+// are never below 1: a descending spectrum gets its wavelengths the other way round, and a
+// largest flux near or below 0 gets the height resetView gives.
 void fitView(Workspace& ws);

@@ -202,6 +202,7 @@ TEST_F(SlotCommandsTest, CancelledOrUnreadableOpenChangesNothing) {
   ws_->view = {1000, 300, 5, 7};
   platform_testing::cancelFileDialog();
   EXPECT_TRUE(run(317));
+  EXPECT_EQ(fileNameBuffer_[0], '\0');  // emptied before the dialog
   open(1, dir_ / "missing.dat");
   EXPECT_EQ(ws_->slots[1].loaded, 0);
   EXPECT_EQ(labelControlText(1), "File 2");
