@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -22,10 +24,21 @@ bool writeAndSync(std::FILE* file, std::string_view contents) {
          std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
+// The file a write to `path` should change: a symbolic link is followed, so that saving through a
+// link updates the file it names instead of replacing the link with a plain file.
+std::string resolvedTarget(const char* path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? std::string(path) : target.string();
+}
+
 }  // namespace
 
-bool replaceFileContents(const char* path, std::string_view contents) {
-  std::string temporary = std::string(path) + ".XXXXXX";
+bool replaceFileContents(const char* requestedPath, std::string_view contents) {
+  const std::string target = resolvedTarget(requestedPath);
+  const char* path = target.c_str();
+  std::string temporary = target + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return false;
   std::FILE* file = fdopen(descriptor, "w");

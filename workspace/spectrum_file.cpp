@@ -1,5 +1,9 @@
 #include "workspace/spectrum_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
 #include <charconv>
 #include <cstdio>
@@ -36,6 +40,23 @@ bool readSamples(std::FILE* file, SpectrumTextParse& parse) {
   }
 }
 
+// Opens a plain file for reading, or gives null. A pipe or a device chosen in the dialog could
+// block the open or be read for ever, so the file is opened without waiting and checked first.
+FilePtr openPlainFile(const char* path) {
+  FilePtr none(nullptr, &std::fclose);
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return none;
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
+    close(descriptor);
+    return none;
+  }
+  FilePtr file(fdopen(descriptor, "r"), &std::fclose);
+  if (file == nullptr) close(descriptor);
+  return file;
+}
+
 // Appends one "%8.2f %f\n" line. Formatted by hand rather than with printf so that the decimal
 // point stays '.' whatever locale the process runs in.
 void appendSampleLine(std::string& out, SpectrumPoint point) {
@@ -61,7 +82,7 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner) {
   // Samples are collected apart and copied into the slot only when the whole file was read.
   auto samples = std::make_unique_for_overwrite<SpectrumPoint[]>(kMaxPoints);
   SpectrumTextParse parse{samples.get(), kMaxPoints, 0, false};
-  FilePtr file(std::fopen(path, "r"), &std::fclose);
+  FilePtr file = openPlainFile(path);
   if (file == nullptr || !readSamples(file.get(), parse)) {
     MessageBoxA(owner, "Error opening file", "Read Error!", MB_OK);
     return -1;

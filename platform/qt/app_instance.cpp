@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStringDecoder>
+#include <clocale>
 #include <cstring>
 
 void ensureApplication() {
@@ -12,6 +13,13 @@ void ensureApplication() {
   auto* app = new QApplication(argc, argv);
   app->setApplicationName("KORVA");
   app->setQuitOnLastWindowClosed(false);
+  useFileNumberFormat();
+}
+
+void useFileNumberFormat() {
+  // Qt adopts the user's locale for everything; numbers in the program's files, labels and
+  // status fields are always written and read with a '.' decimal point.
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 QString textFromBytes(const char* bytes, int length) {

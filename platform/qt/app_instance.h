@@ -7,6 +7,9 @@
 // Creates the QApplication if none exists yet (the entry point normally makes it first).
 void ensureApplication();
 
+// Puts numeric formatting back to the C locale after Qt has set up the user's locale.
+void useFileNumberFormat();
+
 // Text handed in by the program as bytes: UTF-8 when the bytes are valid UTF-8, Latin-1
 // otherwise, so every byte string shows as something. length < 0: up to the terminator.
 QString textFromBytes(const char* bytes, int length = -1);

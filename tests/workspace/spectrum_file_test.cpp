@@ -125,7 +125,9 @@ TEST_F(SpectrumFileTest, FileWithoutDataLinesKeepsThePreviousPoints) {
 
 TEST_F(SpectrumFileTest, UnreadableFilesShowTheReadErrorAndChangeNothing) {
   giveEarlierSpectrum(3);
-  std::vector<fs::path> unreadable = {dir_ / "missing.dat", dir_};
+  // A pipe or a device would never end: only plain files are read.
+  ASSERT_EQ(mkfifo((dir_ / "pipe.dat").c_str(), 0600), 0);
+  std::vector<fs::path> unreadable = {dir_ / "missing.dat", dir_, dir_ / "pipe.dat", "/dev/zero"};
   if (geteuid() != 0) {  // permissions do not stop the superuser
     writeBytes(dir_ / "locked.dat", "4000 1\n");
     fs::permissions(dir_ / "locked.dat", fs::perms::none);
@@ -239,6 +241,16 @@ TEST_F(SpectrumFileTest, WrittenFileReadsBackToTheSamePoints) {
                 0.005 + 1e-3);
     EXPECT_NEAR(ws_->slots[1].sourcePoints[j].flux, ws_->slots[0].plotPoints[j].flux, 5e-7 + 1e-7);
   }
+}
+
+TEST_F(SpectrumFileTest, SavingThroughASymbolicLinkUpdatesTheFileItNames) {
+  writeBytes(dir_ / "real.out", "old\n");
+  fs::create_symlink("real.out", dir_ / "link.out");
+  ws_->slots[0].pointCount = 1;
+  ws_->slots[0].plotPoints[0] = {3933.66f, 0.512347f};
+  ASSERT_TRUE(writeSpectrumFile(*ws_, (dir_ / "link.out").c_str(), fakeOwner()));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.out"));
+  EXPECT_EQ(readBytes(dir_ / "real.out"), " 3933.66 0.512347\n");
 }
 
 TEST_F(SpectrumFileTest, ReplacingAFileKeepsItsPermissions) {
