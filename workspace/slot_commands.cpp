@@ -31,11 +31,13 @@ void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
   const bool wavelength = nudge == Nudge::WavelengthUp || nudge == Nudge::WavelengthDown;
   const double span = wavelength ? ws.view.xSpan : ws.view.ySpan;
   const bool up = nudge == Nudge::WavelengthUp || nudge == Nudge::FluxUp;
-  const double step = span * kNudgeFraction * (up ? 1.0 : -1.0);
+  // The step is kept as a float, like every stored spectral value, and added in double.
+  const float step = static_cast<float>(span * kNudgeFraction);
+  const double signedStep = up ? step : -static_cast<double>(step);
   SpectrumSlot& s = ws.slots[slot];
   for (int j = 0; j < s.pointCount; ++j) {
     float& value = wavelength ? s.plotPoints[j].wavelength : s.plotPoints[j].flux;
-    value = static_cast<float>(value + step);
+    value = static_cast<float>(value + signedStep);
   }
   repaint(plotWindow);
 }
