@@ -32,9 +32,34 @@ struct PlatformDeviceContext {
 
 // A new device context with the stock start selection, recording a surface of width x height.
 HDC newDeviceContext(HWND window, int width, int height, bool picture);
-// True for a device context that exists.
-bool isLiveDeviceContext(HDC dc);
+// True for a device context that exists, looked up in the registry of live ones.
+bool isRegisteredDeviceContext(HDC dc);
 // Deselects everything and frees the device context.
 void freeDeviceContext(HDC dc);
-// Appends a command carrying the device context's current drawing state.
-DrawCommand& recordCommand(HDC dc, DrawOp op);
+
+// The device context last found live, or null; cleared when it is freed. Drawing calls come in
+// long runs on one context, so most checks end at one comparison that never reads through the
+// handle, and a stale or foreign handle still goes to the registry.
+extern HDC lastLiveDeviceContext;
+
+// True for a device context that exists; safe for any handle.
+inline bool isLiveDeviceContext(HDC dc) {
+  return dc != nullptr && (dc == lastLiveDeviceContext || isRegisteredDeviceContext(dc));
+}
+
+// Appends a command with these coordinates, carrying the device context's current drawing state.
+// Built whole in one go: a value-initialised command would be zeroed first, and this runs for
+// every point of every curve.
+inline DrawCommand& recordCommand(HDC dc, DrawOp op, int x1, int y1, int x2 = 0, int y2 = 0) {
+  return dc->list.commands.emplace_back(DrawCommand{.op = op,
+                                                    .x1 = x1,
+                                                    .y1 = y1,
+                                                    .x2 = x2,
+                                                    .y2 = y2,
+                                                    .pen = dc->pen->pen,
+                                                    .brush = dc->brush->brush,
+                                                    .textColor = dc->textColor,
+                                                    .bkMode = dc->bkMode,
+                                                    .font = dc->fontIndex,
+                                                    .text = {}});
+}

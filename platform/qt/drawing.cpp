@@ -18,20 +18,14 @@ int SetBkMode(HDC dc, int mode) {
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   if (!isLiveDeviceContext(dc)) return FALSE;
   if (previous != nullptr) *previous = dc->position;
-  DrawCommand& command = recordCommand(dc, DrawOp::MoveTo);
-  command.x1 = x;
-  command.y1 = y;
+  recordCommand(dc, DrawOp::MoveTo, x, y);
   dc->position = {x, y};
   return TRUE;
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
   if (!isLiveDeviceContext(dc)) return FALSE;
-  DrawCommand& command = recordCommand(dc, DrawOp::LineTo);
-  command.x1 = dc->position.x;
-  command.y1 = dc->position.y;
-  command.x2 = x;
-  command.y2 = y;
+  recordCommand(dc, DrawOp::LineTo, dc->position.x, dc->position.y, x, y);
   dc->position = {x, y};
   return TRUE;
 }
@@ -40,11 +34,7 @@ namespace {
 
 BOOL recordBox(HDC dc, DrawOp op, int left, int top, int right, int bottom) {
   if (!isLiveDeviceContext(dc)) return FALSE;
-  DrawCommand& command = recordCommand(dc, op);
-  command.x1 = left;
-  command.y1 = top;
-  command.x2 = right;
-  command.y2 = bottom;
+  recordCommand(dc, op, left, top, right, bottom);
   return TRUE;
 }
 
@@ -60,9 +50,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
   if (!isLiveDeviceContext(dc) || length < 0 || (text == nullptr && length > 0)) return FALSE;
-  DrawCommand& command = recordCommand(dc, DrawOp::Text);
-  command.x1 = x;
-  command.y1 = y;
+  DrawCommand& command = recordCommand(dc, DrawOp::Text, x, y);
   if (length > 0) command.text.assign(text, static_cast<size_t>(length));
   return TRUE;
 }

@@ -49,9 +49,6 @@ std::unordered_set<HDC>& liveDeviceContexts() {
   return all;
 }
 
-// The device context last found live: drawing calls come in long runs on one context.
-HDC lastLiveDc = nullptr;
-
 bool isLiveObject(HGDIOBJ object) {
   return object != nullptr && (object->stock || createdObjects().count(object) > 0);
 }
@@ -106,29 +103,22 @@ HDC newDeviceContext(HWND window, int width, int height, bool picture) {
   return dc;
 }
 
-bool isLiveDeviceContext(HDC dc) {
-  return dc != nullptr && liveDeviceContexts().count(dc) > 0;
+HDC lastLiveDeviceContext = nullptr;
+
+bool isRegisteredDeviceContext(HDC dc) {
+  if (dc == nullptr || liveDeviceContexts().count(dc) == 0) return false;
+  lastLiveDeviceContext = dc;
+  return true;
 }
 
 void freeDeviceContext(HDC dc) {
   if (!isLiveDeviceContext(dc)) return;
   liveDeviceContexts().erase(dc);
-  if (lastLiveDc == dc) lastLiveDc = nullptr;
+  if (lastLiveDeviceContext == dc) lastLiveDeviceContext = nullptr;
   deselect(dc->pen);
   deselect(dc->brush);
   deselect(dc->font);
   delete dc;
-}
-
-DrawCommand& recordCommand(HDC dc, DrawOp op) {
-  DrawCommand& command = dc->list.commands.emplace_back();
-  command.op = op;
-  command.pen = dc->pen->pen;
-  command.brush = dc->brush->brush;
-  command.textColor = dc->textColor;
-  command.bkMode = dc->bkMode;
-  command.font = dc->fontIndex;
-  return command;
 }
 
 HGDIOBJ GetStockObject(int which) {

@@ -1,6 +1,7 @@
 // Invalidation and the paint cycle of a window.
 #include <QPainter>
 #include <QWidget>
+#include <utility>
 
 #include "platform/qt/device_context.h"
 #include "platform/qt/raster_surface.h"
@@ -47,7 +48,10 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   const QSize client = clientRectInWidget(window).size();
   const QRect area = window->inPaintEvent ? window->paintRect : QRect(QPoint(0, 0), client);
   HDC dc = newDeviceContext(window, client.width(), client.height(), false);
-  dc->list.commands.reserve(window->lastPaint.commands.size());  // paints repeat their size
+  // Paints repeat their size: record into the storage of an older paint, grown to the last one.
+  dc->list.commands = std::move(window->spareCommands);
+  dc->list.commands.clear();
+  dc->list.commands.reserve(window->lastPaint.commands.size());
   paint->hdc = dc;
   paint->fErase = TRUE;
   paint->rcPaint = {area.left(), area.top(), area.left() + area.width(),
@@ -62,7 +66,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
     return FALSE;
   }
   HDC dc = paint->hdc;
-  window->lastPaint = std::move(dc->list);
+  std::swap(window->lastPaint, dc->list);
+  window->spareCommands = std::move(dc->list.commands);
   ++window->paintCount;
   freeDeviceContext(dc);
   if (window->inPaintEvent) showPaint(window, window->lastPaint);

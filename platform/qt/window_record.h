@@ -37,6 +37,7 @@ struct PlatformWindow {
   std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;  // SetTimer id -> timer
   std::map<UINT_PTR, TIMERPROC> timerProcs;            // timers with a callback of their own
   DisplayList lastPaint;                               // what the last BeginPaint .. EndPaint drew
+  std::vector<DrawCommand> spareCommands;              // storage of an older paint, for the next
   int paintCount = 0;                                  // number of EndPaint calls
   INT_PTR dialogResult = 0;                            // dialogs: the value given to EndDialog
   bool dialogEnded = false;                            // dialogs: EndDialog was called
