@@ -36,8 +36,8 @@ QPainter& RasterSurface::painter() {
   return *painter_;
 }
 
-bool RasterSurface::misses(const QRect& box) const {
-  return !clip_.intersects(box);
+PixelBounds RasterSurface::visibleBounds() const {
+  return {clip_.left(), clip_.top(), clip_.right(), clip_.bottom()};
 }
 
 void RasterSurface::fill(int left, int top, int right, int bottom, quint32 pixel) {
@@ -52,7 +52,13 @@ void RasterSurface::fill(int left, int top, int right, int bottom, quint32 pixel
 }
 
 void RasterSurface::verticalSpan(int x, int top, int bottom, const PenState& pen) {
-  fill(x, top, x, bottom, pixelOf(pen.color));
+  if (x < clip_.left() || x > clip_.right()) return;
+  top = std::max(top, clip_.top());
+  bottom = std::min(bottom, clip_.bottom());
+  if (top > bottom) return;
+  const quint32 pixel = pixelOf(pen.color);
+  uchar* at = bits_ + (top - origin_.y()) * bytesPerLine_ + (x - origin_.x()) * 4;
+  for (int y = top; y <= bottom; ++y, at += bytesPerLine_) *reinterpret_cast<quint32*>(at) = pixel;
 }
 
 // Steps pixel by pixel from the start along the longer axis; the shorter axis follows the ideal

@@ -13,7 +13,7 @@ class RasterSurface : public RenderSurface {
   RasterSurface(QImage& image, QPoint origin);
   ~RasterSurface() override;
 
-  bool misses(const QRect& box) const override;
+  PixelBounds visibleBounds() const override;
   void line(const DrawCommand& command) override;
   void verticalSpan(int x, int top, int bottom, const PenState& pen) override;
   void rectangle(const DrawCommand& command) override;

@@ -8,11 +8,19 @@
 
 #include "platform/display_list.h"
 
+// Inclusive pixel bounds in list coordinates; empty when right < left or bottom < top.
+struct PixelBounds {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+};
+
 class RenderSurface {
  public:
   virtual ~RenderSurface() = default;
-  // True when nothing drawn inside `box` (inclusive pixel bounds) can show.
-  virtual bool misses(const QRect& box) const = 0;
+  // The pixels that can show: whatever is drawn wholly outside them may be skipped.
+  virtual PixelBounds visibleBounds() const = 0;
   // A line from (x1, y1) to (x2, y2), the end pixel not covered.
   virtual void line(const DrawCommand& command) = 0;
   // Pixels top .. bottom (inclusive) of column x, in the pen's colour.

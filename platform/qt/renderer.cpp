@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/qt/app_instance.h"
 #include "platform/qt/raster_surface.h"
@@ -24,48 +26,51 @@ bool isColumnLine(const DrawCommand& command, int column) {
   return command.op == DrawOp::LineTo && command.x1 == column && command.x2 == column;
 }
 
-// Pixel box that a command can touch, for skipping it when it lies outside the surface.
-QRect reachOf(const DrawCommand& command) {
-  const int grow = std::max(command.pen.width, 1);
-  const int left = std::min(command.x1, command.x2), right = std::max(command.x1, command.x2);
-  const int top = std::min(command.y1, command.y2), bottom = std::max(command.y1, command.y2);
-  return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-grow, -grow, grow, grow);
+// True when the box left .. right, top .. bottom grown by `grow` pixels on every side lies wholly
+// outside `bounds`. Wide arithmetic: recorded coordinates may sit at the ends of the int range.
+bool outside(const PixelBounds& bounds, int left, int top, int right, int bottom, int grow) {
+  const std::int64_t g = grow;
+  return std::int64_t{right} + g < bounds.left || std::int64_t{left} - g > bounds.right ||
+         std::int64_t{bottom} + g < bounds.top || std::int64_t{top} - g > bounds.bottom ||
+         bounds.right < bounds.left || bounds.bottom < bounds.top;
 }
 
-// Draws the lines commands[first .. end) that all lie in one column as one span. Each line
-// covers its start up to but not including its end; consecutive lines join, so their union is
-// one unbroken span (only the very last end can be left out, and then it lies at an extreme).
-void drawColumnRun(RenderSurface& surface, const std::vector<DrawCommand>& commands, size_t first,
-                   size_t end) {
-  int top = 0, bottom = -1;
-  bool any = false;
-  for (size_t i = first; i < end; ++i) {
-    const DrawCommand& segment = commands[i];
-    if (segment.y1 == segment.y2) continue;
-    const int low = segment.y2 > segment.y1 ? segment.y1 : segment.y2 + 1;
-    const int high = segment.y2 > segment.y1 ? segment.y2 - 1 : segment.y1;
-    top = any ? std::min(top, low) : low;
-    bottom = any ? std::max(bottom, high) : high;
-    any = true;
+// Draws the run of lines that starts with commands[first] and stays in its column with its pen
+// as the one span it covers, and returns the index after the run. Each line covers its start up
+// to but not including its end; consecutive lines join, so their union is one unbroken span
+// (only the very last end can be left out, and then it lies at an extreme).
+size_t drawColumnRun(RenderSurface& surface, const PixelBounds& bounds,
+                     const std::vector<DrawCommand>& commands, size_t first) {
+  const DrawCommand& start = commands[first];
+  const int column = start.x1;
+  int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+  size_t end = first;
+  do {
+    const DrawCommand& segment = commands[end];
+    if (segment.y1 < segment.y2) {
+      top = std::min(top, segment.y1);
+      bottom = std::max(bottom, segment.y2 - 1);
+    } else if (segment.y1 > segment.y2) {
+      top = std::min(top, segment.y2 + 1);
+      bottom = std::max(bottom, segment.y1);
+    }
+    ++end;
+  } while (end < commands.size() && isColumnLine(commands[end], column) &&
+           samePen(commands[end].pen, start.pen));
+  if (top <= bottom && !outside(bounds, column, top, column, bottom, 0)) {
+    surface.verticalSpan(column, top, bottom, start.pen);
   }
-  if (!any) return;
-  const int column = commands[first].x1;
-  if (surface.misses(QRect(column, top, 1, bottom - top + 1))) return;
-  surface.verticalSpan(column, top, bottom, commands[first].pen);
+  return end;
 }
 
-void drawBox(RenderSurface& surface, const DrawCommand& command) {
+void drawBox(RenderSurface& surface, const PixelBounds& bounds, const DrawCommand& command) {
   if (command.pen.null && command.brush == BrushKind::Null) return;
   DrawCommand ordered = command;
   ordered.x1 = std::min(command.x1, command.x2);
   ordered.x2 = std::max(command.x1, command.x2);
   ordered.y1 = std::min(command.y1, command.y2);
   ordered.y2 = std::max(command.y1, command.y2);
-  if (surface.misses(QRect(QPoint(ordered.x1, ordered.y1), QPoint(ordered.x2, ordered.y2))
-                         .adjusted(-command.pen.width, -command.pen.width, command.pen.width,
-                                   command.pen.width))) {
-    return;
-  }
+  if (outside(bounds, ordered.x1, ordered.y1, ordered.x2, ordered.y2, command.pen.width)) return;
   if (command.op == DrawOp::Rectangle) {
     surface.rectangle(ordered);
   } else {
@@ -77,6 +82,7 @@ void drawBox(RenderSurface& surface, const DrawCommand& command) {
 
 void renderDisplayList(RenderSurface& surface, const DisplayList& list, bool everySegment) {
   const std::vector<DrawCommand>& commands = list.commands;
+  const PixelBounds bounds = surface.visibleBounds();
   for (size_t i = 0; i < commands.size();) {
     const DrawCommand& command = commands[i];
     switch (command.op) {
@@ -85,21 +91,19 @@ void renderDisplayList(RenderSurface& surface, const DisplayList& list, bool eve
       case DrawOp::LineTo: {
         if (command.pen.null) break;
         if (!everySegment && mergeablePen(command.pen) && command.x1 == command.x2) {
-          size_t end = i + 1;
-          while (end < commands.size() && isColumnLine(commands[end], command.x1) &&
-                 samePen(commands[end].pen, command.pen)) {
-            ++end;
-          }
-          drawColumnRun(surface, commands, i, end);
-          i = end;
+          i = drawColumnRun(surface, bounds, commands, i);
           continue;
         }
-        if (!surface.misses(reachOf(command))) surface.line(command);
+        if (!outside(bounds, std::min(command.x1, command.x2), std::min(command.y1, command.y2),
+                     std::max(command.x1, command.x2), std::max(command.y1, command.y2),
+                     std::max(command.pen.width, 1))) {
+          surface.line(command);
+        }
         break;
       }
       case DrawOp::Rectangle:
       case DrawOp::Ellipse:
-        drawBox(surface, command);
+        drawBox(surface, bounds, command);
         break;
       case DrawOp::Text: {
         const FontState* font = list.fontOf(command);
@@ -111,15 +115,17 @@ void renderDisplayList(RenderSurface& surface, const DisplayList& list, bool eve
   }
 }
 
-QImage renderImage(const DisplayList& list, QColor background, bool everySegment) {
+void renderOnto(QImage& image, const DisplayList& list, bool everySegment) {
   ensureApplication();
+  RasterSurface surface(image, QPoint(0, 0));
+  renderDisplayList(surface, list, everySegment);
+}
+
+QImage renderImage(const DisplayList& list, QColor background, bool everySegment) {
   QImage image(std::max(list.width, 0), std::max(list.height, 0),
                QImage::Format_ARGB32_Premultiplied);
   image.fill(background);
-  {
-    RasterSurface surface(image, QPoint(0, 0));
-    renderDisplayList(surface, list, everySegment);
-  }
+  renderOnto(image, list, everySegment);
   return image;
 }
 

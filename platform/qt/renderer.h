@@ -12,6 +12,10 @@
 // one pen inside one pixel column is drawn as the single span it covers.
 void renderDisplayList(RenderSurface& surface, const DisplayList& list, bool everySegment);
 
+// The list drawn onto `image` as it stands (already filled), image pixel (0, 0) at list (0, 0).
+// The image must be Format_ARGB32_Premultiplied.
+void renderOnto(QImage& image, const DisplayList& list, bool everySegment);
+
 // The list drawn on an image of its own size, filled with `background` first.
 QImage renderImage(const DisplayList& list, QColor background, bool everySegment = false);
 

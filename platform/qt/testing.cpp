@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <algorithm>
+#include <limits>
 
 #include "platform/qt/app_instance.h"
 #include "platform/qt/clipboard.h"
@@ -77,14 +79,16 @@ bool writePng(const DisplayList& list, const std::string& path) {
 
 std::vector<unsigned int> renderPixels(const DisplayList& list, COLORREF background,
                                        bool everySegment) {
-  const QImage image =
-      renderImage(list, colorOf(background), everySegment).convertToFormat(QImage::Format_ARGB32);
-  std::vector<unsigned int> pixels;
-  pixels.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const unsigned int*>(image.constScanLine(y));
-    pixels.insert(pixels.end(), row, row + image.width());
-  }
+  const int width = std::max(list.width, 0), height = std::max(list.height, 0);
+  if (static_cast<qint64>(width) * height * 4 > std::numeric_limits<int>::max()) return {};
+  std::vector<unsigned int> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                   colorOf(background).rgba());
+  if (pixels.empty()) return pixels;
+  // The background is opaque and so is everything drawn on it, and opaque premultiplied pixels
+  // are 0xAARRGGBB as they stand: the renderer draws straight into the returned pixels.
+  QImage image(reinterpret_cast<uchar*>(pixels.data()), width, height, width * 4,
+               QImage::Format_ARGB32_Premultiplied);
+  renderOnto(image, list, everySegment);
   return pixels;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/vector_surface.h"
 
+#include <limits>
+
 namespace {
 
 QBrush brushOf(BrushKind brush) {
@@ -21,8 +23,10 @@ VectorSurface::VectorSurface(QPainter& painter) : painter_(painter) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
-bool VectorSurface::misses(const QRect&) const {
-  return false;
+// A picture keeps everything, also what lies beyond its frame.
+PixelBounds VectorSurface::visibleBounds() const {
+  return {std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+          std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 }
 
 void VectorSurface::line(const DrawCommand& command) {

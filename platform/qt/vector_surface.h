@@ -7,7 +7,7 @@ class VectorSurface : public RenderSurface {
  public:
   explicit VectorSurface(QPainter& painter);
 
-  bool misses(const QRect& box) const override;
+  PixelBounds visibleBounds() const override;
   void line(const DrawCommand& command) override;
   void verticalSpan(int x, int top, int bottom, const PenState& pen) override;
   void rectangle(const DrawCommand& command) override;
