@@ -1,8 +1,10 @@
 #include "workspace/spectrum_text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -77,11 +79,66 @@ const char* convertNumber(const char* digits, const char* end, bool hex, float& 
   return ptr;
 }
 
+// The short decimals below are converted by one float division or multiplication of two exact
+// floats, rounded once to float. A target that keeps float intermediates wider fails to build
+// here rather than leaving that reasoning unchecked.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
+
+// Every integer below this is a float exactly.
+constexpr std::uint64_t kExactFloatIntegerLimit = std::uint64_t{1} << 24;
+
+// The powers of ten that are floats exactly (5^10 is below 2^24, 5^11 is not).
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int kMaxExactPowerOfTen = 10;
+
+// Converts the common decimal at body quickly and exactly: digits with at most one point and
+// no exponent mark after them, whose digits (trailing zeros aside) form an integer m below 2^24
+// and whose value is m times a power of ten from 1e-10 to 1e10. Such a value is the quotient or
+// product of two exact floats, which IEEE arithmetic rounds correctly, as strtof does. Returns
+// the end of the number, or null when the number needs the full conversion.
+const char* scanShortDecimal(const char* body, const char* end, float& value) {
+  // At most 19 characters are looked at, so the digits fit in 64 bits; a longer number is left
+  // to the full conversion.
+  constexpr std::ptrdiff_t kMaxChars = 19;
+  const char* const limit = end - body > kMaxChars ? body + kMaxChars : end;
+  std::uint64_t mantissa = 0;
+  const char* p = body;
+  for (; p < limit && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  const char* const integerEnd = p;
+  const char* fraction = p;  // where the digits after the point begin
+  if (p < limit && *p == '.') {
+    fraction = ++p;
+    for (; p < limit && isDigit(*p); ++p)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  const bool noDigits = integerEnd == body && p == fraction;
+  if (noDigits || (p == limit && limit != end) || (p < end && lower(*p) == 'e')) return nullptr;
+  int fractionDigits = static_cast<int>(p - fraction);  // the power of ten to divide by
+  if (mantissa == 0) {
+    value = 0.0f;
+    return p;
+  }
+  while (mantissa >= kExactFloatIntegerLimit && mantissa % 10 == 0) {
+    mantissa /= 10;
+    --fractionDigits;
+  }
+  if (mantissa >= kExactFloatIntegerLimit || fractionDigits > kMaxExactPowerOfTen ||
+      fractionDigits < -kMaxExactPowerOfTen) {
+    return nullptr;
+  }
+  const float m = static_cast<float>(mantissa);
+  value = fractionDigits >= 0 ? m / kExactPowersOfTen[fractionDigits]
+                              : m * kExactPowersOfTen[-fractionDigits];
+  return p;
+}
+
 // A decimal number at body. scanf collects digits with one point, then an exponent mark, its
 // sign and digits, and converts the longest valid prefix: exactly what from_chars reads, except
 // that scanf also consumes an exponent mark (and its sign) that no digit follows.
 const char* scanDecimal(const char* body, const char* end, float& value) {
   if (!isDigit(*body) && *body != '.') return nullptr;  // from_chars would take a second sign
+  if (const char* shortEnd = scanShortDecimal(body, end, value)) return shortEnd;
   const char* p = convertNumber(body, end, false, value);
   if (p == nullptr) return nullptr;
   if (p < end && lower(*p) == 'e' &&

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -157,6 +158,87 @@ TEST(ScanFloatPair, RandomTextsScanLikeSscanf) {
     std::snprintf(text, sizeof text, formats[i % 6], static_cast<double>(x),
                   static_cast<double>(y));
     ASSERT_TRUE(scansLikeSscanf(text));
+  }
+}
+
+// Plain decimals of few digits, the shape of nearly every data line, around the limits of the
+// quick exact conversion: 2^24 as the integer of the digits, ten digits after the point, trailing
+// zeros, a product that ties (67108900 is 4 times 16777225, halfway between two floats), signed
+// zeros and numbers too long to look at whole.
+TEST(ScanFloatPair, ShortDecimalsRoundLikeSscanf) {
+  const char* const lines[] = {
+      "16777215 1",
+      "16777216 1",
+      "16777217 1",
+      "16777219 1",
+      "1677721.5 0.16777215",
+      "1.6777217 16777.217",
+      "0.1 0.2",
+      "0.3 0.7",
+      "3933.66 0.512347",
+      "4000.000000 1.000000000",
+      "167772150 1677721500",
+      "40000000000 400000000000",
+      "67108900 67108899",
+      "67108901 134217700",
+      "0.0000000001 0.00000000001",
+      "0.0000000009 0.00000000009",
+      "9.999999999 99999999.99",
+      "0.000000000000000 0",
+      "-0 -0.0",
+      "+0. -.0",
+      "-1.5 +2.25",
+      "5. .5",
+      "000000000000000001.5 1",
+      "0000000000000000001.5 1",
+      "0000000000000000000001 1",
+      "1234567890123456789 12345678901234567890",
+      "0.1234567890123456789 1",
+      "1.5x 2",
+      "1.5.5 2",
+      "1.5e 2",
+      "1.5E1 2",
+  };
+  for (const char* line : lines) EXPECT_TRUE(scansLikeSscanf(line));
+}
+
+// Integers m drawn over 0 to a little beyond 2^24 (and densely near it), printed with k digits
+// after the point for k from 0 to 12 or with up to 12 zeros appended, in every spelling of sign,
+// point and leading zeros; a fixed seed keeps the run repeatable.
+TEST(ScanFloatPair, RandomShortDecimalsRoundLikeSscanf) {
+  std::mt19937 random(16777216);
+  constexpr std::uint32_t kLimit = 1u << 24;
+  std::uniform_int_distribution<std::uint32_t> anyMantissa(0, kLimit + kLimit / 16);
+  std::uniform_int_distribution<std::uint32_t> nearLimit(kLimit - 4096, kLimit + 4096);
+  std::uniform_int_distribution<int> scale(-12, 12);
+  std::uniform_int_distribution<int> spelling(0, 15);
+  auto decimal = [&](std::uint32_t m) {
+    std::string digits = std::to_string(m);
+    const int k = scale(random);
+    const int form = spelling(random);
+    if (k < 0) {
+      digits.append(static_cast<std::size_t>(-k), '0');
+      if (form & 1) digits += '.';
+    } else if (k > 0) {
+      if (digits.size() <= static_cast<std::size_t>(k)) {
+        digits.insert(0, static_cast<std::size_t>(k) + 1 - digits.size(), '0');
+      }
+      digits.insert(digits.size() - static_cast<std::size_t>(k), ".");
+      if ((form & 1) && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);
+    }
+    if (form & 2) digits.insert(0, "00");
+    if (form & 4) digits.insert(0, 1, (form & 8) ? '-' : '+');
+    return digits;
+  };
+  for (int i = 0; i < 400000; ++i) {
+    const std::uint32_t first = i % 4 == 0 ? nearLimit(random) : anyMantissa(random);
+    const std::uint32_t second = i % 4 == 1 ? nearLimit(random) : anyMantissa(random);
+    const std::string text = decimal(first) + " " + decimal(second);
+    ASSERT_TRUE(scansLikeSscanf(text));
+  }
+  // Every 61st integer below 2^24 with a random number of decimals.
+  for (std::uint32_t m = 0; m < kLimit; m += 61) {
+    ASSERT_TRUE(scansLikeSscanf(decimal(m) + " " + decimal(kLimit - 1 - m)));
   }
 }
 
