@@ -142,18 +142,26 @@ void BM_fromChars_inMemory(benchmark::State& state) {
   countBytes(state, count);
 }
 
-BENCHMARK(BM_readSpectrumFile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_fgetsSscanf)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_fromChars)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_parseSpectrumText_inMemory)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_fromChars_inMemory)->Unit(benchmark::kMicrosecond);
+// Each figure is the median of five runs, so that a burst of load on a shared machine moves
+// neither a time nor a ratio much.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_readSpectrumFile)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_fgetsSscanf)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_fromChars)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_parseSpectrumText_inMemory)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_fromChars_inMemory)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
-// The usual table, then a summary of each figure the reader is judged by.
+// The usual table, then a summary of each figure the reader is judged by: the median of the
+// repetitions where there are several, else the single run.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred) timesUs_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median || run.run_type == Run::RT_Iteration) {
+        timesUs_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
