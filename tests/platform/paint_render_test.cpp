@@ -1,5 +1,6 @@
 // The paint cycle, the recorded display list and the renderer's pixels.
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "tests/platform/platform_fixture.h"
@@ -98,6 +99,49 @@ TEST_F(PaintRender, DeletingSelectedOrStockObjectsIsSafe) {
   });
   ASSERT_EQ(list.commands.size(), 1u);
   EXPECT_EQ(list.commands[0].pen.color, RGB(0, 128, 0));
+}
+
+TEST_F(PaintRender, EndedContextIsRefusedAndTheNextPaintHoldsOnlyItsOwnCalls) {
+  int paints = 0;
+  HDC ended = nullptr;
+  hooks().paint = [&](HDC dc) {
+    ++paints;
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 10 * paints, 0);
+    ended = dc;
+  };
+  HWND window = CreateWindowExA(0, "Test Window", "Paint", WS_OVERLAPPEDWINDOW, 0, 0, 40, 30,
+                                nullptr, nullptr, nullptr, nullptr);
+  SendMessageA(window, WM_PAINT, 0, 0);
+  EXPECT_FALSE(LineTo(ended, 5, 5));  // the context in use a moment ago, freed by EndPaint
+  int foreign = 0;
+  EXPECT_FALSE(LineTo(reinterpret_cast<HDC>(&foreign), 5, 5));
+  SendMessageA(window, WM_PAINT, 0, 0);
+  const DisplayList& list = platform_testing::lastPaint(window);
+  ASSERT_EQ(list.commands.size(), 2u);
+  EXPECT_EQ(list.commands[1].op, DrawOp::LineTo);
+  EXPECT_EQ(list.commands[1].x2, 20);
+}
+
+TEST_F(PaintRender, LinesFromTheEndsOfTheIntRangeDrawTheirVisiblePart) {
+  constexpr int kLowest = std::numeric_limits<int>::min();
+  constexpr int kHighest = std::numeric_limits<int>::max();
+  const DisplayList list = paintDirectly([](HDC dc) {
+    MoveToEx(dc, 5, kHighest, nullptr);
+    LineTo(dc, 5, 10);  // up from far below: covers rows 11 and down
+    LineTo(dc, 5, kLowest);
+    MoveToEx(dc, kLowest, 20, nullptr);
+    LineTo(dc, 30, 20);  // from far left, stops before column 30
+  });
+  ASSERT_GE(list.width, 32);
+  ASSERT_GE(list.height, 22);
+  const auto pixels = platform_testing::renderPixels(list, RGB(255, 255, 255));
+  EXPECT_EQ(at(pixels, list, 5, 0), kBlack);
+  EXPECT_EQ(at(pixels, list, 5, list.height - 1), kBlack);
+  EXPECT_EQ(at(pixels, list, 0, 20), kBlack);
+  EXPECT_EQ(at(pixels, list, 29, 20), kBlack);
+  EXPECT_EQ(at(pixels, list, 30, 20), kWhite);
+  EXPECT_EQ(platform_testing::renderPixels(list, RGB(255, 255, 255), true), pixels);
 }
 
 TEST_F(PaintRender, RectangleOutlinesPixelsLeftToRightMinusOne) {
