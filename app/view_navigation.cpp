@@ -4,24 +4,29 @@
 
 namespace {
 
-// Stores a window computed in 64 bits when every field fits and both spans are within
-// kMaxViewSpan; otherwise leaves the window as it was.
+// Stores a window computed in 64 bits when every field fits and no span grows past
+// kMaxViewSpan; otherwise leaves the window as it was. A span already beyond the limit (a reset
+// over huge fluxes) may stay or shrink, so the other commands keep working.
 void storeIfRepresentable(ViewWindow& view, long long xOrigin, long long xSpan, long long yOrigin,
                           long long ySpan) {
   auto fits = [](long long v) { return v >= INT_MIN && v <= INT_MAX; };
-  auto spanFits = [](long long v) { return v >= -kMaxViewSpan && v <= kMaxViewSpan; };
-  if (!fits(xOrigin) || !fits(yOrigin) || !spanFits(xSpan) || !spanFits(ySpan)) return;
+  auto spanFits = [&fits](long long span, long long old) {
+    const long long size = span < 0 ? -span : span;
+    return fits(span) && (size <= kMaxViewSpan || size <= (old < 0 ? -old : old));
+  };
+  if (!fits(xOrigin) || !fits(yOrigin) || !spanFits(xSpan, view.xSpan) ||
+      !spanFits(ySpan, view.ySpan)) {
+    return;
+  }
   view.xOrigin = static_cast<int>(xOrigin);
   view.xSpan = static_cast<int>(xSpan);
   view.yOrigin = static_cast<int>(yOrigin);
   view.ySpan = static_cast<int>(ySpan);
 }
 
-// T(span x 1.5), or a value past kMaxViewSpan when the product is too large to convert.
+// T(span x 1.5); any int span times 1.5 fits 64 bits.
 long long timesOneAndHalf(int span) {
-  const double grown = span * 1.5;
-  if (grown > kMaxViewSpan || grown < -kMaxViewSpan) return 2 * kMaxViewSpan;
-  return static_cast<long long>(grown);
+  return static_cast<long long>(span * 1.5);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include "workspace/workspace.h"
 
-// A zoom or shift whose result would not fit the integer window, or whose span would pass this
-// size, leaves the window as it was: "Zoom Out" held down would otherwise grow past the int range.
+// A zoom or shift whose result would not fit the integer window, or whose span would grow past
+// this size, leaves the window as it was: "Zoom Out" held down would otherwise grow past the int
+// range.
 constexpr long long kMaxViewSpan = 1'000'000'000;
 
 // "Zoom In": three quarters of the wavelength span about its centre, rounded to 50 angstrom above

@@ -38,6 +38,9 @@ std::string resolvedTarget(const char* path) {
 bool replaceFileContents(const char* requestedPath, std::string_view contents) {
   const std::string target = resolvedTarget(requestedPath);
   const char* path = target.c_str();
+  // Replacing by rename needs only the directory's permission: a file the user may not write
+  // must still refuse the save.
+  if (access(path, F_OK) == 0 && access(path, W_OK) != 0) return false;
   std::string temporary = target + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return false;

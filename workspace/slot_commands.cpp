@@ -110,5 +110,11 @@ std::string slotLabelFromPath(const char* path) {
   for (const char* p = path; *p != '\0'; ++p) {
     if (*p == '/' || *p == '\\') name = p + 1;
   }
-  return std::string(name, strnlen(name, kSlotNameChars));
+  std::size_t length = strnlen(name, kSlotNameChars);
+  // A cut inside a UTF-8 character would leave half of it: keep only whole characters.
+  auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  if (length == kSlotNameChars && continuation(name[length])) {
+    while (length > 0 && continuation(name[length])) --length;
+  }
+  return std::string(name, length);
 }

@@ -89,18 +89,20 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner) {
   }
   file.reset();
 
-  SpectrumSlot& target = ws.slots[slot];
-  if (parse.count > 0) {
-    std::memcpy(target.sourcePoints, samples.get(), sizeof(SpectrumPoint) * parse.count);
-    target.pointCount = parse.count;
-  }
-  target.loaded = 1;
+  // Told before the slot changes: the plot may repaint while the box is up, and must not find a
+  // slot holding new points that are not yet rebuilt for display.
   if (parse.overflowed) {
     const std::string text = std::string(path) + "\nholds more than " + std::to_string(kMaxPoints) +
                              " samples; only the first " + std::to_string(kMaxPoints) +
                              " were read.";
     MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
   }
+  SpectrumSlot& target = ws.slots[slot];
+  if (parse.count > 0) {
+    std::memcpy(target.sourcePoints, samples.get(), sizeof(SpectrumPoint) * parse.count);
+    target.pointCount = parse.count;
+  }
+  target.loaded = 1;
   return slot;
 }
 

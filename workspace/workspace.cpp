@@ -120,9 +120,8 @@ void fitView(Workspace& ws) {
   const double yMin = b.yMin;
   const double yMax = b.yMax;
   wavelengthWindow(b.xMin, b.xMax, ws.view);
-  // Fitting follows loaded data, so a spectrum in descending order gets the window of its
-  // wavelengths taken the other way round rather than a width that cannot be painted.
-  if (ws.view.xSpan < 1) wavelengthWindow(b.xMax, b.xMin, ws.view);
+  // As in resetView: only a width of exactly 0 cannot be painted.
+  if (ws.view.xSpan == 0) wavelengthWindow(b.xMax, b.xMin, ws.view);
   ws.view.yOrigin = clampToInt(static_cast<std::int64_t>(truncateToInt(yMin)) * 10);
   if (yMax > 10.0) {
     ws.view.ySpan = largeFluxHeight(yMin, yMax);

@@ -87,7 +87,7 @@ void recomputeBounds(Workspace& ws);
 // the other way round; the negative width of an empty workspace stays.
 void resetView(Workspace& ws);
 
-// Visible window from the bounds; the height from the largest flux. The width and the height
-// are never below 1: a descending spectrum gets its wavelengths the other way round, and a
-// largest flux near or below 0 gets the height resetView gives.
+// Visible window from the bounds; the height from the largest flux. The width follows the
+// rule of resetView; the height is never below 1: a largest flux near or below 0 gets the
+// height resetView gives.
 void fitView(Workspace& ws);

@@ -164,6 +164,24 @@ TEST(ZoomOut, HeldDownStopsBeforeTheIntegerLimit) {
   EXPECT_EQ(view, before);
 }
 
+// A reset over fluxes up to 2e8 gives a height beyond the limit; the other commands still work
+// and the height can still shrink.
+TEST(ViewCommands, WorkBesideASpanAlreadyBeyondTheLimit) {
+  const ViewWindow huge = {3800, 800, 0, 2000000100};
+  ViewWindow view = huge;
+  zoomIn(view);
+  EXPECT_EQ(view.xSpan, 600);
+  view = huge;
+  shiftWavelengthUp(view);
+  EXPECT_EQ(view.xOrigin, 3850);
+  view = huge;
+  yZoomIn(view);
+  EXPECT_EQ(view.ySpan, 1500000075);
+  view = huge;
+  yZoomOut(view);
+  EXPECT_EQ(view, huge);  // 1.5 times would pass the int range
+}
+
 TEST(ZoomOut, NeverGivesASpanOfZeroFromANonZeroSpan) {
   for (int span = -1000; span <= 1000; ++span) {
     if (span == 0) continue;

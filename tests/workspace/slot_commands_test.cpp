@@ -29,6 +29,9 @@ TEST(SlotLabelFromPath, NameAfterTheLastSeparatorCutTo20Characters) {
       {"dir/exactly_twenty_chars", "exactly_twenty_chars"},
       {"dir/", ""},
       {"", ""},
+      // A cut inside a UTF-8 character keeps only the whole characters before it.
+      {"dir/abcdefghijklmnopqrs\xc3\xa4.dat", "abcdefghijklmnopqrs"},
+      {"dir/abcdefghijklmnopqr\xc3\xa4.dat", "abcdefghijklmnopqr\xc3\xa4"},
   };
   for (const auto& c : cases) EXPECT_EQ(slotLabelFromPath(c.path), c.label) << c.path;
 }

@@ -301,6 +301,17 @@ TEST_F(SpectrumFileTest, FailedWriteNamesTheFileAndLeavesTheOldOneWhole) {
   EXPECT_EQ(box.type, MB_OK);
 }
 
+TEST_F(SpectrumFileTest, ReadOnlyFileRefusesTheSave) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  const fs::path path = dir_ / "standard.out";
+  writeBytes(path, "4000.00 1.000000\n");
+  fs::permissions(path, fs::perms::owner_read);
+  ws_->slots[0].pointCount = 1;
+  EXPECT_FALSE(writeSpectrumFile(*ws_, path.c_str(), fakeOwner()));
+  EXPECT_EQ(readBytes(path), "4000.00 1.000000\n");
+  EXPECT_EQ(platform_testing::messageBoxes().size(), 1u);
+}
+
 TEST_F(SpectrumFileTest, WritingOverADirectoryOrIntoAMissingOneFails) {
   fs::create_directory(dir_ / "taken.out");
   ws_->slots[0].pointCount = 1;
