@@ -17,9 +17,10 @@ void text(HDC dc, int x, int y, const char* chars, int length) {
 
 // Visits the ticks from the origin in steps of `step` through origin + span, both ends included,
 // counted in 64 bits so that a view near the int range cannot overflow. `pixelOf` maps a tick to
-// its pixel; a tick on the same pixel as the one before is skipped, since it would cover the same
-// pixels again: that keeps a view of millions of ticks (wavelengths in the wrong unit) from
-// recording millions of identical lines. `draw` gets the tick and its pixel.
+// its pixel; a tick on the same pixel as the one before is skipped, line and label: its line
+// would cover the same pixels again and its label would be written over the one before. That
+// keeps a view of millions of ticks (wavelengths in the wrong unit) from recording millions of
+// identical lines. `draw` gets the tick and its pixel.
 template <typename PixelOf, typename Draw>
 void forEachTick(long long origin, long long span, long long step, PixelOf pixelOf, Draw draw) {
   bool first = true;

@@ -26,15 +26,24 @@ HFONT createPlotFont(int height, int escapementTenths) {
   return CreateFontIndirectA(&font);
 }
 
-// The layers drawn over the frame, in order: catalogue lines, legend, curves, continuum,
-// normalisation, zoom band. Anything placed by data is left out while a span is 0.
-void drawContentLayers(const PlotPaint& paint, const Workspace& ws, const PlotState& state,
-                       const PlotPens& pens) {
-  const bool mappable = ws.view.xSpan != 0 && ws.view.ySpan != 0;
+// Anything placed by data is left out while a span is 0.
+bool mappable(const ViewWindow& view) {
+  return view.xSpan != 0 && view.ySpan != 0;
+}
+
+// The first content layer: the catalogue lines, under everything else.
+void drawCatalogueLayer(const PlotPaint& paint, const Workspace& ws) {
   CatalogueLayerProc catalogue = catalogueLayer();
-  if (ws.lineOverlayOn && catalogue && mappable) {
+  if (ws.lineOverlayOn && catalogue && mappable(ws.view)) {
     catalogue(paint.dc, paint.width, paint.height, ws.selectedClass);
   }
+}
+
+// The layers drawn over the catalogue lines with the paint's pens, in order: legend, curves,
+// continuum, normalisation, zoom band.
+void drawPenLayers(const PlotPaint& paint, const Workspace& ws, const PlotState& state,
+                   const PlotPens& pens) {
+  const bool canMap = mappable(ws.view);
   if (ws.legendOn && ws.stackOffset < 0.09) drawLegendBox(paint, ws);
   int row = 0;
   for (int s = kSlotCount - 1; s >= 0; --s) {
@@ -42,10 +51,10 @@ void drawContentLayers(const PlotPaint& paint, const Workspace& ws, const PlotSt
     if (!slot.loaded) continue;
     if (ws.legendOn) drawLegendEntry(paint, ws, s, row, pens.slotPens[s]);
     ++row;
-    if (mappable) drawCurve(paint, ws.view, slot, s, ws.symbolsOn != 0, pens.slotPens[s]);
+    if (canMap) drawCurve(paint, ws.view, slot, s, ws.symbolsOn != 0, pens.slotPens[s]);
   }
-  if (ws.rectifyMode && mappable) drawContinuum(paint, ws.view, ws.continuum, pens.markerPen);
-  if (ws.normalizeMode && mappable) drawNormalization(paint, ws, pens.markerPen);
+  if (ws.rectifyMode && canMap) drawContinuum(paint, ws.view, ws.continuum, pens.markerPen);
+  if (ws.normalizeMode && canMap) drawNormalization(paint, ws, pens.markerPen);
   if (ws.mouseScaleState == 2) drawZoomBand(paint, state, pens.slotPens[0]);
 }
 
@@ -104,8 +113,9 @@ void paintPlot(HWND window) {
   previousFont = SelectObject(dc, uprightFont);
   drawYAxis(paint, ws.view);
 
+  drawCatalogueLayer(paint, ws);
   const PlotPens pens = createPlotPens(ws.colorOn != 0, paint.blackScreen);
-  drawContentLayers(paint, ws, state, pens);
+  drawPenLayers(paint, ws, state, pens);
 
   SelectObject(dc, GetStockObject(BLACK_PEN));
   SetBkMode(dc, OPAQUE);

@@ -1,6 +1,16 @@
 #include "plot/symbols.h"
 
+#include <limits>
+
 void drawSymbol(HDC dc, int x, int y, int kind) {
+  // A point mapped to the very ends of the int range (wild data) lies far off the window, and
+  // its corners two pixels further out could not be formed.
+  constexpr int kReach = 2;
+  auto formable = [](int v) {
+    return v >= std::numeric_limits<int>::min() + kReach &&
+           v <= std::numeric_limits<int>::max() - kReach;
+  };
+  if (!formable(x) || !formable(y)) return;
   switch (kind) {
     case 0:
       Rectangle(dc, x - 2, y - 2, x + 2, y + 2);

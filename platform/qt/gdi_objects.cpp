@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <unordered_set>
 
@@ -49,8 +51,13 @@ std::unordered_set<HDC>& liveDeviceContexts() {
   return all;
 }
 
+// Looked up by address before anything is read through it: the handle may have been freed.
 bool isLiveObject(HGDIOBJ object) {
-  return object != nullptr && (object->stock || createdObjects().count(object) > 0);
+  static const HGDIOBJ kStock[] = {&blackPen,   &whitePen,   &nullPen,    &blackBrush,
+                                   &whiteBrush, &nullBrush,  &defaultFont};
+  return object != nullptr && (std::find(std::begin(kStock), std::end(kStock), object) !=
+                                   std::end(kStock) ||
+                               createdObjects().count(object) > 0);
 }
 
 HGDIOBJ createObject(const PlatformGdiObject& value) {

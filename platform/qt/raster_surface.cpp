@@ -45,6 +45,7 @@ void RasterSurface::fill(int left, int top, int right, int bottom, quint32 pixel
   right = std::min(right, clip_.right());
   top = std::max(top, clip_.top());
   bottom = std::min(bottom, clip_.bottom());
+  if (left > right || top > bottom) return;  // wholly beside the clip
   for (int y = top; y <= bottom; ++y) {
     auto* row = reinterpret_cast<quint32*>(bits_ + (y - origin_.y()) * bytesPerLine_);
     std::fill(row + (left - origin_.x()), row + (right - origin_.x() + 1), pixel);

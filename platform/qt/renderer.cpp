@@ -63,6 +63,9 @@ size_t drawColumnRun(RenderSurface& surface, const PixelBounds& bounds,
   return end;
 }
 
+// Larger ellipses, only ever made by wild coordinates, are left out rather than drawn wrong.
+constexpr std::int64_t kLargestEllipse = 1 << 24;
+
 void drawBox(RenderSurface& surface, const PixelBounds& bounds, const DrawCommand& command) {
   if (command.pen.null && command.brush == BrushKind::Null) return;
   DrawCommand ordered = command;
@@ -72,8 +75,19 @@ void drawBox(RenderSurface& surface, const PixelBounds& bounds, const DrawComman
   ordered.y2 = std::max(command.y1, command.y2);
   if (outside(bounds, ordered.x1, ordered.y1, ordered.x2, ordered.y2, command.pen.width)) return;
   if (command.op == DrawOp::Rectangle) {
+    // Edges beyond the visible area (by more than the pen reaches) stay invisible when pulled in
+    // to just outside it, and the surfaces then never compute sizes near the ends of the int range.
+    const std::int64_t margin = std::int64_t{std::max(command.pen.width, 1)} + 2;
+    auto pull = [](int value, std::int64_t low, std::int64_t high) {
+      return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
+    };
+    ordered.x1 = pull(ordered.x1, bounds.left - margin, bounds.right + margin);
+    ordered.x2 = pull(ordered.x2, bounds.left - margin, bounds.right + margin);
+    ordered.y1 = pull(ordered.y1, bounds.top - margin, bounds.bottom + margin);
+    ordered.y2 = pull(ordered.y2, bounds.top - margin, bounds.bottom + margin);
     surface.rectangle(ordered);
-  } else {
+  } else if (std::int64_t{ordered.x2} - ordered.x1 <= kLargestEllipse &&
+             std::int64_t{ordered.y2} - ordered.y1 <= kLargestEllipse) {
     surface.ellipse(ordered);
   }
 }

@@ -160,6 +160,46 @@ TEST_F(PaintRender, RectangleOutlinesPixelsLeftToRightMinusOne) {
   EXPECT_EQ(at(pixels, list, 15, 15), kWhite);  // null brush: hollow
 }
 
+// Rectangles reaching past the surface on any side, up to the ends of the int range: the
+// visible part of the outline and fill is inked exactly, and nothing is written outside.
+TEST_F(PaintRender, RectanglesCrossingTheEdgesInkOnlyTheirVisiblePart) {
+  constexpr int kLowest = std::numeric_limits<int>::min();
+  constexpr int kHighest = std::numeric_limits<int>::max();
+  const RECT boxes[] = {{-10, 10, 50, 20}, {-10, -10, 20, 20},       {5, 5, 45, 35},
+                        {kLowest, 5, 10, 10}, {30, 5, kHighest, 10}, {5, kLowest, 10, kHighest},
+                        {-1, 3, 1, 8}};
+  for (const bool filled : {false, true}) {
+    for (const RECT& box : boxes) {
+      const DisplayList list = paintDirectly([&](HDC dc) {
+        SelectObject(dc, GetStockObject(filled ? BLACK_BRUSH : NULL_BRUSH));
+        Rectangle(dc, box.left, box.top, box.right, box.bottom);
+      });
+      const auto pixels = platform_testing::renderPixels(list, RGB(255, 255, 255));
+      for (int y = 0; y < list.height; ++y) {
+        for (int x = 0; x < list.width; ++x) {
+          const std::int64_t l = box.left, t = box.top, r = std::int64_t{box.right} - 1,
+                             b = std::int64_t{box.bottom} - 1;
+          const bool inside = x >= l && x <= r && y >= t && y <= b;
+          const bool edge = x == l || x == r || y == t || y == b;
+          const unsigned expected = inside && (filled || edge) ? kBlack : kWhite;
+          ASSERT_EQ(at(pixels, list, x, y), expected)
+              << "box " << box.left << "," << box.top << "," << box.right << "," << box.bottom
+              << (filled ? " filled" : " hollow") << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PaintRender, AFreedObjectIsRefusedWithoutBeingRead) {
+  paintDirectly([](HDC dc) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 128, 0));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_FALSE(DeleteObject(pen));
+    EXPECT_EQ(SelectObject(dc, pen), nullptr);
+  });
+}
+
 TEST_F(PaintRender, BlackBrushWithNullPenFillsTheWholeBox) {
   DisplayList list = paintDirectly([](HDC dc) {
     SelectObject(dc, GetStockObject(NULL_PEN));

@@ -1,5 +1,6 @@
 // Curves with the curve-box rule, point symbols, continuum, normalisation and zoom band.
 #include <algorithm>
+#include <limits>
 
 #include "plot/symbols.h"
 #include "plot_fixture.h"
@@ -179,6 +180,23 @@ TEST_F(Curves, ZoomBandIsOutlinedInSlot0PenWhileDragging) {
             (std::vector<int>{500, 250, 163, 400}));
   EXPECT_EQ(rects[0]->pen.color, RGB(0, 0, 0));
   EXPECT_EQ(rects[0]->brush, BrushKind::Null);
+}
+
+// Wild values map to the ends of the int range; their symbols lie far off the window and are
+// left out, while the moves and lines that carry the curve on are still recorded.
+TEST_F(Curves, SymbolsOfPointsMappedToTheEndsOfTheIntRangeAreLeftOut) {
+  createPlot(1000, 800);
+  theWorkspace.symbolsOn = 1;
+  loadSlot(0, {{1e20f, 0.5f}, {4000.0f, 0.5f}});
+  theWorkspace.rectifyMode = 1;
+  theWorkspace.continuum.count = 1;
+  theWorkspace.continuum.wavelength[0] = 4000.0f;
+  theWorkspace.continuum.flux[0] = 1e30f;
+  const DisplayList& list = paint();
+  EXPECT_EQ(stepsInPen(list, kRed).front(), (Step{kMove, std::numeric_limits<int>::max(), 400}));
+  EXPECT_EQ(commandsOf(list, DrawOp::Rectangle).size(), 1u);  // only the second point's square
+  EXPECT_TRUE(commandsOf(list, DrawOp::Ellipse).empty());
+  platform_testing::renderPixels(list, RGB(255, 255, 255));
 }
 
 TEST_F(Curves, SlotWithoutPointsAndPointCountBeyondTheArrayAreSafe) {
