@@ -1,6 +1,7 @@
 #include "platform/qt/app_instance.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStringDecoder>
 #include <clocale>
 #include <cstring>
@@ -14,6 +15,14 @@ void ensureApplication() {
   app->setApplicationName("KORVA");
   app->setQuitOnLastWindowClosed(false);
   useFileNumberFormat();
+}
+
+bool nobodyToAsk(const char* what, const QString& detail) {
+  ensureApplication();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) return false;
+  qWarning("KORVA: no answer scripted for %s \"%s\"; answered as cancelled", what,
+           qUtf8Printable(detail));
+  return true;
 }
 
 void useFileNumberFormat() {

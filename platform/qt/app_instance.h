@@ -7,6 +7,10 @@
 // Creates the QApplication if none exists yet (the entry point normally makes it first).
 void ensureApplication();
 
+// True on a platform without a screen (the offscreen one of the tests): a modal window there
+// would wait for ever for a person, so an unscripted one is reported and answered at once.
+bool nobodyToAsk(const char* what, const QString& detail);
+
 // Puts numeric formatting back to the C locale after Qt has set up the user's locale.
 void useFileNumberFormat();
 

@@ -30,7 +30,8 @@ std::vector<const DialogTemplate*>& templates() {
 }
 
 const DialogTemplate* findTemplate(LPCSTR name) {
-  if (name == nullptr) return nullptr;
+  // Templates are known by name; a small integer in place of a name (a resource number) is none.
+  if (reinterpret_cast<std::uintptr_t>(name) < 0x10000) return nullptr;
   for (const DialogTemplate* found : templates()) {
     if (std::strcmp(found->name, name) == 0) return found;
   }
@@ -145,6 +146,7 @@ void RegisterDialogTemplate(const DialogTemplate* dialogTemplate) {
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
                         LPARAM initParam) {
   const DialogTemplate* dialogTemplate = findTemplate(templateName);
+  beginModalWindow();
   if (dialogTemplate == nullptr || proc == nullptr) return -1;
   ensureApplication();
   HWND dialog = createDialogWindow(*dialogTemplate, owner, proc, instance);
@@ -160,7 +162,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         qWarning("scripted dialog answer did not end the dialog; cancelling it");
         EndDialog(dialog, IDCANCEL);
       }
-    } else {
+    } else if (!nobodyToAsk("the dialog", textFromBytes(templateName))) {
       ModalLoopScope modal;
       static_cast<QDialog*>(dialog->widget.data())->exec();
     }

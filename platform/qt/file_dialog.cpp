@@ -60,7 +60,10 @@ std::optional<QString> askUser(const OPENFILENAMEA& request, bool save, const QS
         std::clamp(static_cast<int>(request.nFilterIndex), 1, static_cast<int>(filters.size()));
     dialog.selectNameFilter(filters[index - 1]);
   }
-  if (request.lpstrFile[0] != '\0') dialog.selectFile(textFromBytes(request.lpstrFile));
+  const size_t initialLength = strnlen(request.lpstrFile, request.nMaxFile);
+  if (initialLength > 0 && initialLength < request.nMaxFile) {
+    dialog.selectFile(textFromBytes(request.lpstrFile, static_cast<int>(initialLength)));
+  }
   ModalLoopScope modal;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
@@ -68,6 +71,7 @@ std::optional<QString> askUser(const OPENFILENAMEA& request, bool save, const QS
 
 BOOL runFileDialog(OPENFILENAMEA* request, bool save) {
   if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0) return FALSE;
+  beginModalWindow();
   const QString folder = request->lpstrInitialDir != nullptr
                              ? textFromBytes(request->lpstrInitialDir)
                              : QDir::currentPath();
@@ -78,13 +82,17 @@ BOOL runFileDialog(OPENFILENAMEA* request, bool save) {
     if (!answer->cancel) chosen = textFromBytes(answer->path.c_str());
     return true;
   }();
-  if (!scripted) chosen = askUser(*request, save, folder);
+  if (!scripted && !nobodyToAsk("the file dialog", folder)) {
+    chosen = askUser(*request, save, folder);
+  }
   if (!chosen || chosen->isEmpty()) return FALSE;
 
   QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(*chosen));
   const qsizetype nameStart = path.lastIndexOf('/') + 1;
   const QString defaultExtension = textFromBytes(request->lpstrDefExt);
-  if (!defaultExtension.isEmpty() && !path.mid(nameStart).contains('.')) {
+  // An existing file without an extension is opened as it is.
+  const bool existingForOpen = !save && QFileInfo::exists(path);
+  if (!defaultExtension.isEmpty() && !path.mid(nameStart).contains('.') && !existingForOpen) {
     path += '.' + defaultExtension;
   }
   const QByteArray bytes = QFile::encodeName(path);

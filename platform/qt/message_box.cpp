@@ -21,6 +21,7 @@ QMessageBox::Icon iconOf(UINT type) {
 int showMessageBox(HWND owner, const QString& text, const QString& caption, UINT type) {
   QWidget* parent = isLiveWindow(owner) && owner->widget ? owner->widget->window() : nullptr;
   QMessageBox box(iconOf(type), caption, text, QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);  // help texts and paths are shown as they are, tags included
   switch (type & 0xF) {
     case MB_OKCANCEL:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -54,8 +55,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const std::string textBytes = text != nullptr ? text : "";
   const std::string captionBytes = caption != nullptr ? caption : "Error";
   recordMessageBox(owner, textBytes, captionBytes, type);
+  beginModalWindow();
   if (auto answer = takeMessageBoxAnswer(type)) return *answer;
   ensureApplication();
+  if (nobodyToAsk("the message box", textFromBytes(captionBytes.c_str()))) {
+    const UINT buttons = type & 0xF;
+    return buttons == MB_OKCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
+  }
   return showMessageBox(owner, textFromBytes(textBytes.c_str()),
                         textFromBytes(captionBytes.c_str()), type);
 }

@@ -5,6 +5,10 @@
 
 // While one lives, a modal Qt loop (dialog, message box) runs: messages posted meanwhile are
 // handled from within that loop, in order, as a modal loop of the desktop does.
+// Called as any modal window opens, scripted or shown: a window holding the mouse capture would
+// otherwise take the clicks meant for it, so the capture ends, as on the desktop.
+void beginModalWindow();
+
 class ModalLoopScope {
  public:
   ModalLoopScope();

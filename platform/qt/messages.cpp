@@ -38,6 +38,10 @@ void deleteClosedWidgets() {
 
 }  // namespace
 
+void beginModalWindow() {
+  ReleaseCapture();
+}
+
 ModalLoopScope::ModalLoopScope() {
   ++modalDepth;
   if (!postedMessages.empty()) scheduleModalDrain();

@@ -1,6 +1,8 @@
 // Invalidation and the paint cycle of a window.
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/qt/device_context.h"
@@ -37,8 +39,19 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
   if (rect == nullptr) {
     window->widget->update(clientRectInWidget(window));
   } else {
-    const QRect area(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
-    window->widget->update(area.translated(clientOrigin(window)));
+    // Clamped to the client area in wide arithmetic: any rectangle is safe to pass.
+    const QRect client = clientRectInWidget(window);
+    auto clampTo = [](LONG value, int low, int high) {
+      return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
+    };
+    const int left = clampTo(rect->left, 0, client.width());
+    const int top = clampTo(rect->top, 0, client.height());
+    const int right = clampTo(rect->right, 0, client.width());
+    const int bottom = clampTo(rect->bottom, 0, client.height());
+    if (left < right && top < bottom) {
+      window->widget->update(
+          QRect(left, top, right - left, bottom - top).translated(clientOrigin(window)));
+    }
   }
   return TRUE;
 }

@@ -127,7 +127,8 @@ void mouseRightDown(HWND window, int x, int y) {
 }
 
 void fireTimer(HWND window, UINT_PTR id) {
-  deliverTimer(window, id);
+  // Only a timer that is set can fire: a test must see that a killed timer stays silent.
+  if (isLiveWindow(window) && window->timers.count(id) > 0) deliverTimer(window, id);
 }
 
 bool runUntilIdle() {

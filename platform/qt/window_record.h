@@ -28,6 +28,7 @@ struct PlatformWindow {
   DWORD style = 0;
   std::string text;            // title or caption, as the program gave it (bytes)
   bool destroyed = false;      // the handle stays valid memory but names no window
+  bool destroying = false;     // WM_DESTROY is being sent to it and its children
   int borderPixels = 0;        // 1 with WS_BORDER: the client area lies inside it
   QSize lastSentSize{-1, -1};  // client size of the last WM_SIZE
   bool updatePending = true;   // a paint is owed (new or invalidated)

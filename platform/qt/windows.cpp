@@ -98,9 +98,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 }
 
 BOOL DestroyWindow(HWND window) {
-  if (!isLiveWindow(window)) return FALSE;
+  if (!isLiveWindow(window) || window->destroying) return FALSE;
   std::vector<HWND> tree;
   collectTree(window, tree);
+  for (HWND member : tree) member->destroying = true;
   for (HWND member : tree) {
     if (isLiveWindow(member)) SendMessageA(member, WM_DESTROY, 0, 0);
   }

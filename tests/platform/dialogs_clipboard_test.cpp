@@ -60,6 +60,39 @@ TEST_F(DialogsClipboard, ScriptedOpenDialogReturnsThePathWithTheDefaultExtension
   EXPECT_STREQ(relative.file, "/data/star.out");  // typed names are in the dialog's folder
 }
 
+TEST_F(DialogsClipboard, ExistingFileWithoutExtensionOpensAsItIs) {
+  const std::string path = testing::TempDir() + "korva_hd12345";
+  std::fclose(std::fopen(path.c_str(), "w"));
+  OpenRequest open(nullptr);
+  platform_testing::answerFileDialog(path);
+  ASSERT_TRUE(GetOpenFileNameA(&open.dialog));
+  EXPECT_EQ(std::string(open.file), path);
+  OpenRequest save(nullptr);
+  platform_testing::answerFileDialog(path);
+  ASSERT_TRUE(GetSaveFileNameA(&save.dialog));
+  EXPECT_EQ(std::string(save.file), path + ".out");
+  std::remove(path.c_str());
+}
+
+// Offscreen there is nobody to answer: an unscripted modal window is answered at once instead
+// of waiting for ever, and the message box is still recorded.
+TEST_F(DialogsClipboard, UnscriptedModalWindowsAreAnsweredAtOnceOffscreen) {
+  OpenRequest open(nullptr);
+  EXPECT_FALSE(GetOpenFileNameA(&open.dialog));
+  EXPECT_EQ(MessageBoxA(nullptr, "Keep?", "Question", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxA(nullptr, "Done", "Note", MB_OK), IDOK);
+  EXPECT_EQ(platform_testing::messageBoxes().size(), 2u);
+}
+
+TEST_F(DialogsClipboard, ModalBoxTakesTheMouseBackFromACapturingWindow) {
+  HWND main = createTopLevel();
+  ShowWindow(main, SW_SHOW);
+  SetCapture(main);
+  platform_testing::answerMessageBox();
+  MessageBoxA(main, "Help", "Zephyrine", MB_OK);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(DialogsClipboard, CancelledDialogReturnsFalseAndLeavesTheBuffer) {
   OpenRequest request(nullptr);
   std::strcpy(request.file, "unchanged");

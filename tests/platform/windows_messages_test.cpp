@@ -1,5 +1,6 @@
 // Windows, controls, sent and posted messages, timers and mouse capture.
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "tests/platform/platform_fixture.h"
@@ -155,6 +156,29 @@ TEST_F(WindowsMessages, CloseDestroysTheWindowAndItsChildren) {
   EXPECT_FALSE(platform_testing::runUntilIdle());  // the quit is pending
 }
 
+TEST_F(WindowsMessages, DestroyingAgainWhileBeingDestroyedIsRefused) {
+  HWND main = createTopLevel();
+  BOOL again = TRUE;
+  hooks().onMessage = [&](HWND window, UINT message, WPARAM) {
+    if (message == WM_DESTROY) again = DestroyWindow(window);
+  };
+  EXPECT_TRUE(DestroyWindow(main));
+  EXPECT_FALSE(again);
+  EXPECT_EQ(messagesOf(WM_DESTROY).size(), 1u);
+  EXPECT_FALSE(IsWindow(main));
+}
+
+TEST_F(WindowsMessages, InvalidatingAnyRectangleIsSafe) {
+  HWND main = createTopLevel(100, 80);
+  ShowWindow(main, SW_SHOW);
+  constexpr LONG kLow = std::numeric_limits<LONG>::min();
+  constexpr LONG kHigh = std::numeric_limits<LONG>::max();
+  for (const RECT& r : {RECT{kLow, kLow, kHigh, kHigh}, RECT{50, 50, 10, 10}, RECT{-5, -5, 0, 0}}) {
+    EXPECT_TRUE(InvalidateRect(main, &r, TRUE));
+  }
+  platform_testing::runUntilIdle();
+}
+
 TEST_F(WindowsMessages, TimerDeliversTicksWithItsId) {
   HWND main = createTopLevel();
   EXPECT_EQ(SetTimer(main, 1, 10, nullptr), 1u);
@@ -168,6 +192,9 @@ TEST_F(WindowsMessages, TimerDeliversTicksWithItsId) {
   EXPECT_FALSE(KillTimer(main, 1));
 
   hooks().log.clear();
+  platform_testing::fireTimer(main, 1);  // killed: silent
+  EXPECT_TRUE(messagesOf(WM_TIMER).empty());
+  SetTimer(main, 2, 60000, nullptr);
   platform_testing::fireTimer(main, 2);
   ASSERT_EQ(messagesOf(WM_TIMER).size(), 1u);
   EXPECT_EQ(messagesOf(WM_TIMER)[0].wParam, 2u);
