@@ -1,5 +1,6 @@
 #include "plot/plot_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -18,18 +19,32 @@ void text(HDC dc, int x, int y, const char* chars, int length) {
 // Visits the ticks from the origin in steps of `step` through origin + span, both ends included,
 // counted in 64 bits so that a view near the int range cannot overflow. `pixelOf` maps a tick to
 // its pixel; a tick on the same pixel as the one before is skipped, line and label: its line
-// would cover the same pixels again and its label would be written over the one before. That
-// keeps a view of millions of ticks (wavelengths in the wrong unit) from recording millions of
-// identical lines. `draw` gets the tick and its pixel.
+// would cover the same pixels again and its label would be written over the one before. `draw`
+// gets the tick and its pixel.
+//
+// The mapping is monotonic in the tick, so the next tick on another pixel is found by an
+// exponential then binary search: a view of billions of ticks (wavelengths in the wrong unit,
+// fluxes of 1e30) costs a few thousand mappings instead of billions.
 template <typename PixelOf, typename Draw>
 void forEachTick(long long origin, long long span, long long step, PixelOf pixelOf, Draw draw) {
-  bool first = true;
-  int previous = 0;
-  for (long long d = origin; d <= origin + span; d += step) {
-    const int pixel = pixelOf(d);
-    if (first || pixel != previous) draw(d, pixel);
-    first = false;
-    previous = pixel;
+  if (span < 0) return;
+  const long long last = span / step;  // ticks are origin + k * step for k = 0 .. last
+  const auto pixelAt = [&](long long k) { return pixelOf(origin + k * step); };
+  long long k = 0;
+  while (true) {
+    const int pixel = pixelAt(k);
+    draw(origin + k * step, pixel);
+    if (k == last) return;
+    long long reach = 1;
+    while (k + reach < last && pixelAt(k + reach) == pixel) reach *= 2;
+    long long high = std::min(k + reach, last);
+    if (pixelAt(high) == pixel) return;  // every remaining tick shares this pixel
+    long long low = k + reach / 2;        // known to lie on `pixel`
+    while (high - low > 1) {
+      const long long middle = low + (high - low) / 2;
+      (pixelAt(middle) == pixel ? low : high) = middle;
+    }
+    k = high;
   }
 }
 

@@ -1,5 +1,8 @@
 // The frame of every paint: readout, axes, x and y ticks with their labels and fonts.
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <vector>
 
 #include "plot_fixture.h"
 
@@ -191,6 +194,51 @@ TEST_F(Frame, HugeSpanRecordsOneTickPerColumnAtMost) {
   EXPECT_LE(minorXTicks(list, 800).size(), 901u);
   EXPECT_GE(minorXTicks(list, 800).size(), 900u);
   EXPECT_LT(list.commands.size(), 10000u);
+}
+
+// Every tick that lands on a new pixel, in order, as walking all of them one by one finds them:
+// the reference for the paint's search over views of any size.
+std::vector<int> ticksWalkedOneByOne(long long origin, long long span, long long step,
+                                     const std::function<int(long long)>& pixelOf) {
+  std::vector<int> pixels;
+  for (long long d = origin; d <= origin + span; d += step) {
+    const int pixel = pixelOf(d);
+    if (pixels.empty() || pixel != pixels.back()) pixels.push_back(pixel);
+  }
+  return pixels;
+}
+
+TEST_F(Frame, TicksOnNewPixelsAreTheOnesAWalkOverEveryTickFinds) {
+  const ViewWindow views[] = {{3800, 800, 0, 10},   {3805, 99, -5, 25},    {0, 3000000, 0, 20},
+                              {-7, 123457, 3, 997}, {4000, 250000, 0, 9999}, {10, 7, 0, 1}};
+  for (const int height : {800, 37}) {
+    createPlot(height + 200, height);
+    for (const ViewWindow& view : views) {
+      theWorkspace.view = view;
+      const DisplayList& list = paint();
+      const int width = height + 200;
+      const auto column = [&](long long d) { return wavelengthToX(view, width, d); };
+      const auto row = [&](long long d) { return tenthsToY(view, height, d); };
+      const bool wide = view.xSpan >= 100;
+      const long long top = static_cast<long long>(view.yOrigin) + view.ySpan;
+      const long long yStep = top <= 20 ? 1 : top <= 1000 ? 10 : top <= 10000 ? 100 : 10000;
+      std::vector<int> minor;
+      for (const Segment& tick : minorXTicks(list, height)) minor.push_back(tick.x1);
+      std::vector<int> ys;
+      for (const Segment& tick : yTicks(list, width)) ys.push_back(tick.y1);
+      EXPECT_EQ(minor, ticksWalkedOneByOne(view.xOrigin, view.xSpan, wide ? 10 : 1, column))
+          << view.xOrigin << "/" << view.xSpan << " at H " << height;
+      EXPECT_EQ(ys, ticksWalkedOneByOne(view.yOrigin, view.ySpan, yStep, row))
+          << view.yOrigin << "/" << view.ySpan << " at H " << height;
+    }
+  }
+}
+
+TEST_F(Frame, FluxesAtTheEndsOfTheIntRangeGiveAFewTicksNotBillions) {
+  createPlot(1000, 800);
+  theWorkspace.view = {3900, 500, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+  const DisplayList& list = paint();
+  EXPECT_LE(yTicks(list, 1000).size(), 601u);
 }
 
 }  // namespace
