@@ -19,14 +19,14 @@ enum class BrushKind { Null, Black, White };
 
 struct PenState {
   int style = PS_SOLID;
-  int width = 1;                 // pixels; 0 draws like 1
+  int width = 1;  // pixels; 0 draws like 1
   COLORREF color = RGB(0, 0, 0);
-  bool null = false;             // the stock null pen: nothing is outlined
+  bool null = false;  // the stock null pen: nothing is outlined
 };
 
 struct FontState {
-  std::string face;    // empty: the surface's default font
-  int height = 0;      // as LOGFONTA::lfHeight; 0 is the default height
+  std::string face;  // empty: the surface's default font
+  int height = 0;    // as LOGFONTA::lfHeight; 0 is the default height
   int weight = FW_NORMAL;
   int escapement = 0;  // tenths of a degree, counter-clockwise
 };
@@ -46,7 +46,7 @@ struct DrawCommand {
 };
 
 struct DisplayList {
-  int width = 0;   // size of the surface drawn on, in pixels (a picture: its logical size)
+  int width = 0;  // size of the surface drawn on, in pixels (a picture: its logical size)
   int height = 0;
   std::vector<FontState> fonts;
   std::vector<DrawCommand> commands;

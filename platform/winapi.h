@@ -58,10 +58,18 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // ---- Packing helpers -----------------------------------------------------------------------
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xffff); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xffff); }
-constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<std::int16_t>(lp & 0xffff); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<std::int16_t>((lp >> 16) & 0xffff); }
+constexpr WORD LOWORD(std::uintptr_t v) {
+  return static_cast<WORD>(v & 0xffff);
+}
+constexpr WORD HIWORD(std::uintptr_t v) {
+  return static_cast<WORD>((v >> 16) & 0xffff);
+}
+constexpr int GET_X_LPARAM(LPARAM lp) {
+  return static_cast<std::int16_t>(lp & 0xffff);
+}
+constexpr int GET_Y_LPARAM(LPARAM lp) {
+  return static_cast<std::int16_t>((lp >> 16) & 0xffff);
+}
 constexpr LPARAM MAKELPARAM(int low, int high) {
   return static_cast<LPARAM>(static_cast<DWORD>((static_cast<DWORD>(low) & 0xffff) |
                                                 ((static_cast<DWORD>(high) & 0xffff) << 16)));
@@ -72,9 +80,15 @@ constexpr WPARAM MAKEWPARAM(int low, int high) {
 constexpr COLORREF RGB(int r, int g, int b) {
   return static_cast<COLORREF>((r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xff); }
-constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xff); }
-constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xff); }
+constexpr int GetRValue(COLORREF c) {
+  return static_cast<int>(c & 0xff);
+}
+constexpr int GetGValue(COLORREF c) {
+  return static_cast<int>((c >> 8) & 0xff);
+}
+constexpr int GetBValue(COLORREF c) {
+  return static_cast<int>((c >> 16) & 0xff);
+}
 
 // ---- Structures ----------------------------------------------------------------------------
 
@@ -137,11 +151,11 @@ struct PAINTSTRUCT {
 constexpr int LF_FACESIZE = 32;
 
 struct LOGFONTA {
-  LONG lfHeight;       // 0: the surface's default height; > 0 cell height; < 0 character height
+  LONG lfHeight;  // 0: the surface's default height; > 0 cell height; < 0 character height
   LONG lfWidth;
-  LONG lfEscapement;   // tenths of a degree, counter-clockwise
+  LONG lfEscapement;  // tenths of a degree, counter-clockwise
   LONG lfOrientation;
-  LONG lfWeight;       // FW_NORMAL, FW_BOLD
+  LONG lfWeight;  // FW_NORMAL, FW_BOLD
   BYTE lfItalic;
   BYTE lfUnderline;
   BYTE lfStrikeOut;
@@ -157,20 +171,20 @@ struct OPENFILENAMEA {
   DWORD lStructSize;
   HWND hwndOwner;
   HINSTANCE hInstance;
-  LPCSTR lpstrFilter;        // pairs of "name\0pattern\0", ended by an extra "\0"
+  LPCSTR lpstrFilter;  // pairs of "name\0pattern\0", ended by an extra "\0"
   LPSTR lpstrCustomFilter;
   DWORD nMaxCustFilter;
-  DWORD nFilterIndex;        // 1-based index of the selected filter pair
-  LPSTR lpstrFile;           // in: initial name (usually empty); out: the chosen path
-  DWORD nMaxFile;            // size of lpstrFile in characters, terminator included
+  DWORD nFilterIndex;  // 1-based index of the selected filter pair
+  LPSTR lpstrFile;     // in: initial name (usually empty); out: the chosen path
+  DWORD nMaxFile;      // size of lpstrFile in characters, terminator included
   LPSTR lpstrFileTitle;
   DWORD nMaxFileTitle;
-  LPCSTR lpstrInitialDir;    // null: the current directory
-  LPCSTR lpstrTitle;         // null: the dialog's own title
+  LPCSTR lpstrInitialDir;  // null: the current directory
+  LPCSTR lpstrTitle;       // null: the dialog's own title
   DWORD Flags;
   WORD nFileOffset;
   WORD nFileExtension;
-  LPCSTR lpstrDefExt;        // appended (with a dot) to a typed name that has no extension
+  LPCSTR lpstrDefExt;  // appended (with a dot) to a typed name that has no extension
   LPARAM lCustData;
   LPVOID lpfnHook;
   LPCSTR lpTemplateName;
@@ -284,12 +298,12 @@ constexpr UINT CF_ENHMETAFILE = 14;
 // ---- Window classes, windows and messages (USER32) -----------------------------------------
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, LPVOID param);
-inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                          int width, int height, HWND parent, HMENU menuOrId,
-                          HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                     LPVOID param);
+inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                          LPVOID param) {
   return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menuOrId,
                          instance, param);
 }
@@ -341,8 +355,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 struct DialogItemTemplate {
   LPCSTR className;  // "button" or "static"
   LPCSTR text;
-  int id;            // -1 for a static without an id
-  DWORD style;       // BS_AUTORADIOBUTTON, BS_PUSHBUTTON, BS_DEFPUSHBUTTON, SS_CENTER, WS_GROUP...
+  int id;       // -1 for a static without an id
+  DWORD style;  // BS_AUTORADIOBUTTON, BS_PUSHBUTTON, BS_DEFPUSHBUTTON, SS_CENTER, WS_GROUP...
   int x;
   int y;
   int width;
@@ -353,7 +367,7 @@ struct DialogItemTemplate {
 struct DialogTemplate {
   LPCSTR name;
   LPCSTR caption;
-  DWORD style;        // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CONTEXTHELP
+  DWORD style;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CONTEXTHELP
   LPCSTR fontFace;
   int fontPointSize;
   int x;

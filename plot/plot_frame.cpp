@@ -39,7 +39,7 @@ void forEachTick(long long origin, long long span, long long step, PixelOf pixel
     while (k + reach < last && pixelAt(k + reach) == pixel) reach *= 2;
     long long high = std::min(k + reach, last);
     if (pixelAt(high) == pixel) return;  // every remaining tick shares this pixel
-    long long low = k + reach / 2;        // known to lie on `pixel`
+    long long low = k + reach / 2;       // known to lie on `pixel`
     while (high - low > 1) {
       const long long middle = low + (high - low) / 2;
       (pixelAt(middle) == pixel ? low : high) = middle;

@@ -53,11 +53,11 @@ std::unordered_set<HDC>& liveDeviceContexts() {
 
 // Looked up by address before anything is read through it: the handle may have been freed.
 bool isLiveObject(HGDIOBJ object) {
-  static const HGDIOBJ kStock[] = {&blackPen,   &whitePen,   &nullPen,    &blackBrush,
-                                   &whiteBrush, &nullBrush,  &defaultFont};
-  return object != nullptr && (std::find(std::begin(kStock), std::end(kStock), object) !=
-                                   std::end(kStock) ||
-                               createdObjects().count(object) > 0);
+  static const HGDIOBJ kStock[] = {&blackPen,   &whitePen,  &nullPen,    &blackBrush,
+                                   &whiteBrush, &nullBrush, &defaultFont};
+  return object != nullptr &&
+         (std::find(std::begin(kStock), std::end(kStock), object) != std::end(kStock) ||
+          createdObjects().count(object) > 0);
 }
 
 HGDIOBJ createObject(const PlatformGdiObject& value) {

@@ -20,7 +20,9 @@ struct StepCase {
   ViewWindow after;
 };
 
-void PrintTo(const StepCase& c, std::ostream* out) { *out << c.what << " from " << c.before; }
+void PrintTo(const StepCase& c, std::ostream* out) {
+  *out << c.what << " from " << c.before;
+}
 
 class ViewStep : public testing::TestWithParam<StepCase> {};
 

@@ -165,7 +165,7 @@ TEST_F(PaintRender, RectangleOutlinesPixelsLeftToRightMinusOne) {
 TEST_F(PaintRender, RectanglesCrossingTheEdgesInkOnlyTheirVisiblePart) {
   constexpr int kLowest = std::numeric_limits<int>::min();
   constexpr int kHighest = std::numeric_limits<int>::max();
-  const RECT boxes[] = {{-10, 10, 50, 20}, {-10, -10, 20, 20},       {5, 5, 45, 35},
+  const RECT boxes[] = {{-10, 10, 50, 20},    {-10, -10, 20, 20},    {5, 5, 45, 35},
                         {kLowest, 5, 10, 10}, {30, 5, kHighest, 10}, {5, kLowest, 10, kHighest},
                         {-1, 3, 1, 8}};
   for (const bool filled : {false, true}) {

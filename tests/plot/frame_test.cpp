@@ -209,7 +209,7 @@ std::vector<int> ticksWalkedOneByOne(long long origin, long long span, long long
 }
 
 TEST_F(Frame, TicksOnNewPixelsAreTheOnesAWalkOverEveryTickFinds) {
-  const ViewWindow views[] = {{3800, 800, 0, 10},   {3805, 99, -5, 25},    {0, 3000000, 0, 20},
+  const ViewWindow views[] = {{3800, 800, 0, 10},   {3805, 99, -5, 25},      {0, 3000000, 0, 20},
                               {-7, 123457, 3, 997}, {4000, 250000, 0, 9999}, {10, 7, 0, 1}};
   for (const int height : {800, 37}) {
     createPlot(height + 200, height);
