@@ -40,7 +40,7 @@ constexpr int kSlotColumns = 7;
 constexpr int kSlotCountOnPanel = 4;
 constexpr int kDeltaAfterSlot = 2;  // "delta" lies over slot 2's nudge buttons
 
-constexpr PanelControl kDelta = {kDeltaId, "delta", kButton, 30, 200, 350, 80, 60, true};
+constexpr PanelControl kDeltaControl = {kDelta, "delta", kButton, 30, 200, 350, 80, 60, true};
 
 // Created after the slot rows, "Smooth" before "Offset".
 constexpr PanelControl kSettingsControls[] = {
@@ -63,7 +63,7 @@ constexpr std::array<PanelControl, kControlCount> buildPanel() {
   std::size_t n = 0;
   for (const PanelControl& control : kTopRows) table[n++] = control;
   for (int i = 0; i < kSlotCountOnPanel; ++i) {
-    table[n++] = {kSlotLabelFirstId + i,
+    table[n++] = {kFirstSlotLabel + i,
                   kSlotLabelCaptions[i],
                   kStatic,
                   0,
@@ -85,7 +85,7 @@ constexpr std::array<PanelControl, kControlCount> buildPanel() {
                     20,
                     true};
     }
-    if (i == kDeltaAfterSlot) table[n++] = kDelta;
+    if (i == kDeltaAfterSlot) table[n++] = kDeltaControl;
   }
   for (const PanelControl& control : kSettingsControls) table[n++] = control;
   return table;

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "app/command_ids.h"
 #include "platform/winapi.h"
 
 constexpr int kControlHeight = 20;  // pixels, every control of the panel
@@ -26,16 +27,6 @@ struct Placement {
   int width;  // pixels, never negative
   int height;
 };
-
-// Column j (0 .. 6: "+", "-", "u", "d", "o", "c", "s") of slot i's row: its command id.
-constexpr int slotButtonId(int slot, int column) {
-  constexpr int kFirstIds[] = {300, 301, 308, 309, 316, 320, 324};
-  constexpr int kSlotSteps[] = {2, 2, 2, 2, 1, 1, 1};
-  return kFirstIds[column] + kSlotSteps[column] * slot;
-}
-
-constexpr int kSlotLabelFirstId = 400;  // label of slot i is 400 + i
-constexpr int kDeltaId = 225;
 
 // Every control of the panel, in creation order.
 std::span<const PanelControl> panelControls();

@@ -3,20 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_ids.h"
+#include "app/shell.h"
 #include "workspace/spectrum_file.h"
 
 namespace {
 
-constexpr int kFirstNudgeCommand = 300;      // "+" and "-" of slots 0..3, in pairs
-constexpr int kFirstFluxNudgeCommand = 308;  // "u" and "d" of slots 0..3, in pairs
-constexpr int kFirstOpenCommand = 316;
-constexpr int kFirstClearCommand = 320;
-constexpr int kLastSlotCommand = 323;
-constexpr int kResetScaleCommand = 201;
-constexpr int kDeltaButton = 225;
-constexpr int kFirstLabelControl = 400;
+constexpr int kFirstNudgeCommand = slotButtonId(0, 0);      // "+" and "-" of slots 0..3, in pairs
+constexpr int kFirstFluxNudgeCommand = slotButtonId(0, 2);  // "u" and "d" of slots 0..3, in pairs
+constexpr int kFirstOpenCommand = slotButtonId(0, 4);
+constexpr int kFirstClearCommand = slotButtonId(0, 5);
 constexpr int kDifferenceSlot = 2;  // the slot whose nudge buttons share their place with "delta"
-constexpr int kFileNameChars = 260;
 constexpr std::size_t kSlotNameChars = 20;
 constexpr double kNudgeFraction = 0.0005;  // of the visible span, per press
 
@@ -44,11 +41,9 @@ void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
 
 // Shows "delta" or slot 2's four nudge buttons, never both.
 void showDifferenceSlotNudges(HWND mainWindow, bool nudgesShown) {
-  ShowWindow(GetDlgItem(mainWindow, kDeltaButton), nudgesShown ? SW_HIDE : SW_SHOW);
-  const int nudgeIds[] = {kFirstNudgeCommand + 2 * kDifferenceSlot,
-                          kFirstNudgeCommand + 2 * kDifferenceSlot + 1,
-                          kFirstFluxNudgeCommand + 2 * kDifferenceSlot,
-                          kFirstFluxNudgeCommand + 2 * kDifferenceSlot + 1};
+  ShowWindow(GetDlgItem(mainWindow, kDelta), nudgesShown ? SW_HIDE : SW_SHOW);
+  const int nudgeIds[] = {slotButtonId(kDifferenceSlot, 0), slotButtonId(kDifferenceSlot, 1),
+                          slotButtonId(kDifferenceSlot, 2), slotButtonId(kDifferenceSlot, 3)};
   for (int id : nudgeIds) ShowWindow(GetDlgItem(mainWindow, id), nudgesShown ? SW_SHOW : SW_HIDE);
 }
 
@@ -60,14 +55,14 @@ void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, cha
   dialog.lpstrFilter = "All Files (*.*)\0*.*\0All Files (*.*)\0*.*\0\0";
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = fileNameBuffer;
-  dialog.nMaxFile = kFileNameChars;
+  dialog.nMaxFile = kFileNameBufferSize;
   dialog.lpstrDefExt = "out";
   if (!GetOpenFileNameA(&dialog)) return;
   if (readSpectrumFile(ws, slot, fileNameBuffer, mainWindow) == -1) return;
   rebuildPlotPoints(ws);
   const std::string name = slotLabelFromPath(fileNameBuffer);
   std::snprintf(ws.slots[slot].label, sizeof ws.slots[slot].label, "%s", name.c_str());
-  SetWindowTextA(GetDlgItem(mainWindow, kFirstLabelControl + slot), name.c_str());
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), name.c_str());
   fitView(ws);
   repaint(plotWindow);
   repaint(mainWindow);
@@ -77,9 +72,9 @@ void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, cha
 void clearSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
   ws.slots[slot].loaded = 0;
   const std::string caption = "File " + std::to_string(slot + 1);
-  SetWindowTextA(GetDlgItem(mainWindow, kFirstLabelControl + slot), caption.c_str());
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), caption.c_str());
   // "Reset Scale" runs after this command and rebuilds what is still loaded.
-  PostMessageA(mainWindow, WM_COMMAND, kResetScaleCommand, 0);
+  PostMessageA(mainWindow, WM_COMMAND, kResetScale, 0);
   repaint(plotWindow);
   repaint(mainWindow);
   if (slot == kDifferenceSlot) showDifferenceSlotNudges(mainWindow, false);
