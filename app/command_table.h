@@ -1,8 +1,8 @@
 // The table that sends each numbered command of the main window to the code that owns it.
 #pragma once
 
-#include "app/command_ids.h"
-#include "app/shell.h"
+#include "workspace/command_ids.h"
+#include "workspace/shell.h"
 #include "workspace/workspace.h"
 
 // The text of the About box, after the program's name and version.

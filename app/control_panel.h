@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "app/command_ids.h"
 #include "platform/winapi.h"
+#include "workspace/command_ids.h"
 
 constexpr int kControlHeight = 20;  // pixels, every control of the panel
 

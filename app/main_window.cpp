@@ -1,9 +1,10 @@
+#include "app/main_window.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "app/command_table.h"
 #include "app/control_panel.h"
-#include "app/shell.h"
 #include "plot/plot_window.h"
 #include "workspace/workspace.h"
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 
 // Creates the main window and runs the message loop; the loop's quit code is the exit code.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showMode) {

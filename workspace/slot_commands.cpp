@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/command_ids.h"
-#include "app/shell.h"
+#include "workspace/command_ids.h"
+#include "workspace/shell.h"
 #include "workspace/spectrum_file.h"
 
 namespace {

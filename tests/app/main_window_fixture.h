@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "platform/testing.h"
 #include "platform/winapi.h"
 #include "workspace/workspace.h"

@@ -1,5 +1,5 @@
 // What the application shell keeps beside the workspace: the window handles and the client size
-// of the main window, and the buffer the file dialogs fill.
+// of the main window, and the buffer the file dialogs fill. Commands of every folder take it.
 #pragma once
 
 #include "platform/winapi.h"
@@ -16,10 +16,3 @@ struct Shell {
 };
 
 extern Shell theShell;
-
-// The main window procedure.
-LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Registers both window classes and creates and shows the main window; returns it (null on
-// failure). WinMain calls this and then runs the message loop; tests call it directly.
-HWND createMainWindow(HINSTANCE instance, int showMode);
