@@ -2,6 +2,7 @@
 
 namespace {
 CatalogueLayerProc installedLayer = nullptr;
+LineHelpProc installedHelp = nullptr;
 }
 
 void setCatalogueLayer(CatalogueLayerProc proc) {
@@ -10,4 +11,12 @@ void setCatalogueLayer(CatalogueLayerProc proc) {
 
 CatalogueLayerProc catalogueLayer() {
   return installedLayer;
+}
+
+void setLineHelpProc(LineHelpProc proc) {
+  installedHelp = proc;
+}
+
+LineHelpProc lineHelpProc() {
+  return installedHelp;
 }

@@ -15,3 +15,14 @@ void setCatalogueLayer(CatalogueLayerProc proc);
 
 // The procedure installed now, or null.
 CatalogueLayerProc catalogueLayer();
+
+// Shows the help text of the selected line class in a box owned by `owner`. The plot calls it on
+// a right press while the overlay is on and no rectification is shown.
+using LineHelpProc = void (*)(HWND owner);
+
+// Installs the procedure for the plot's right press; null removes it (the press then does
+// nothing).
+void setLineHelpProc(LineHelpProc proc);
+
+// The procedure installed now, or null.
+LineHelpProc lineHelpProc();
