@@ -258,6 +258,7 @@ if chooser=$(await_dialog 3); then
   await_no_dialog || dismiss_dialogs
 else
   echo "  (no class chooser came up)"
+  shot class-chooser
 fi
 x mousemove 470 300
 settle
