@@ -18,6 +18,7 @@ POINT clampToDataArea(POINT pixel, int width, int height) {
 }
 
 ViewWindow viewFromBand(const ViewWindow& old, POINT first, POINT second, int width, int height) {
+  if (width <= 0 || height <= 0) return old;
   const double x1 = std::min(first.x, second.x);
   const double x2 = std::max(first.x, second.x);
   const double y1 = std::max(first.y, second.y);  // the lower edge on screen
