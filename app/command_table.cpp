@@ -6,7 +6,11 @@
 #include "app/control_panel.h"
 #include "app/panel_settings.h"
 #include "app/view_navigation.h"
+#include "plot/mouse_zoom.h"
 #include "plot/plot_window.h"
+#include "processing/accept.h"
+#include "processing/normalization.h"
+#include "processing/rectification.h"
 #include "workspace/slot_commands.h"
 
 const char* const kAboutText =
@@ -83,6 +87,22 @@ void slotCommand(Workspace& ws, Shell& shell, int id) {
   runSlotCommand(ws, id, shell.mainWindow, shell.plotWindow, shell.fileNameBuffer);
 }
 
+void mouseScale(Workspace& ws, Shell& shell, int) {
+  armMouseZoom(ws, shell.plotWindow);
+}
+
+void normalize(Workspace& ws, Shell& shell, int) {
+  normalizeCommand(ws, shell.plotWindow);
+}
+
+void rectify(Workspace& ws, Shell& shell, int) {
+  rectifyCommand(ws, shell.mainWindow, shell.plotWindow);
+}
+
+void accept(Workspace& ws, Shell& shell, int) {
+  acceptCommand(ws, shell);
+}
+
 // A change of a status number, shown by the main window's paint.
 template <void (*Change)(Workspace&)>
 void statusCommand(Workspace& ws, Shell& shell, int) {
@@ -90,10 +110,14 @@ void statusCommand(Workspace& ws, Shell& shell, int) {
   repaint(shell.mainWindow);
 }
 
-// Sorted by id. Commands whose features come later (200, 202 .. 204, 222, 223, 225, the "s"
-// buttons 324 .. 327) have no row yet and so do nothing.
+// Sorted by id. Commands whose features come later (222, 223, 225, the "s" buttons 324 .. 327)
+// have no row yet and so do nothing.
 constexpr CommandRow kCommands[] = {
+    {kMouseScale, kMouseScale, mouseScale},
     {kResetScale, kResetScale, resetScale},
+    {kNormalize, kNormalize, normalize},
+    {kRectify, kRectify, rectify},
+    {kAccept, kAccept, accept},
     {kSymbol, kSymbol, switchSymbols},
     {kYZoomIn, kYZoomIn, viewCommand<yZoomIn>},
     {kZoomIn, kZoomIn, viewCommand<zoomIn>},
