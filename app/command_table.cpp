@@ -7,6 +7,8 @@
 #include "app/panel_settings.h"
 #include "app/view_navigation.h"
 #include "plot/plot_window.h"
+#include "processing/delta_command.h"
+#include "processing/smooth_command.h"
 #include "workspace/slot_commands.h"
 
 const char* const kAboutText =
@@ -111,7 +113,9 @@ constexpr CommandRow kCommands[] = {
     {kZoomOut, kZoomOut, viewCommand<zoomOut>},
     {kAbout, kAbout, showAbout},
     {kFullWidth, kFullWidth, switchLayout},
+    {kDelta, kDelta, deltaCommand},
     {kFirstSlotCommand, kLastSlotCommand, slotCommand},
+    {slotButtonId(0, 6), slotButtonId(kSlotCount - 1, 6), smoothCommand},
     {kOffsetUp, kOffsetUp, statusCommand<raiseStackOffset>},
     {kOffsetDown, kOffsetDown, statusCommand<lowerStackOffset>},
     {kSmoothUp, kSmoothUp, statusCommand<raiseSmoothWidth>},
