@@ -9,8 +9,10 @@
 #include "plot/mouse_zoom.h"
 #include "plot/plot_window.h"
 #include "processing/accept.h"
+#include "processing/delta_command.h"
 #include "processing/normalization.h"
 #include "processing/rectification.h"
+#include "processing/smooth_command.h"
 #include "workspace/slot_commands.h"
 
 const char* const kAboutText =
@@ -110,8 +112,7 @@ void statusCommand(Workspace& ws, Shell& shell, int) {
   repaint(shell.mainWindow);
 }
 
-// Sorted by id. Commands whose features come later (222, 223, 225, the "s" buttons 324 .. 327)
-// have no row yet and so do nothing.
+// Sorted by id. Commands whose features come later (222, 223) have no row yet and so do nothing.
 constexpr CommandRow kCommands[] = {
     {kMouseScale, kMouseScale, mouseScale},
     {kResetScale, kResetScale, resetScale},
@@ -135,7 +136,9 @@ constexpr CommandRow kCommands[] = {
     {kZoomOut, kZoomOut, viewCommand<zoomOut>},
     {kAbout, kAbout, showAbout},
     {kFullWidth, kFullWidth, switchLayout},
+    {kDelta, kDelta, deltaCommand},
     {kFirstSlotCommand, kLastSlotCommand, slotCommand},
+    {slotButtonId(0, 6), slotButtonId(kSlotCount - 1, 6), smoothCommand},
     {kOffsetUp, kOffsetUp, statusCommand<raiseStackOffset>},
     {kOffsetDown, kOffsetDown, statusCommand<lowerStackOffset>},
     {kSmoothUp, kSmoothUp, statusCommand<raiseSmoothWidth>},
