@@ -6,6 +6,7 @@
 #include "app/control_panel.h"
 #include "app/panel_settings.h"
 #include "app/view_navigation.h"
+#include "classify/auto_command.h"
 #include "plot/mouse_zoom.h"
 #include "plot/plot_window.h"
 #include "processing/accept.h"
@@ -77,6 +78,10 @@ void showAbout(Workspace&, Shell& shell, int) {
   MessageBoxA(shell.mainWindow, kAboutText, "About KORVA", MB_OK);
 }
 
+void autoClassify(Workspace& ws, Shell& shell, int) {
+  runAutoCommand(ws, shell.mainWindow, shell.plotWindow);
+}
+
 void switchLayout(Workspace& ws, Shell& shell, int) {
   ws.fullWidth = ws.fullWidth == 1 ? 0 : 1;
   movePlotWindow(shell.plotWindow, ws.fullWidth, shell.clientWidth, shell.clientHeight);
@@ -112,7 +117,7 @@ void statusCommand(Workspace& ws, Shell& shell, int) {
   repaint(shell.mainWindow);
 }
 
-// Sorted by id. Commands whose features come later (222, 223) have no row yet and so do nothing.
+// Sorted by id. Command 222, whose feature comes later, has no row yet and so does nothing.
 constexpr CommandRow kCommands[] = {
     {kMouseScale, kMouseScale, mouseScale},
     {kResetScale, kResetScale, resetScale},
@@ -135,6 +140,7 @@ constexpr CommandRow kCommands[] = {
     {kYZoomOut, kYZoomOut, viewCommand<yZoomOut>},
     {kZoomOut, kZoomOut, viewCommand<zoomOut>},
     {kAbout, kAbout, showAbout},
+    {kAuto, kAuto, autoClassify},
     {kFullWidth, kFullWidth, switchLayout},
     {kDelta, kDelta, deltaCommand},
     {kFirstSlotCommand, kLastSlotCommand, slotCommand},
