@@ -52,6 +52,9 @@ DisplayList clipboardPicture();
 // The clipboard's SVG text (image/svg+xml) and PNG bytes; empty when absent.
 std::string clipboardSvg();
 std::vector<unsigned char> clipboardPng();
+// Decodes PNG bytes into 0xAARRGGBB pixels (row-major) and sets their width and height; empty
+// (both sizes 0) when the bytes are no PNG.
+std::vector<unsigned int> decodePng(const std::vector<unsigned char>& png, int& width, int& height);
 // Renders a display list with the program's renderer and writes a PNG. Returns false on error.
 bool writePng(const DisplayList& list, const std::string& path);
 // Renders a display list into 0xAARRGGBB pixels (row-major, width x height) on a background, with
