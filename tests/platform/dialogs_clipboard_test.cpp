@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST_F(DialogsClipboard, ScriptedOpenDialogReturnsThePathWithTheDefaultExtension
 }
 
 TEST_F(DialogsClipboard, ExistingFileWithoutExtensionOpensAsItIs) {
-  const std::string path = testing::TempDir() + "korva_hd12345";
+  const ScratchDir scratch;
+  const std::string path = (scratch / "hd12345").string();
   std::fclose(std::fopen(path.c_str(), "w"));
   OpenRequest open(nullptr);
   platform_testing::answerFileDialog(path);
@@ -71,7 +73,6 @@ TEST_F(DialogsClipboard, ExistingFileWithoutExtensionOpensAsItIs) {
   platform_testing::answerFileDialog(path);
   ASSERT_TRUE(GetSaveFileNameA(&save.dialog));
   EXPECT_EQ(std::string(save.file), path + ".out");
-  std::remove(path.c_str());
 }
 
 // Offscreen there is nobody to answer: an unscripted modal window is answered at once instead

@@ -202,6 +202,21 @@ TEST_F(SpectrumFileTest, MoreThanAFullSlotKeepsTheFirstSamplesAndTellsTheUser) {
   EXPECT_EQ(box.type, MB_OK);
 }
 
+// A file far larger than a slot's samples: the reader stops at the first sample beyond the slot
+// rather than reading on to learn that more follow. The tail is a hole of a terabyte, which a
+// reader going to the end would not get through before the test's time runs out.
+TEST_F(SpectrumFileTest, HugeFileIsReadOnlyUpToTheFirstSampleBeyondTheSlot) {
+  const fs::path path = dir_ / "huge.dat";
+  writeBytes(path, numberedLines(kMaxPoints + 1));
+  std::error_code error;
+  fs::resize_file(path, std::uintmax_t{1} << 40, error);
+  if (error) GTEST_SKIP() << "no sparse file of a terabyte here: " << error.message();
+  EXPECT_EQ(read(0, path), 0);
+  EXPECT_EQ(ws_->slots[0].pointCount, kMaxPoints);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_NE(platform_testing::messageBoxes()[0].text.find("16000"), std::string::npos);
+}
+
 // Slot 0's displayed points as the old printf-based writer would have written them.
 std::string printfLines(const Workspace& ws) {
   std::setlocale(LC_NUMERIC, "C");
