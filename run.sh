@@ -1,15 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts KORVA in a fresh copy of the demo workspace.
+# Installs what is missing, builds, and starts KORVA in the demo workspace build/demo/.
+# Usage: ./run.sh [--fresh-demo]
+#   The workspace is made from data/demo/ on the first run; later runs only add shipped files that
+#   are missing, so what was saved there and the settings of the last run stay.
+#   --fresh-demo puts the workspace back as shipped; the one it replaces is kept as
+#   build/demo.previous (replacing an older one).
 set -euo pipefail
 cd "$(dirname "$0")"
+
+fresh=0
+args=()
+for arg in "$@"; do
+  case "$arg" in
+    --fresh-demo) fresh=1 ;;
+    *) args+=("$arg") ;;
+  esac
+done
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
 
 demo=build/demo
-rm -rf "$demo"
+if [ "$fresh" = 1 ] && [ -e "$demo" ]; then
+  rm -rf "$demo.previous"
+  mv "$demo" "$demo.previous"
+  echo "The demo workspace is back as shipped; the one it replaced is $demo.previous."
+fi
 mkdir -p "$demo"
-cp -R data/demo/. "$demo/"
+# Every shipped file that is missing, in its subfolder; nothing already there is touched.
+(cd data/demo && find . -type f -print0) | while IFS= read -r -d '' file; do
+  if [ ! -e "$demo/$file" ] && [ ! -L "$demo/$file" ]; then
+    mkdir -p "$(dirname "$demo/$file")"
+    cp -p "data/demo/$file" "$demo/$file"
+  fi
+done
 cd "$demo"
-exec ../app/korva "$@"
+exec ../app/korva ${args[@]+"${args[@]}"}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display_list.h"
@@ -17,6 +18,26 @@ namespace platform_testing {
 void answerFileDialog(const std::string& path);
 // The next file dialog is cancelled.
 void cancelFileDialog();
+
+// What the program asked of a file dialog, as it set up the request.
+struct FileDialogRecord {
+  HWND owner;
+  bool save;  // GetSaveFileNameA, else GetOpenFileNameA
+  std::vector<std::pair<std::string, std::string>> filters;  // (name, pattern) pairs in order
+  DWORD filterIndex;                                         // 1-based selected entry
+  DWORD flags;
+  bool hasDefaultExtension;
+  std::string defaultExtension;
+  std::string initialName;  // the buffer's text on entry
+  DWORD bufferSize;         // nMaxFile
+  bool hasInitialDir;
+  std::string initialDir;
+  bool hasTitle;
+  std::string title;
+};
+// Every file dialog requested since the start or the last clear, in order.
+const std::vector<FileDialogRecord>& fileDialogs();
+void clearFileDialogs();
 
 // The next resource dialog: checks the button `checkId` (0: none) after WM_INITDIALOG, then
 // presses the button `pressId` (IDOK, IDCANCEL or any control id) as a WM_COMMAND.
@@ -52,6 +73,9 @@ DisplayList clipboardPicture();
 // The clipboard's SVG text (image/svg+xml) and PNG bytes; empty when absent.
 std::string clipboardSvg();
 std::vector<unsigned char> clipboardPng();
+// Decodes PNG bytes into 0xAARRGGBB pixels (row-major) and sets their width and height; empty
+// (both sizes 0) when the bytes are no PNG.
+std::vector<unsigned int> decodePng(const std::vector<unsigned char>& png, int& width, int& height);
 // Renders a display list with the program's renderer and writes a PNG. Returns false on error.
 bool writePng(const DisplayList& list, const std::string& path);
 // Renders a display list into 0xAARRGGBB pixels (row-major, width x height) on a background, with

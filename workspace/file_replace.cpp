@@ -3,17 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <string>
-#include <system_error>
+#include <optional>
 
 namespace {
 
-// The permissions of the file being replaced, or those a newly created file gets.
-mode_t replacementMode(const char* path) {
-  struct stat existing;
-  if (stat(path, &existing) == 0) return existing.st_mode & 07777;
+namespace fs = std::filesystem;
+
+// Links followed before a chain is taken for a loop, as the system itself allows.
+constexpr int kMostLinksFollowed = 40;
+
+// The permissions a newly created file gets.
+mode_t newFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
@@ -24,35 +28,80 @@ bool writeAndSync(std::FILE* file, std::string_view contents) {
          std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
-// The file a write to `path` should change: a symbolic link is followed, so that saving through a
-// link updates the file it names instead of replacing the link with a plain file.
-std::string resolvedTarget(const char* path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  return error ? std::string(path) : target.string();
+// The file a write to `path` should change: symbolic links are followed one by one, so that a
+// link whose target is missing names the file to create rather than being replaced itself.
+// None when the chain does not end.
+std::optional<fs::path> linkTarget(const char* path) {
+  fs::path at = path;
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(at, error))) return at;
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) return at;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return std::nullopt;
+}
+
+bool refuse(std::string* whyNot, const char* reason) {
+  if (whyNot != nullptr) *whyNot = reason;
+  return false;
 }
 
 }  // namespace
 
-bool replaceFileContents(const char* requestedPath, std::string_view contents) {
-  const std::string target = resolvedTarget(requestedPath);
+bool replaceFileContents(const char* requestedPath, std::string_view contents,
+                         std::string* whyNot) {
+  const std::optional<fs::path> resolved = linkTarget(requestedPath);
+  if (!resolved) return refuse(whyNot, "The path is a loop of symbolic links.");
+  const fs::path& target = *resolved;
   const char* path = target.c_str();
-  // Replacing by rename needs only the directory's permission: a file the user may not write
+
+  struct stat existing;
+  const bool exists = lstat(path, &existing) == 0;
+  // A rename would put a plain file in the place of a device, a FIFO or a socket.
+  if (exists && !S_ISREG(existing.st_mode)) {
+    return refuse(whyNot, "It is not a regular file, so it is left as it is.");
+  }
+  // Replacing by rename needs only the folder's permission: a file the user may not write
   // must still refuse the save.
-  if (access(path, F_OK) == 0 && access(path, W_OK) != 0) return false;
-  std::string temporary = target + ".XXXXXX";
+  if (exists && access(path, W_OK) != 0) return refuse(whyNot, "The file is read-only.");
+
+  // A short name of its own, so that a target name of any legal length leaves room for it.
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string temporary = (folder / ".korva-save-XXXXXX").string();
   const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
+  if (descriptor < 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      return refuse(whyNot,
+                    "The folder does not allow a new file beside it, and the file is only ever "
+                    "replaced whole.");
+    }
+    return refuse(whyNot, std::strerror(errno));
+  }
   std::FILE* file = fdopen(descriptor, "w");
   if (file == nullptr) {
     close(descriptor);
     unlink(temporary.c_str());
-    return false;
+    return refuse(whyNot, "No file could be opened for writing.");
   }
-  bool ok = fchmod(descriptor, replacementMode(path)) == 0 && writeAndSync(file, contents);
-  ok = std::fclose(file) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  // Owner before mode: a change of owner may clear set-id bits. Only the superuser may give a
+  // file away, and a user only to a group of theirs.
+  if (exists && fchown(descriptor, existing.st_uid, existing.st_gid) != 0 &&
+      fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    // Neither kept: the file becomes the saver's, as any file they create.
+  }
+  errno = 0;
+  int error = 0;
+  if (fchmod(descriptor, exists ? existing.st_mode & 07777 : newFileMode()) != 0 ||
+      !writeAndSync(file, contents)) {
+    error = errno != 0 ? errno : EIO;
+  }
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), path) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return refuse(whyNot, std::strerror(error));
+  }
+  return true;
 }

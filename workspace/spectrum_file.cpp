@@ -111,8 +111,9 @@ bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner) {
   std::string text;
   text.reserve(static_cast<std::size_t>(slot.pointCount) * 24);
   for (int j = 0; j < slot.pointCount; ++j) appendSampleLine(text, slot.plotPoints[j]);
-  if (!replaceFileContents(path, text)) {
-    const std::string message = std::string("Error writing file\n") + path;
+  std::string whyNot;
+  if (!replaceFileContents(path, text, &whyNot)) {
+    const std::string message = std::string("Error writing file\n") + path + "\n" + whyNot;
     MessageBoxA(owner, message.c_str(), "Write Error!", MB_OK);
     return false;
   }

@@ -9,6 +9,7 @@
 // cannot be read; then nothing changes.
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner);
 
-// Writes slot 0's displayed points to `path` ("%8.2f %f" lines). On failure shows a message box
-// naming the file (owned by `owner`), leaves any existing file untouched and returns false.
+// Writes slot 0's displayed points to `path` ("%8.2f %f" lines), replacing the file whole. On
+// failure shows a message box naming the file and saying why (owned by `owner`), leaves any
+// existing file untouched and returns false.
 bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner);

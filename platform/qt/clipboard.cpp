@@ -50,9 +50,9 @@ BOOL EmptyClipboard() {
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   auto* picture = static_cast<HENHMETAFILE>(data);
   if (!clipboardOpen || format != CF_ENHMETAFILE || !isLivePicture(picture)) return nullptr;
-  const QImage image = renderImage(picture->list, Qt::white);
+  const QImage image = renderPictureImage(picture->list, Qt::white);
   auto* mime = new QMimeData;
-  mime->setData("image/svg+xml", renderSvg(picture->list));
+  mime->setData("image/svg+xml", renderPictureSvg(picture->list));
   mime->setData("image/png", pngOf(image));
   mime->setImageData(image);
   QGuiApplication::clipboard()->setMimeData(mime);

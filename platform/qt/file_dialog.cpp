@@ -1,10 +1,11 @@
 // The open and save dialogs: Qt's own file dialog, or the answer a test scripted.
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "platform/qt/app_instance.h"
@@ -62,55 +63,87 @@ std::optional<QString> askUser(const OPENFILENAMEA& request, bool save, const QS
   }
   const size_t initialLength = strnlen(request.lpstrFile, request.nMaxFile);
   if (initialLength > 0 && initialLength < request.nMaxFile) {
-    dialog.selectFile(textFromBytes(request.lpstrFile, static_cast<int>(initialLength)));
+    dialog.selectFile(
+        QFile::decodeName(QByteArray(request.lpstrFile, static_cast<qsizetype>(initialLength))));
   }
   ModalLoopScope modal;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }
 
+// The file system's own bytes for a name the dialog gives as text, relative names taken in
+// `folder` (bytes). Qt turns bytes that are not UTF-8 into U+FFFD, which no longer names the
+// file; such a part is matched against the entries that are there, decoded the same way.
+std::string nativePath(const std::string& folder, const QString& chosen) {
+  std::filesystem::path at =
+      chosen.startsWith('/') ? std::filesystem::path("/") : std::filesystem::path(folder);
+  for (const QString& part : chosen.split('/', Qt::SkipEmptyParts)) {
+    std::filesystem::path next = at / QFile::encodeName(part).toStdString();
+    std::error_code error;
+    if (part.contains(QChar::ReplacementCharacter) && !std::filesystem::exists(next, error)) {
+      for (const auto& entry : std::filesystem::directory_iterator(at, error)) {
+        if (QFile::decodeName(QByteArray::fromStdString(entry.path().filename().string())) ==
+            part) {
+          next = entry.path();
+          break;
+        }
+      }
+    }
+    at = std::move(next);
+  }
+  std::string path = at.lexically_normal().string();
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 BOOL runFileDialog(OPENFILENAMEA* request, bool save) {
   if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0) return FALSE;
+  recordFileDialog(*request, save);
   beginModalWindow();
-  const QString folder = request->lpstrInitialDir != nullptr
-                             ? textFromBytes(request->lpstrInitialDir)
-                             : QDir::currentPath();
+  // Paths pass between the program and the file system as bytes; text only for the dialog.
+  const std::string folder = request->lpstrInitialDir != nullptr
+                                 ? std::string(request->lpstrInitialDir)
+                                 : std::filesystem::current_path().string();
   std::optional<QString> chosen;
   const bool scripted = [&] {
     auto answer = takeFileDialogAnswer();
     if (!answer) return false;
-    if (!answer->cancel) chosen = textFromBytes(answer->path.c_str());
+    // A scripted path stands for what the user picks, which Qt hands over as text.
+    if (!answer->cancel) chosen = QFile::decodeName(QByteArray::fromStdString(answer->path));
     return true;
   }();
-  if (!scripted && !nobodyToAsk("the file dialog", folder)) {
-    chosen = askUser(*request, save, folder);
+  const QString folderText = QFile::decodeName(QByteArray::fromStdString(folder));
+  if (!scripted && !nobodyToAsk("the file dialog", folderText)) {
+    chosen = askUser(*request, save, folderText);
   }
   if (!chosen || chosen->isEmpty()) return FALSE;
 
-  QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(*chosen));
-  const qsizetype nameStart = path.lastIndexOf('/') + 1;
-  const QString defaultExtension = textFromBytes(request->lpstrDefExt);
+  std::string path = nativePath(folder, *chosen);
+  const size_t nameStart = path.rfind('/') + 1;
+  const std::string defaultExtension =
+      request->lpstrDefExt != nullptr ? std::string(request->lpstrDefExt) : std::string();
   // An existing file without an extension is opened as it is.
-  const bool existingForOpen = !save && QFileInfo::exists(path);
-  if (!defaultExtension.isEmpty() && !path.mid(nameStart).contains('.') && !existingForOpen) {
+  std::error_code error;
+  const bool existingForOpen = !save && std::filesystem::exists(path, error);
+  if (!defaultExtension.empty() && path.find('.', nameStart) == std::string::npos &&
+      !existingForOpen) {
     path += '.' + defaultExtension;
   }
-  const QByteArray bytes = QFile::encodeName(path);
-  if (static_cast<DWORD>(bytes.size()) + 1 > request->nMaxFile) {
+  if (path.size() + 1 > request->nMaxFile) {
     if (!scripted) {
       QMessageBox::warning(nullptr, "KORVA",
                            QString("The path is longer than %1 characters:\n%2")
                                .arg(request->nMaxFile - 1)
-                               .arg(path));
+                               .arg(QFile::decodeName(QByteArray::fromStdString(path))));
     }
     return FALSE;
   }
-  std::memcpy(request->lpstrFile, bytes.constData(), static_cast<size_t>(bytes.size()));
-  request->lpstrFile[bytes.size()] = '\0';
-  const qsizetype nameBytes = bytes.lastIndexOf('/') + 1;
-  const qsizetype dot = bytes.lastIndexOf('.');
-  request->nFileOffset = static_cast<WORD>(nameBytes);
-  request->nFileExtension = static_cast<WORD>(dot >= nameBytes ? dot + 1 : bytes.size());
+  std::memcpy(request->lpstrFile, path.data(), path.size());
+  request->lpstrFile[path.size()] = '\0';
+  const size_t dot = path.rfind('.');
+  request->nFileOffset = static_cast<WORD>(nameStart);
+  request->nFileExtension =
+      static_cast<WORD>(dot != std::string::npos && dot >= nameStart ? dot + 1 : path.size());
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/qt/raster_surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -155,15 +156,56 @@ void RasterSurface::rectangle(const DrawCommand& command) {
 void RasterSurface::ellipse(const DrawCommand& command) {
   const int width = command.x2 - command.x1, height = command.y2 - command.y1;
   if (width <= 0 || height <= 0) return;
-  QPainter& p = painter();
-  p.setPen(command.pen.null ? QPen(Qt::NoPen) : qtPenFor(command.pen));
-  p.setBrush(command.brush == BrushKind::Null    ? QBrush(Qt::NoBrush)
-             : command.brush == BrushKind::Black ? QBrush(Qt::black)
-                                                 : QBrush(Qt::white));
-  if (command.pen.null) {
-    p.drawEllipse(QRect(command.x1, command.y1, width, height));
-  } else {
+  if (!command.pen.null && !isPixelPen(command.pen)) {
+    QPainter& p = painter();
+    p.setPen(qtPenFor(command.pen));
+    p.setBrush(command.brush == BrushKind::Null    ? QBrush(Qt::NoBrush)
+               : command.brush == BrushKind::Black ? QBrush(Qt::black)
+                                                   : QBrush(Qt::white));
     p.drawEllipse(QRect(command.x1, command.y1, width - 1, height - 1));
+    return;
+  }
+  // The pixels whose centres lie in the ellipse inscribed in the box's pixels, row by row; the
+  // outline is those of them beside a pixel outside it, so even a 4 x 4 circle loses its corners.
+  const double centreX = command.x1 + (width - 1) / 2.0, radiusX = width / 2.0;
+  const double centreY = command.y1 + (height - 1) / 2.0, radiusY = height / 2.0;
+  struct Row {
+    std::int64_t left = 0, right = -1;  // inside pixels; empty when right < left
+  };
+  auto rowAt = [&](std::int64_t y) {
+    Row row;
+    const double dy = (static_cast<double>(y) - centreY) / radiusY;
+    if (y < command.y1 || y >= command.y2 || dy * dy > 1.0) return row;
+    const double half = radiusX * std::sqrt(1.0 - dy * dy);
+    row.left = static_cast<std::int64_t>(std::ceil(centreX - half));
+    row.right = static_cast<std::int64_t>(std::floor(centreX + half));
+    return row;
+  };
+  auto span = [&](std::int64_t left, std::int64_t right, std::int64_t y, quint32 pixel) {
+    if (left > right) return;
+    fill(static_cast<int>(std::max<std::int64_t>(left, clip_.left() - 1)), static_cast<int>(y),
+         static_cast<int>(std::min<std::int64_t>(right, clip_.right() + 1)), static_cast<int>(y),
+         pixel);
+  };
+  const quint32 brushPixel = command.brush == BrushKind::Black ? 0xFF000000u : 0xFFFFFFFFu;
+  const quint32 penPixel = pixelOf(command.pen.color);
+  const std::int64_t top = std::max<std::int64_t>(command.y1, clip_.top());
+  const std::int64_t bottom = std::min<std::int64_t>(command.y2 - 1, clip_.bottom());
+  for (std::int64_t y = top; y <= bottom; ++y) {
+    const Row row = rowAt(y);
+    if (row.right < row.left) continue;
+    if (command.brush != BrushKind::Null) span(row.left, row.right, y, brushPixel);
+    if (command.pen.null) continue;
+    span(row.left, row.left, y, penPixel);
+    span(row.right, row.right, y, penPixel);
+    for (const Row& beside : {rowAt(y - 1), rowAt(y + 1)}) {
+      if (beside.right < beside.left) {
+        span(row.left, row.right, y, penPixel);
+      } else {
+        span(row.left, std::min(row.right, beside.left - 1), y, penPixel);
+        span(std::max(row.left, beside.right + 1), row.right, y, penPixel);
+      }
+    }
   }
 }
 

@@ -1,10 +1,14 @@
 #include "platform/qt/renderer.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QSvgGenerator>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/qt/app_instance.h"
@@ -143,15 +147,18 @@ QImage renderImage(const DisplayList& list, QColor background, bool everySegment
   return image;
 }
 
-QByteArray renderSvg(const DisplayList& list) {
+namespace {
+
+// The SVG of the list's area `frame`, sized in pixels.
+QByteArray svgOfFrame(const DisplayList& list, const QRect& frame) {
   ensureApplication();
   QByteArray svg;
   QBuffer buffer(&svg);
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
   generator.setOutputDevice(&buffer);
-  generator.setSize(QSize(list.width, list.height));
-  generator.setViewBox(QRect(0, 0, list.width, list.height));
+  generator.setSize(frame.size());
+  generator.setViewBox(frame);
   generator.setTitle("KORVA plot");
   {
     QPainter painter(&generator);
@@ -163,6 +170,98 @@ QByteArray renderSvg(const DisplayList& list) {
   static const QRegularExpression rootSize(R"(<svg width="[^"]*" height="[^"]*")");
   QString text = QString::fromUtf8(svg);
   text.replace(rootSize,
-               QString(R"(<svg width="%1" height="%2")").arg(list.width).arg(list.height));
+               QString(R"(<svg width="%1" height="%2")").arg(frame.width()).arg(frame.height()));
   return text.toUtf8();
+}
+
+// Grows `bounds` to hold the box left .. right, top .. bottom (inclusive).
+void include(QRect& bounds, std::int64_t left, std::int64_t top, std::int64_t right,
+             std::int64_t bottom, const QRect& limit) {
+  left = std::max<std::int64_t>(left, limit.left());
+  top = std::max<std::int64_t>(top, limit.top());
+  right = std::min<std::int64_t>(right, limit.right());
+  bottom = std::min<std::int64_t>(bottom, limit.bottom());
+  if (left > right || top > bottom) return;
+  const QRect box(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                  QPoint(static_cast<int>(right), static_cast<int>(bottom)));
+  bounds = bounds.isEmpty() ? box : bounds.united(box);
+}
+
+// The cell of a text turned by its escapement about its reference point.
+QRectF textCell(const DrawCommand& command, const QFont& font, int escapement) {
+  const QFontMetrics metrics(font);
+  const QString text = textFromBytes(command.text.data(), static_cast<int>(command.text.size()));
+  QTransform turn;
+  turn.translate(command.x1, command.y1);
+  turn.rotate(-escapement / 10.0);
+  return turn.mapRect(QRectF(0, 0, metrics.horizontalAdvance(text), metrics.height()));
+}
+
+}  // namespace
+
+QRect pictureFrame(const DisplayList& list) {
+  ensureApplication();
+  const QRect layout(0, 0, list.width, list.height);
+  const QRect limit = layout.adjusted(-list.width, -list.height, list.width, list.height);
+  QRect bounds;
+  for (const DrawCommand& command : list.commands) {
+    // A wide pen reaches half its width beyond the geometry on every side.
+    const std::int64_t reach = std::max(command.pen.width, 1) / 2;
+    switch (command.op) {
+      case DrawOp::MoveTo:
+        break;
+      case DrawOp::LineTo: {
+        if (command.pen.null || (command.x1 == command.x2 && command.y1 == command.y2)) break;
+        // The end is not covered: along the longer axis the line stops one pixel short of it.
+        std::int64_t endX = command.x2, endY = command.y2;
+        const std::int64_t dx = endX - command.x1, dy = endY - command.y1;
+        if (std::llabs(dx) >= std::llabs(dy)) {
+          endX -= dx > 0 ? 1 : -1;
+        } else {
+          endY -= dy > 0 ? 1 : -1;
+        }
+        include(bounds, std::min<std::int64_t>(command.x1, endX) - reach,
+                std::min<std::int64_t>(command.y1, endY) - reach,
+                std::max<std::int64_t>(command.x1, endX) + reach,
+                std::max<std::int64_t>(command.y1, endY) + reach, limit);
+        break;
+      }
+      case DrawOp::Rectangle:
+      case DrawOp::Ellipse: {
+        if (command.pen.null && command.brush == BrushKind::Null) break;
+        const std::int64_t left = std::min(command.x1, command.x2);
+        const std::int64_t right = std::max(command.x1, command.x2);
+        const std::int64_t top = std::min(command.y1, command.y2);
+        const std::int64_t bottom = std::max(command.y1, command.y2);
+        if (right == left || bottom == top) break;
+        include(bounds, left - reach, top - reach, right - 1 + reach, bottom - 1 + reach, limit);
+        break;
+      }
+      case DrawOp::Text: {
+        if (command.text.empty()) break;
+        const FontState* font = list.fontOf(command);
+        const QRectF cell =
+            textCell(command, fontForState(font), font != nullptr ? font->escapement : 0);
+        include(bounds, static_cast<std::int64_t>(std::floor(cell.left())),
+                static_cast<std::int64_t>(std::floor(cell.top())),
+                static_cast<std::int64_t>(std::ceil(cell.right())) - 1,
+                static_cast<std::int64_t>(std::ceil(cell.bottom())) - 1, limit);
+        break;
+      }
+    }
+  }
+  return bounds.isEmpty() ? layout : bounds;
+}
+
+QImage renderPictureImage(const DisplayList& list, QColor background) {
+  const QRect frame = pictureFrame(list);
+  QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(background);
+  RasterSurface surface(image, frame.topLeft());
+  renderDisplayList(surface, list, false);
+  return image;
+}
+
+QByteArray renderPictureSvg(const DisplayList& list) {
+  return svgOfFrame(list, pictureFrame(list));
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include "platform/display_list.h"
 #include "platform/qt/render_surface.h"
@@ -19,5 +20,13 @@ void renderOnto(QImage& image, const DisplayList& list, bool everySegment);
 // The list drawn on an image of its own size, filled with `background` first.
 QImage renderImage(const DisplayList& list, QColor background, bool everySegment = false);
 
-// The list as an SVG document of its size, with a view box of the same size.
-QByteArray renderSvg(const DisplayList& list);
+// The frame of a recorded picture: the bounds of every pixel its commands ink, text included, so
+// that labels set beside the layout's area stay whole. Kept within one layout size around the
+// layout's own area, so a mark sent far off by a wild view cannot make the picture huge; the
+// layout's area when nothing is inked.
+QRect pictureFrame(const DisplayList& list);
+
+// The picture as an image of its frame, filled with `background` first, and as an SVG document
+// whose view box is its frame.
+QImage renderPictureImage(const DisplayList& list, QColor background);
+QByteArray renderPictureSvg(const DisplayList& list);

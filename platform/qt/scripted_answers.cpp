@@ -1,5 +1,6 @@
 #include "platform/qt/scripted_answers.h"
 
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -12,6 +13,7 @@ std::deque<ResourceDialogAnswer> dialogAnswers;
 std::deque<int> messageBoxAnswers;
 bool acknowledgeAll = false;
 std::vector<platform_testing::MessageBoxRecord> shownBoxes;
+std::vector<platform_testing::FileDialogRecord> fileRequests;
 std::map<int, std::string> lastDialogTexts;
 
 template <typename T>
@@ -38,6 +40,33 @@ std::optional<int> takeMessageBoxAnswer(UINT type) {
   return std::nullopt;
 }
 
+void recordFileDialog(const OPENFILENAMEA& request, bool save) {
+  platform_testing::FileDialogRecord record{};
+  record.owner = request.hwndOwner;
+  record.save = save;
+  for (const char* at = request.lpstrFilter; at != nullptr && *at != '\0';) {
+    const std::string name = at;
+    at += name.size() + 1;
+    const std::string pattern = at;
+    at += pattern.size() + 1;
+    record.filters.emplace_back(name, pattern);
+    if (pattern.empty()) break;
+  }
+  record.filterIndex = request.nFilterIndex;
+  record.flags = request.Flags;
+  record.hasDefaultExtension = request.lpstrDefExt != nullptr;
+  if (request.lpstrDefExt != nullptr) record.defaultExtension = request.lpstrDefExt;
+  if (request.lpstrFile != nullptr) {
+    record.initialName.assign(request.lpstrFile, strnlen(request.lpstrFile, request.nMaxFile));
+  }
+  record.bufferSize = request.nMaxFile;
+  record.hasInitialDir = request.lpstrInitialDir != nullptr;
+  if (request.lpstrInitialDir != nullptr) record.initialDir = request.lpstrInitialDir;
+  record.hasTitle = request.lpstrTitle != nullptr;
+  if (request.lpstrTitle != nullptr) record.title = request.lpstrTitle;
+  fileRequests.push_back(std::move(record));
+}
+
 void recordMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
   shownBoxes.push_back({owner, text, caption, type});
 }
@@ -52,6 +81,7 @@ void resetScriptedAnswers() {
   messageBoxAnswers.clear();
   acknowledgeAll = false;
   shownBoxes.clear();
+  fileRequests.clear();
   lastDialogTexts.clear();
 }
 
@@ -86,6 +116,12 @@ const std::vector<MessageBoxRecord>& messageBoxes() {
 }
 void clearMessageBoxes() {
   shownBoxes.clear();
+}
+const std::vector<FileDialogRecord>& fileDialogs() {
+  return fileRequests;
+}
+void clearFileDialogs() {
+  fileRequests.clear();
 }
 
 }  // namespace platform_testing

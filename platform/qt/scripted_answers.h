@@ -25,6 +25,7 @@ std::optional<ResourceDialogAnswer> takeResourceDialogAnswer();
 // box is acknowledged; none when the box must be shown.
 std::optional<int> takeMessageBoxAnswer(UINT type);
 
+void recordFileDialog(const OPENFILENAMEA& request, bool save);
 void recordMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 void recordDialogItemTexts(std::map<int, std::string> texts);
 

@@ -73,6 +73,22 @@ std::vector<unsigned char> clipboardPng() {
   return std::vector<unsigned char>(png.begin(), png.end());
 }
 
+std::vector<unsigned int> decodePng(const std::vector<unsigned char>& png, int& width,
+                                    int& height) {
+  QImage image;
+  image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG");
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  width = image.width();
+  height = image.height();
+  std::vector<unsigned int> pixels;
+  pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const unsigned int*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + width);
+  }
+  return pixels;
+}
+
 bool writePng(const DisplayList& list, const std::string& path) {
   return renderImage(list, Qt::white).save(QString::fromStdString(path), "PNG");
 }

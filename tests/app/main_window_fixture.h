@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/main_window.h"
 #include "platform/testing.h"
 #include "platform/winapi.h"
+#include "tests/support/scratch_dir.h"
 #include "workspace/workspace.h"
 
 // The caption of a window.
@@ -34,10 +36,13 @@ inline std::string demoSpectrum(const char* name) {
   return root + "/data/demo/" + name;
 }
 
+// The program starts in a folder of the test's own, so whatever it reads or writes in its start
+// directory stays there and goes with it.
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     platform_testing::acknowledgeAllMessageBoxes();
+    workFolder_.emplace(scratch_.path());
     mainWindow = createMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
     ASSERT_NE(mainWindow, nullptr);
     ASSERT_EQ(theShell.mainWindow, mainWindow);
@@ -45,7 +50,10 @@ class MainWindowTest : public testing::Test {
     platform_testing::runUntilIdle();
   }
 
-  void TearDown() override { platform_testing::resetPlatform(); }
+  void TearDown() override {
+    platform_testing::resetPlatform();
+    workFolder_.reset();
+  }
 
   // The command a button sends, handled at once.
   void command(int id) { SendMessageA(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
@@ -53,4 +61,6 @@ class MainWindowTest : public testing::Test {
   HWND control(int id) const { return GetDlgItem(mainWindow, id); }
 
   HWND mainWindow = nullptr;
+  ScratchDir scratch_{"korva-app"};
+  std::optional<CurrentDirectoryScope> workFolder_;
 };

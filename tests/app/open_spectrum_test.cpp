@@ -105,19 +105,15 @@ TEST_F(OpenSpectrum, CommentLinesAtTheTopAreSkipped) {
 // A start directory longer than the field holds is left empty, not cut to a path that names
 // some other directory.
 TEST(StartDirectory, TooLongIsLeftEmpty) {
-  const std::filesystem::path base =
-      std::filesystem::temp_directory_path() / ("korva-long-dir-" + std::to_string(::getpid()));
-  std::filesystem::path deep = base;
+  const ScratchDir base("korva-long-dir");
+  std::filesystem::path deep = base.path();
   while (deep.string().size() <= 300) deep /= std::string(40, 'd');
   std::filesystem::create_directories(deep);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(deep);
+  const CurrentDirectoryScope inDeep(deep);
   platform_testing::acknowledgeAllMessageBoxes();
   ASSERT_NE(createMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL), nullptr);
   EXPECT_STREQ(theWorkspace.startDirectory, "");
   platform_testing::resetPlatform();
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(base);
 }
 
 }  // namespace

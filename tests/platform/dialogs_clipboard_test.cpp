@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST_F(DialogsClipboard, ScriptedOpenDialogReturnsThePathWithTheDefaultExtension
 }
 
 TEST_F(DialogsClipboard, ExistingFileWithoutExtensionOpensAsItIs) {
-  const std::string path = testing::TempDir() + "korva_hd12345";
+  const ScratchDir scratch;
+  const std::string path = (scratch / "hd12345").string();
   std::fclose(std::fopen(path.c_str(), "w"));
   OpenRequest open(nullptr);
   platform_testing::answerFileDialog(path);
@@ -71,7 +73,6 @@ TEST_F(DialogsClipboard, ExistingFileWithoutExtensionOpensAsItIs) {
   platform_testing::answerFileDialog(path);
   ASSERT_TRUE(GetSaveFileNameA(&save.dialog));
   EXPECT_EQ(std::string(save.file), path + ".out");
-  std::remove(path.c_str());
 }
 
 // Offscreen there is nobody to answer: an unscripted modal window is answered at once instead
@@ -221,11 +222,11 @@ TEST_F(DialogsClipboard, PicturePlacedOnTheClipboardComesBackAsSvgAndPng) {
   ASSERT_EQ(placed.commands.size(), 3u);
   EXPECT_EQ(placed.commands[1].op, DrawOp::LineTo);
 
+  // SVG and PNG take the frame of what is inked: the line covers 20 .. 379 of row 270, the
+  // rectangle's outline 20 .. 379 by 37 .. 261.
   const std::string svg = platform_testing::clipboardSvg();
-  EXPECT_NE(svg.find("<svg"), std::string::npos);
-  EXPECT_NE(svg.find("width=\"400"), std::string::npos);
-  EXPECT_NE(svg.find("height=\"300"), std::string::npos);
-  EXPECT_NE(svg.find("viewBox=\"0 0 400 300\""), std::string::npos);
+  EXPECT_NE(svg.find("<svg width=\"360\" height=\"234\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("viewBox=\"20 37 360 234\""), std::string::npos) << svg;
 
   const std::vector<unsigned char> png = platform_testing::clipboardPng();
   ASSERT_GT(png.size(), 24u);
@@ -234,8 +235,8 @@ TEST_F(DialogsClipboard, PicturePlacedOnTheClipboardComesBackAsSvgAndPng) {
   auto bigEndian = [&](size_t at) {
     return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
   };
-  EXPECT_EQ(bigEndian(16), 400);  // IHDR width
-  EXPECT_EQ(bigEndian(20), 300);  // IHDR height
+  EXPECT_EQ(bigEndian(16), 360);  // IHDR width
+  EXPECT_EQ(bigEndian(20), 234);  // IHDR height
 }
 
 TEST_F(DialogsClipboard, ClipboardRefusesAPictureWhenNotOpen) {

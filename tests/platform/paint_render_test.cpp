@@ -4,6 +4,7 @@
 #include <random>
 
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -361,8 +362,8 @@ TEST_F(PaintRender, InvalidatedShownWindowPaintsThroughItsProcedure) {
   EXPECT_EQ(list.width, 100);
   EXPECT_EQ(list.height, 80);
 
-  const std::string path = testing::TempDir() + "korva_platform_grab.png";
-  EXPECT_TRUE(platform_testing::grabWindowPng(window, path));
+  const ScratchDir scratch;
+  EXPECT_TRUE(platform_testing::grabWindowPng(window, (scratch / "grab.png").string()));
 }
 
 }  // namespace

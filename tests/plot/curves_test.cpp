@@ -112,6 +112,35 @@ TEST_F(Curves, EachSymbolKindHasItsShapeAndOthersDrawNothing) {
   }
 }
 
+// With colour off, slots 0 and 1 are told apart by their symbols alone: the circle is the
+// square's ring without its corners.
+TEST_F(Curves, SquareAndCircleSymbolsDifferOnThePixels) {
+  WNDCLASSA symbols{};
+  symbols.lpfnWndProc = symbolProc;
+  symbols.lpszClassName = "Symbol Pixels";
+  RegisterClassA(&symbols);
+  HWND window = CreateWindowExA(0, "Symbol Pixels", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                100, nullptr, nullptr, nullptr, nullptr);
+  SendMessageA(window, WM_PAINT, 0, 0);
+  const DisplayList& list = platform_testing::lastPaint(window);
+  const std::vector<unsigned int> pixels = platform_testing::renderPixels(list, RGB(255, 255, 255));
+  // The 6 x 6 pixels around a symbol's box (left, top), row by row: '#' inked, '.' not.
+  auto around = [&](int left, int top) {
+    std::string rows;
+    for (int y = top - 1; y <= top + 4; ++y) {
+      for (int x = left - 1; x <= left + 4; ++x) {
+        const unsigned int p = pixels[static_cast<size_t>(y) * static_cast<size_t>(list.width) +
+                                      static_cast<size_t>(x)];
+        rows += (p & 0xFFFFFF) != 0xFFFFFF ? '#' : '.';
+      }
+      rows += '/';
+    }
+    return rows;
+  };
+  EXPECT_EQ(around(8, 8), "....../.####./.#..#./.#..#./.####./....../");
+  EXPECT_EQ(around(28, 8), "....../..##../.#..#./.#..#./..##../....../");
+}
+
 TEST_F(Curves, SymbolsFollowTheSlotAndMarkTheFirstPointWhereverItLies) {
   createPlot(1000, 800);
   theWorkspace.symbolsOn = 1;

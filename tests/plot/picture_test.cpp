@@ -1,5 +1,6 @@
 // The Copy command: one paint recorded as a 400 x 300 picture and placed on the clipboard.
 #include <algorithm>
+#include <cstdio>
 
 #include "plot_fixture.h"
 
@@ -56,16 +57,63 @@ TEST_F(Picture, CopyWhileWhiteOnBlackRecordsBlackOnNoBackground) {
   EXPECT_GT(countInPen(picture, RGB(128, 0, 0)), 0) << "continuum and marker";
   EXPECT_EQ(countInPen(picture, RGB(192, 0, 0)), 0);
   EXPECT_EQ(countInPen(picture, RGB(255, 255, 255)), 0);
+}
 
-  // The clipboard's SVG and PNG have the picture's size.
-  const std::string svg = platform_testing::clipboardSvg();
-  EXPECT_NE(svg.find(R"(<svg width="400" height="300")"), std::string::npos);
+// Pixels that are not white.
+size_t inkedPixels(const std::vector<unsigned int>& pixels) {
+  return static_cast<size_t>(std::count_if(
+      pixels.begin(), pixels.end(), [](unsigned int p) { return (p & 0xFFFFFF) != 0xFFFFFF; }));
+}
+
+// The x labels stand below 300 and the y labels left of 0: the picture's frame holds them whole.
+TEST_F(Picture, FrameHoldsEveryLabelWhole) {
+  createPlot(1000, 800);
+  loadSlot(0, {{3850, 0.2f}, {4550, 0.9f}}, "a.dat");
+  theWorkspace.legendOn = 1;
+  theWorkspace.symbolsOn = 1;
+  copyPlotToClipboard(plot_);
+  const DisplayList picture = platform_testing::clipboardPicture();
+  ASSERT_GE(indexOfText(picture, "3800"), 0);
+  ASSERT_GE(indexOfText(picture, "0.9"), 0);
+
   const std::vector<unsigned char> png = platform_testing::clipboardPng();
   ASSERT_GE(png.size(), 24u);
-  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
-  EXPECT_EQ(pngNumber(png, 16), 400u);
-  EXPECT_EQ(pngNumber(png, 20), 300u);
+  int width = 0, height = 0;
+  const std::vector<unsigned int> pixels = platform_testing::decodePng(png, width, height);
+  EXPECT_EQ(pngNumber(png, 16), unsigned(width));
+  EXPECT_EQ(pngNumber(png, 20), unsigned(height));
+
+  // The same picture drawn far inside a large canvas, where nothing can be cut, inks exactly as
+  // many pixels as the clipboard's PNG.
+  constexpr int kMargin = 300;
+  DisplayList roomy = picture;
+  roomy.width += 2 * kMargin;
+  roomy.height += 2 * kMargin;
+  for (DrawCommand& command : roomy.commands) {
+    command.x1 += kMargin;
+    command.y1 += kMargin;
+    command.x2 += kMargin;
+    command.y2 += kMargin;
+  }
+  const size_t whole = inkedPixels(platform_testing::renderPixels(roomy, RGB(255, 255, 255)));
+  EXPECT_GT(whole, 0u);
+  EXPECT_EQ(inkedPixels(pixels), whole);
+  // The SVG has the frame's size, and its view box starts left of and above the layout's 0.
+  const std::string svg = platform_testing::clipboardSvg();
+  EXPECT_NE(svg.find("<svg width=\"" + std::to_string(width) + "\" height=\"" +
+                     std::to_string(height) + "\""),
+            std::string::npos);
+  const size_t box = svg.find("viewBox=\"");
+  ASSERT_NE(box, std::string::npos);
+  int boxLeft = 0, boxTop = 0, boxWidth = 0, boxHeight = 0;
+  ASSERT_EQ(std::sscanf(svg.c_str() + box, "viewBox=\"%d %d %d %d\"", &boxLeft, &boxTop, &boxWidth,
+                        &boxHeight),
+            4);
+  EXPECT_LT(boxLeft, 0) << "the y labels reach left of 0";
+  EXPECT_GT(boxTop + boxHeight, 300) << "the x labels reach below 300";
+  EXPECT_EQ(boxWidth, width);
+  EXPECT_EQ(boxHeight, height);
 }
 
 TEST_F(Picture, ScreenPaintFollowsTheCopy) {

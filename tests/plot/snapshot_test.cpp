@@ -1,7 +1,10 @@
-// Renders one full paint to a PNG in the build directory, for a person to look at.
+// Renders full paints to PNG files: in a scratch folder, or for a person to look at in the
+// folder named by KORVA_SNAPSHOT_DIR.
 #include <cmath>
+#include <cstdlib>
 
 #include "plot_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ std::vector<SpectrumPoint> spectrum(int count, double depthScale) {
 }
 
 TEST_F(Snapshot, FullPaintRendersToPng) {
+  const ScratchDir scratch("korva-snapshot");
+  const char* wanted = std::getenv("KORVA_SNAPSHOT_DIR");
+  const std::filesystem::path folder = wanted != nullptr ? wanted : scratch.path();
   createPlot(1000, 800);
   theWorkspace.stackOffset = 0.0f;
   theWorkspace.legendOn = 1;
@@ -34,12 +40,12 @@ TEST_F(Snapshot, FullPaintRendersToPng) {
   theWorkspace.normalizeIndex = 399;
   theWorkspace.normalizeLevel = theWorkspace.slots[0].plotPoints[399].flux;
   const DisplayList& list = paint();
-  EXPECT_TRUE(platform_testing::writePng(list, "plot_full_paint.png"));
+  EXPECT_TRUE(platform_testing::writePng(list, (folder / "plot_full_paint.png").string()));
 
   theWorkspace.whiteOnBlack = 1;
   theWorkspace.symbolsOn = 1;
   theWorkspace.view = {3900, 100, 3, 10};
-  EXPECT_TRUE(platform_testing::writePng(paint(), "plot_black_zoomed.png"));
+  EXPECT_TRUE(platform_testing::writePng(paint(), (folder / "plot_black_zoomed.png").string()));
 }
 
 }  // namespace

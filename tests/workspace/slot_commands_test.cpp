@@ -194,6 +194,47 @@ TEST_F(SlotCommandsTest, OpenReadsNamesAndFitsAndUndoesEarlierEdits) {
   EXPECT_TRUE(platform_testing::messageBoxes().empty());
 }
 
+// The "o" button's request: two identical "All Files" entries with the first selected, the
+// emptied name buffer of 260, no folder or title of its own, no flags, the default extension "out".
+TEST_F(SlotCommandsTest, OpenAsksTheDialogForAnyFileInTheCurrentFolder) {
+  platform_testing::clearFileDialogs();
+  open(2, writeSpectrum("asked.dat", "4000 1\n"));
+  ASSERT_EQ(platform_testing::fileDialogs().size(), 1u);
+  const platform_testing::FileDialogRecord& asked = platform_testing::fileDialogs()[0];
+  EXPECT_EQ(asked.owner, main_);
+  EXPECT_FALSE(asked.save);
+  const std::pair<std::string, std::string> all{"All Files (*.*)", "*.*"};
+  EXPECT_EQ(asked.filters, (std::vector<std::pair<std::string, std::string>>{all, all}));
+  EXPECT_EQ(asked.filterIndex, 1u);
+  EXPECT_EQ(asked.flags, 0u);
+  EXPECT_TRUE(asked.hasDefaultExtension);
+  EXPECT_EQ(asked.defaultExtension, "out");
+  EXPECT_EQ(asked.initialName, "");
+  EXPECT_EQ(asked.bufferSize, 260u);
+  EXPECT_FALSE(asked.hasInitialDir);
+  EXPECT_FALSE(asked.hasTitle);
+}
+
+// A name that is not UTF-8 reaches the reader byte for byte, from a relative answer in the
+// current folder as from an absolute one.
+TEST_F(SlotCommandsTest, NameInTheFileSystemsOwnBytesOpens) {
+  const std::string latin1 = "caf\xe9.dat";
+  writeSpectrum(latin1, "4000 1\n4100 2\n");
+  open(1, dir_ / latin1);
+  EXPECT_EQ(ws_->slots[1].loaded, 1);
+  EXPECT_EQ(ws_->slots[1].pointCount, 2);
+  EXPECT_EQ(std::string(ws_->slots[1].label), latin1);
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  platform_testing::answerFileDialog(latin1);
+  EXPECT_TRUE(run(316 + 3));
+  fs::current_path(previous);
+  EXPECT_EQ(ws_->slots[3].pointCount, 2);
+  EXPECT_STREQ(fileNameBuffer_, (dir_ / latin1).c_str());
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+}
+
 TEST_F(SlotCommandsTest, TypedNameWithoutExtensionGetsOut) {
   writeSpectrum("typed.out", "4000 1\n");
   open(3, dir_ / "typed");

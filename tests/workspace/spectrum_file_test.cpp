@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -200,6 +202,21 @@ TEST_F(SpectrumFileTest, MoreThanAFullSlotKeepsTheFirstSamplesAndTellsTheUser) {
   EXPECT_EQ(box.type, MB_OK);
 }
 
+// A file far larger than a slot's samples: the reader stops at the first sample beyond the slot
+// rather than reading on to learn that more follow. The tail is a hole of a terabyte, which a
+// reader going to the end would not get through before the test's time runs out.
+TEST_F(SpectrumFileTest, HugeFileIsReadOnlyUpToTheFirstSampleBeyondTheSlot) {
+  const fs::path path = dir_ / "huge.dat";
+  writeBytes(path, numberedLines(kMaxPoints + 1));
+  std::error_code error;
+  fs::resize_file(path, std::uintmax_t{1} << 40, error);
+  if (error) GTEST_SKIP() << "no sparse file of a terabyte here: " << error.message();
+  EXPECT_EQ(read(0, path), 0);
+  EXPECT_EQ(ws_->slots[0].pointCount, kMaxPoints);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_NE(platform_testing::messageBoxes()[0].text.find("16000"), std::string::npos);
+}
+
 // Slot 0's displayed points as the old printf-based writer would have written them.
 std::string printfLines(const Workspace& ws) {
   std::setlocale(LC_NUMERIC, "C");
@@ -310,6 +327,88 @@ TEST_F(SpectrumFileTest, ReadOnlyFileRefusesTheSave) {
   EXPECT_FALSE(writeSpectrumFile(*ws_, path.c_str(), fakeOwner()));
   EXPECT_EQ(readBytes(path), "4000.00 1.000000\n");
   EXPECT_EQ(platform_testing::messageBoxes().size(), 1u);
+}
+
+// Saving where a device, a FIFO or a socket stands leaves it in place: a rename would put a plain
+// file there (as the superuser, saving to /dev/null would remove the device).
+TEST_F(SpectrumFileTest, SpecialFilesAreNeverReplaced) {
+  const fs::path fifo = dir_ / "pipe.out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socketPath = dir_ / "sock.out";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ws_->slots[0].pointCount = 1;
+  for (const fs::path& path : {fifo, socketPath}) {
+    platform_testing::clearMessageBoxes();
+    EXPECT_FALSE(writeSpectrumFile(*ws_, path.c_str(), fakeOwner())) << path;
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u) << path;
+    EXPECT_NE(platform_testing::messageBoxes()[0].text.find("not a regular file"),
+              std::string::npos)
+        << platform_testing::messageBoxes()[0].text;
+  }
+  close(listener);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_socket(socketPath));
+  EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"pipe.out", "sock.out"}));
+}
+
+TEST_F(SpectrumFileTest, SavingThroughALinkToAMissingFileCreatesTheFile) {
+  fs::create_directory(dir_ / "spectra");
+  fs::create_symlink("spectra/new.out", dir_ / "link.out");
+  ws_->slots[0].pointCount = 1;
+  ws_->slots[0].plotPoints[0] = {3933.66f, 0.512347f};
+  ASSERT_TRUE(writeSpectrumFile(*ws_, (dir_ / "link.out").c_str(), fakeOwner()));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.out"));
+  EXPECT_EQ(readBytes(dir_ / "spectra" / "new.out"), " 3933.66 0.512347\n");
+  EXPECT_EQ(namesIn(dir_ / "spectra"), std::vector<std::string>{"new.out"});
+}
+
+TEST_F(SpectrumFileTest, NamesOfEveryLegalLengthCanBeSaved) {
+  ws_->slots[0].pointCount = 1;
+  ws_->slots[0].plotPoints[0] = {4000.0f, 1.0f};
+  for (const size_t length : {size_t{249}, size_t{255}}) {
+    const std::string name = std::string(length - 4, 'n') + ".out";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    writeBytes(dir_ / name, "old\n");
+    ASSERT_TRUE(writeSpectrumFile(*ws_, (dir_ / name).c_str(), fakeOwner())) << length;
+    EXPECT_EQ(readBytes(dir_ / name), " 4000.00 1.000000\n");
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{name});
+  }
+}
+
+TEST_F(SpectrumFileTest, ReplacingAFileKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may save a file owned by another";
+  const fs::path path = dir_ / "theirs.out";
+  writeBytes(path, "old\n");
+  ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0);
+  ws_->slots[0].pointCount = 1;
+  ASSERT_TRUE(writeSpectrumFile(*ws_, path.c_str(), fakeOwner()));
+  struct stat saved;
+  ASSERT_EQ(stat(path.c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_uid, 4321u);
+  EXPECT_EQ(saved.st_gid, 8765u);
+}
+
+TEST_F(SpectrumFileTest, WritableFileInAFolderClosedToNewFilesRefusesAndSaysWhy) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  const fs::path folder = dir_ / "closed";
+  fs::create_directory(folder);
+  writeBytes(folder / "open.out", "4000.00 1.000000\n");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  ws_->slots[0].pointCount = 1;
+  const bool written = writeSpectrumFile(*ws_, (folder / "open.out").c_str(), fakeOwner());
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(readBytes(folder / "open.out"), "4000.00 1.000000\n");
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_NE(platform_testing::messageBoxes()[0].text.find("folder does not allow a new file"),
+            std::string::npos)
+      << platform_testing::messageBoxes()[0].text;
 }
 
 TEST_F(SpectrumFileTest, WritingOverADirectoryOrIntoAMissingOneFails) {
