@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "workspace/command_ids.h"
+#include "workspace/fits_spectrum_file.h"
 #include "workspace/shell.h"
 #include "workspace/spectrum_file.h"
 
@@ -58,9 +59,11 @@ void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, cha
   dialog.nMaxFile = kFileNameBufferSize;
   dialog.lpstrDefExt = "out";
   if (!GetOpenFileNameA(&dialog)) return;
-  if (readSpectrumFile(ws, slot, fileNameBuffer, mainWindow) == -1) return;
+  bool convertedToAir = false;
+  if (readSpectrumFile(ws, slot, fileNameBuffer, mainWindow, &convertedToAir) == -1) return;
   rebuildPlotPoints(ws);
-  const std::string name = slotLabelFromPath(fileNameBuffer);
+  std::string name = slotLabelFromPath(fileNameBuffer);
+  if (convertedToAir) name += kAirFromVacuumLabelSuffix;
   std::snprintf(ws.slots[slot].label, sizeof ws.slots[slot].label, "%s", name.c_str());
   SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), name.c_str());
   fitView(ws);
