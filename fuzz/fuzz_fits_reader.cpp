@@ -21,6 +21,12 @@ void require(bool condition, const char* what) {
 
 }  // namespace
 
+// CFITSIO asks calloc for as much as a header claims and reports a null result as an error;
+// the sanitizer would abort on such a request instead of returning null as the C library does.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   // A small limit too, so that the overflow path is reached by short inputs.
   for (std::size_t maxSamples : {std::size_t{kMaxPoints}, std::size_t{3}}) {

@@ -427,21 +427,32 @@ bool readOpenedFits(fitsfile* file, std::size_t fileBytes, SampleCollector& samp
   return readImage(file, fileBytes, pixels, samples, primaryMedium, error);
 }
 
-bool readFitsContent(const char* bytes, std::size_t size, std::vector<SpectrumPoint>& out,
-                     std::size_t maxSamples, FitsReadInfo& info, std::string& error) {
-  if (size < kFitsSignatureChars || std::memcmp(bytes, kFitsSignature, kFitsSignatureChars) != 0) {
+// FITS files are made of blocks of this many bytes; CFITSIO reads memory a whole block at a time.
+constexpr std::size_t kFitsBlockBytes = 2880;
+
+// Reads the FITS content in `content` (padded here with zeros to whole blocks, so that CFITSIO
+// never reads past it; the padding counts as missing data).
+bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
+                     FitsReadInfo& info, std::string& error) {
+  const std::size_t size = content.size();
+  if (size < kFitsSignatureChars || content.compare(0, kFitsSignatureChars, kFitsSignature) != 0) {
     error = "not a FITS file";
     return false;
   }
+  content.resize((size + kFitsBlockBytes - 1) / kFitsBlockBytes * kFitsBlockBytes, '\0');
   // A fixed name: CFITSIO reads brackets in a name as a choice of extension or a filter.
   fitsfile* opened = nullptr;
-  void* memory = const_cast<char*>(bytes);  // opened read-only: never written
-  std::size_t memorySize = size;
+  void* memory = content.data();
+  std::size_t memorySize = content.size();
   int status = 0;
   fits_open_memfile(&opened, "spectrum", READONLY, &memory, &memorySize, 0, nullptr, &status);
   if (status != 0) {
-    if (opened != nullptr) fits_close_file(opened, &status);
-    error = statusReason(status);
+    if (opened != nullptr) {
+      int closeStatus = 0;
+      fits_close_file(opened, &closeStatus);
+    }
+    // A header cut short reads as a header without its END card.
+    error = size % kFitsBlockBytes != 0 ? "the file is truncated" : statusReason(status);
     return false;
   }
   FitsPtr file(opened);
@@ -493,6 +504,31 @@ bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
   return ok;
 }
 
+// Reads FITS or gzip-compressed FITS content, taking `bytes` over.
+bool readFitsBytes(std::string& bytes, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
+                   FitsReadInfo& info, std::string& error) {
+  info = {false, false};
+  bool ok = false;
+  try {
+    if (startsLikeGzip(bytes.data(), bytes.size())) {
+      std::string content;
+      ok = inflateGzip(bytes.data(), bytes.size(), kMaxFitsBytes, content, error);
+      bytes = std::string();
+      if (ok) {
+        ok = readFitsContent(content, out, maxSamples, info, error);
+        if (!ok && error == "not a FITS file") error = "compressed, but not a FITS file";
+      }
+    } else {
+      ok = readFitsContent(bytes, out, maxSamples, info, error);
+    }
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to read it";
+    ok = false;
+  }
+  fits_clear_errmsg();
+  return ok;
+}
+
 }  // namespace
 
 bool startsLikeFits(const void* bytes, std::size_t size) {
@@ -504,25 +540,14 @@ bool startsLikeFits(const void* bytes, std::size_t size) {
 bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
                                 std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                                 FitsReadInfo& info, std::string& error) {
-  info = {false, false};
-  bool ok = false;
+  std::string copy;
   try {
-    if (startsLikeGzip(bytes, size)) {
-      std::string content;
-      ok = inflateGzip(bytes, size, kMaxFitsBytes, content, error);
-      if (ok) {
-        ok = readFitsContent(content.data(), content.size(), out, maxSamples, info, error);
-        if (!ok && error == "not a FITS file") error = "compressed, but not a FITS file";
-      }
-    } else {
-      ok = readFitsContent(static_cast<const char*>(bytes), size, out, maxSamples, info, error);
-    }
+    copy.assign(static_cast<const char*>(bytes), size);
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read it";
-    ok = false;
+    return false;
   }
-  fits_clear_errmsg();
-  return ok;
+  return readFitsBytes(copy, out, maxSamples, info, error);
 }
 
 bool readFitsSpectrum(const char* path, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
@@ -534,5 +559,5 @@ bool readFitsSpectrum(const char* path, std::vector<SpectrumPoint>& out, std::si
     error = "not enough memory to read it";
     return false;
   }
-  return readFitsSpectrumFromMemory(bytes.data(), bytes.size(), out, maxSamples, info, error);
+  return readFitsBytes(bytes, out, maxSamples, info, error);
 }
