@@ -427,6 +427,31 @@ bool readOpenedFits(fitsfile* file, std::size_t fileBytes, SampleCollector& samp
   return readImage(file, fileBytes, pixels, samples, primaryMedium, error);
 }
 
+// Whether some 80-character header card gives a keyword an unquoted value of 69 characters or
+// more. No valid value is that long, and CFITSIO 4.2 copies such a value of a table keyword
+// (TTYPEn...) into a shorter buffer, which aborts the program; such files are refused first.
+bool holdsOverlongValue(const std::string& content) {
+  constexpr std::size_t kCardChars = 80;
+  constexpr std::size_t kValueStart = 10;
+  constexpr std::size_t kLongestValueChars = 68;
+  for (std::size_t at = 0; at + kCardChars <= content.size(); at += kCardChars) {
+    const char* card = content.data() + at;
+    if (card[8] != '=') continue;
+    const bool keyword = std::all_of(card, card + 8, [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
+    });
+    if (!keyword) continue;
+    const char* value = card + kValueStart;
+    const char* const end = card + kCardChars;
+    while (value < end && *value == ' ') ++value;
+    if (value == end || *value == '\'') continue;
+    const char* valueEnd = std::find(value, end, '/');
+    while (valueEnd > value && valueEnd[-1] == ' ') --valueEnd;
+    if (static_cast<std::size_t>(valueEnd - value) > kLongestValueChars) return true;
+  }
+  return false;
+}
+
 // FITS files are made of blocks of this many bytes; CFITSIO reads memory a whole block at a time.
 constexpr std::size_t kFitsBlockBytes = 2880;
 
@@ -437,6 +462,10 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   const std::size_t size = content.size();
   if (size < kFitsSignatureChars || content.compare(0, kFitsSignatureChars, kFitsSignature) != 0) {
     error = "not a FITS file";
+    return false;
+  }
+  if (holdsOverlongValue(content)) {
+    error = "a header card holds a value too long for any keyword";
     return false;
   }
   content.resize((size + kFitsBlockBytes - 1) / kFitsBlockBytes * kFitsBlockBytes, '\0');

@@ -5,8 +5,9 @@
 #include "platform/winapi.h"
 #include "workspace/workspace.h"
 
-// Added to the name of a slot whose file gave vacuum wavelengths, now shown in air.
-constexpr char kAirFromVacuumLabelSuffix[] = " (vac>air)";
+// Put before a slot's name on its label control when its file gave vacuum wavelengths, now
+// shown in air. In front, so that a narrow control still shows it.
+constexpr char kAirFromVacuumMark[] = "vac>air ";
 
 // Whether the regular file at `path` starts like FITS ("SIMPLE  =") or gzip, by its content
 // alone. False for a file that cannot be opened or read: the text reader reports that.

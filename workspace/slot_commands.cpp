@@ -62,10 +62,12 @@ void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, cha
   bool convertedToAir = false;
   if (readSpectrumFile(ws, slot, fileNameBuffer, mainWindow, &convertedToAir) == -1) return;
   rebuildPlotPoints(ws);
-  std::string name = slotLabelFromPath(fileNameBuffer);
-  if (convertedToAir) name += kAirFromVacuumLabelSuffix;
+  const std::string name = slotLabelFromPath(fileNameBuffer);
   std::snprintf(ws.slots[slot].label, sizeof ws.slots[slot].label, "%s", name.c_str());
-  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), name.c_str());
+  // The mark goes on the control only: the label itself stays the file's name, which a run of
+  // Auto looks the program spectrum up by.
+  const std::string shown = convertedToAir ? kAirFromVacuumMark + name : name;
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), shown.c_str());
   fitView(ws);
   repaint(plotWindow);
   repaint(mainWindow);

@@ -178,10 +178,15 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
   const std::string gzip = readBytes(fitsFixture("image_primary.fits.gz"));
   std::string corruptGzip = gzip;
   for (std::size_t i = 100; i < 140; ++i) corruptGzip[i] = static_cast<char>(corruptGzip[i] ^ 0x5a);
+  // An unquoted column name of 70 characters, which would overflow a buffer inside CFITSIO.
+  std::string overlongName = readBytes(fitsFixture("table_rows.fits"));
+  overlongName.replace(overlongName.find("TTYPE1  = ") + 10, 70, 70, '=');
   const struct {
     fs::path path;
     const char* reason;
   } cases[] = {
+      {write("overlong_name.fits", overlongName),
+       "a header card holds a value too long for any keyword"},
       {fitsFixture("bad_2d_image.fits"), "a 2-D image, not a spectrum"},
       {fitsFixture("bad_cube.fits"), "a data cube, not a spectrum"},
       {fitsFixture("bad_table_no_wavelength.fits"),
