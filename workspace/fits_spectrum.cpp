@@ -432,22 +432,26 @@ bool readOpenedFits(fitsfile* file, std::size_t fileBytes, SampleCollector& samp
 // (TTYPEn...) into a shorter buffer, which aborts the program; such files are refused first.
 bool holdsOverlongValue(const std::string& content) {
   constexpr std::size_t kCardChars = 80;
-  constexpr std::size_t kValueStart = 10;
-  constexpr std::size_t kLongestValueChars = 68;
+  constexpr std::ptrdiff_t kValueIndicatorChars = 10;  // CFITSIO takes an '=' anywhere in these
+  constexpr std::ptrdiff_t kLongestValueChars = 68;
   for (std::size_t at = 0; at + kCardChars <= content.size(); at += kCardChars) {
     const char* card = content.data() + at;
-    if (card[8] != '=') continue;
-    const bool keyword = std::all_of(card, card + 8, [](char c) {
+    const char* const end = card + kCardChars;
+    // Header cards are printable text that starts with a keyword; data blocks seldom look so.
+    const bool printable = std::all_of(card, end, [](char c) { return c >= ' ' && c <= '~'; });
+    if (!printable || card[0] < 'A' || card[0] > 'Z') continue;
+    const char* equals = std::find(card, card + kValueIndicatorChars, '=');
+    if (equals == card + kValueIndicatorChars) continue;
+    const bool keyword = std::all_of(card, equals, [](char c) {
       return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
     });
     if (!keyword) continue;
-    const char* value = card + kValueStart;
-    const char* const end = card + kCardChars;
+    const char* value = equals + 1;
     while (value < end && *value == ' ') ++value;
     if (value == end || *value == '\'') continue;
     const char* valueEnd = std::find(value, end, '/');
     while (valueEnd > value && valueEnd[-1] == ' ') --valueEnd;
-    if (static_cast<std::size_t>(valueEnd - value) > kLongestValueChars) return true;
+    if (valueEnd - value > kLongestValueChars) return true;
   }
   return false;
 }

@@ -180,7 +180,7 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
   for (std::size_t i = 100; i < 140; ++i) corruptGzip[i] = static_cast<char>(corruptGzip[i] ^ 0x5a);
   // An unquoted column name of 70 characters, which would overflow a buffer inside CFITSIO.
   std::string overlongName = readBytes(fitsFixture("table_rows.fits"));
-  overlongName.replace(overlongName.find("TTYPE1  = ") + 10, 70, 70, '=');
+  overlongName.replace(overlongName.find("TTYPE1  = ") + 7, 73, 73, '=');
   const struct {
     fs::path path;
     const char* reason;
