@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "workspace/command_ids.h"
+#include "workspace/fits_spectrum_file.h"
 #include "workspace/shell.h"
 #include "workspace/spectrum_file.h"
 
@@ -75,13 +76,16 @@ void showDifferenceSlotNudges(HWND mainWindow, bool nudgesShown) {
 
 bool loadSpectrumIntoSlot(Workspace& ws, int slot, const char* path, HWND mainWindow,
                           HWND plotWindow) {
-  if (readSpectrumFile(ws, slot, path, mainWindow) == -1) return false;
+  bool convertedToAir = false;
+  if (readSpectrumFile(ws, slot, path, mainWindow, &convertedToAir) == -1) return false;
   rebuildPlotPoints(ws);
   SpectrumSlot& target = ws.slots[slot];
   const std::string name = slotLabelFromPath(path);
   std::snprintf(target.label, sizeof target.label, "%s", name.c_str());
   std::snprintf(target.sourcePath, sizeof target.sourcePath, "%s", path);
-  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), name.c_str());
+  // The mark goes on the control only: the label itself stays the file's name.
+  const std::string shown = convertedToAir ? kAirFromVacuumMark + name : name;
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), shown.c_str());
   fitView(ws);
   repaint(plotWindow);
   repaint(mainWindow);

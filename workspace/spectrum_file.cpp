@@ -12,6 +12,7 @@
 #include <string>
 
 #include "workspace/file_replace.h"
+#include "workspace/fits_spectrum_file.h"
 #include "workspace/spectrum_text.h"
 
 namespace {
@@ -77,8 +78,11 @@ void appendSampleLine(std::string& out, SpectrumPoint point) {
 
 }  // namespace
 
-int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner) {
+int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
   assert(slot >= 0 && slot < kSlotCount && "slot index");
+  // Chosen by content, never by name, so that every text file reads as it always has.
+  if (fileStartsLikeFits(path)) return readFitsSpectrumFile(ws, slot, path, owner, convertedToAir);
+  if (convertedToAir != nullptr) *convertedToAir = false;
   // Samples are collected apart and copied into the slot only when the whole file was read.
   auto samples = std::make_unique_for_overwrite<SpectrumPoint[]>(kMaxPoints);
   SpectrumTextParse parse{samples.get(), kMaxPoints, 0, false};

@@ -6,8 +6,11 @@
 
 // Reads the file at `path` into slot `slot`: sets sourcePoints, pointCount and loaded. Returns
 // the slot index, or -1 after showing "Error opening file" (owned by `owner`) when the file
-// cannot be read; then nothing changes.
-int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner);
+// cannot be read; then nothing changes. A file whose content is FITS goes to the FITS reader
+// (fits_spectrum_file.h), which reports its own reasons; `convertedToAir` (may be null) then
+// tells whether its vacuum wavelengths were converted to air, and is false for a text file.
+int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner,
+                     bool* convertedToAir = nullptr);
 
 // Writes slot 0's displayed points to `path` ("%8.2f %f" lines), replacing the file whole. On
 // failure shows a message box naming the file and saying why (owned by `owner`), leaves any

@@ -235,6 +235,30 @@ TEST_F(SlotCommandsTest, NameInTheFileSystemsOwnBytesOpens) {
   EXPECT_TRUE(platform_testing::messageBoxes().empty());
 }
 
+TEST_F(SlotCommandsTest, OpenReadsFitsAndMarksAVacuumSpectrumConvertedToAir) {
+  const fs::path fits = fs::path(KORVA_FIXTURE_DIR) / "fits";
+  open(0, fits / "image_primary.fits");
+  open(1, fits / "table_loglam_vacuum.fits");
+  EXPECT_EQ(ws_->slots[0].pointCount, 64);
+  EXPECT_EQ(ws_->slots[1].pointCount, 64);
+  EXPECT_EQ(ws_->loadedCount, 2);
+  EXPECT_STREQ(ws_->slots[0].label, "image_primary.fits");
+  EXPECT_EQ(labelControlText(0), "image_primary.fits");
+  // The mark on the control alone: the label stays the file's name.
+  EXPECT_STREQ(ws_->slots[1].label, "table_loglam_vacuum.");
+  EXPECT_EQ(labelControlText(1), "vac>air table_loglam_vacuum.");
+  EXPECT_EQ(ws_->view.xOrigin, 3900);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+
+  // A FITS file with no spectrum: its box, and slot 1 as it was.
+  open(1, fits / "bad_cube.fits");
+  EXPECT_STREQ(ws_->slots[1].label, "table_loglam_vacuum.");
+  EXPECT_EQ(labelControlText(1), "vac>air table_loglam_vacuum.");
+  EXPECT_EQ(ws_->slots[1].pointCount, 64);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].owner, main_);
+}
+
 TEST_F(SlotCommandsTest, TypedNameWithoutExtensionGetsOut) {
   writeSpectrum("typed.out", "4000 1\n");
   open(3, dir_ / "typed");

@@ -1,0 +1,260 @@
+// The FITS reader: every layout against the same spectrum as text, the vacuum-to-air
+// conversion against published wavelengths, skipped values, the sample limit, and bad files,
+// which leave the slot exactly as it was.
+#include "workspace/fits_spectrum.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "workspace/spectrum_file.h"
+#include "workspace/spectrum_text.h"
+#include "workspace/vacuum_to_air.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fitsFixture(const std::string& name) {
+  return fs::path(KORVA_FIXTURE_DIR) / "fits" / name;
+}
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<SpectrumPoint> textSamples(const std::string& name) {
+  const std::string text = readBytes(fitsFixture(name));
+  std::vector<SpectrumPoint> samples(kMaxPoints);
+  bool overflowed = false;
+  samples.resize(static_cast<std::size_t>(
+      parseSpectrumText(text.data(), text.size(), samples.data(), kMaxPoints, overflowed)));
+  return samples;
+}
+
+HWND fakeOwner() {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x4321));
+}
+
+class FitsSpectrumTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws_ = std::make_unique<Workspace>();
+    resetWorkspace(*ws_);
+    dir_ = fs::temp_directory_path() /
+           ("korva-fits-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    platform_testing::acknowledgeAllMessageBoxes(true);
+    platform_testing::clearMessageBoxes();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return dir_ / name;
+  }
+
+  std::unique_ptr<Workspace> ws_;
+  fs::path dir_;
+};
+
+TEST_F(FitsSpectrumTest, EveryLayoutReadsLikeTheSameSpectrumAsText) {
+  const struct {
+    const char* file;
+    const char* text;
+    double toleranceAngstrom;  // the dispersion's float rounding, or the text's two decimals
+    bool convertedToAir;
+  } cases[] = {
+      {"image_primary.fits", "spectrum.txt", 0.0, false},
+      {"image_primary.fits.gz", "spectrum.txt", 0.0, false},
+      {"image_extension_nm.fits", "spectrum.txt", 0.0, false},
+      {"image_descending_um.fits", "spectrum.txt", 1e-3, false},
+      {"image_log_dcflag.fits", "spectrum_log.txt", 0.006, false},
+      {"image_wave_log_air.fits", "spectrum_log.txt", 0.006, false},
+      {"table_rows.fits", "spectrum.txt", 0.0, false},
+      {"table_array_nm.fits", "spectrum.txt", 1e-3, false},
+      {"table_two_columns.fits", "spectrum.txt", 0.0, false},
+      {"table_loglam_vacuum.fits", "spectrum.txt", 1e-3, true},
+      {"table_airorvac_vac.fits", "spectrum.txt", 1e-3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<SpectrumPoint> expected = textSamples(c.text);
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    ASSERT_TRUE(readFitsSpectrum(fitsFixture(c.file).c_str(), samples, kMaxPoints, info, error))
+        << error;
+    EXPECT_EQ(info.convertedToAir, c.convertedToAir);
+    EXPECT_FALSE(info.overflowed);
+    ASSERT_EQ(samples.size(), expected.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_NEAR(samples[i].wavelength, expected[i].wavelength, c.toleranceAngstrom) << i;
+      EXPECT_EQ(samples[i].flux, expected[i].flux) << i;
+    }
+  }
+}
+
+TEST(VacuumToAir, PublishedWavelengthsToAHundredthOfAnAngstrom) {
+  const struct {
+    const char* line;
+    double vacuum;
+    double air;
+  } cases[] = {
+      // Vacuum and air wavelengths as NIST's Atomic Spectra Database lists them.
+      {"Ca II K", 3934.777, 3933.663}, {"Ca II H", 3969.591, 3968.468},
+      {"H-beta", 4862.68, 4861.33},    {"[O III]", 5008.240, 5006.843},
+      {"H-alpha", 6564.614, 6562.801},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(vacuumToAirAngstrom(c.vacuum), c.air, 0.01) << c.line;
+  // Below 2000 angstrom wavelengths stay in vacuum.
+  EXPECT_EQ(vacuumToAirAngstrom(1215.67), 1215.67);
+}
+
+TEST_F(FitsSpectrumTest, BlankNanAndInfiniteValuesAreSkipped) {
+  const struct {
+    const char* file;
+    std::vector<SpectrumPoint> samples;
+  } cases[] = {
+      {"image_blank_int16.fits",
+       {{4000, 10}, {4001, 20}, {4003, 40}, {4004, 50}, {4006, 70}, {4007, 80}}},
+      {"image_nan_inf.fits", {{4000, 1}, {4002, 3}, {4003, 4}, {4005, 6}, {4006, 7}, {4007, 8}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    ASSERT_TRUE(readFitsSpectrum(fitsFixture(c.file).c_str(), samples, kMaxPoints, info, error));
+    ASSERT_EQ(samples.size(), c.samples.size()) << c.file;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(samples[i].wavelength, c.samples[i].wavelength) << c.file << " " << i;
+      EXPECT_EQ(samples[i].flux, c.samples[i].flux) << c.file << " " << i;
+    }
+  }
+}
+
+TEST_F(FitsSpectrumTest, VacuumImageIsConvertedAndSaysSo) {
+  bool convertedToAir = false;
+  const fs::path path = fitsFixture("image_ctype_wave.fits");
+  ASSERT_EQ(readSpectrumFile(*ws_, 1, path.c_str(), fakeOwner(), &convertedToAir), 1);
+  EXPECT_TRUE(convertedToAir);
+  EXPECT_EQ(ws_->slots[1].sourcePoints[0].wavelength,
+            static_cast<float>(vacuumToAirAngstrom(3900.0)));
+  // A text file after it says it was not converted.
+  ASSERT_EQ(
+      readSpectrumFile(*ws_, 1, fitsFixture("spectrum.txt").c_str(), fakeOwner(), &convertedToAir),
+      1);
+  EXPECT_FALSE(convertedToAir);
+}
+
+TEST_F(FitsSpectrumTest, MoreThanTheSlotHoldsKeepsTheFirstAfterAWarning) {
+  const fs::path path = fitsFixture("image_16001_samples.fits");
+  ASSERT_EQ(readSpectrumFile(*ws_, 0, path.c_str(), fakeOwner()), 0);
+  const SpectrumSlot& slot = ws_->slots[0];
+  EXPECT_EQ(slot.pointCount, kMaxPoints);
+  EXPECT_EQ(slot.sourcePoints[kMaxPoints - 1].wavelength, 3000.0f + 15999 * 0.125f);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].caption, "Read Warning");
+  EXPECT_EQ(platform_testing::messageBoxes()[0].text,
+            path.string() + "\nholds more than 16000 samples; only the first 16000 were read.");
+}
+
+TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
+  const std::string primary = readBytes(fitsFixture("image_primary.fits"));
+  const std::string gzip = readBytes(fitsFixture("image_primary.fits.gz"));
+  std::string corruptGzip = gzip;
+  for (std::size_t i = 100; i < 140; ++i) corruptGzip[i] = static_cast<char>(corruptGzip[i] ^ 0x5a);
+  // An unquoted column name of 70 characters, which would overflow a buffer inside CFITSIO.
+  std::string overlongName = readBytes(fitsFixture("table_rows.fits"));
+  overlongName.replace(overlongName.find("TTYPE1  = ") + 7, 73, 73, '=');
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {write("overlong_name.fits", overlongName),
+       "a header card holds a value too long for any keyword"},
+      {fitsFixture("bad_2d_image.fits"), "a 2-D image, not a spectrum"},
+      {fitsFixture("bad_cube.fits"), "a data cube, not a spectrum"},
+      {fitsFixture("bad_table_no_wavelength.fits"),
+       "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM)"},
+      {fitsFixture("bad_cdelt_zero.fits"), "no wavelength axis (CDELT1 is 0)"},
+      {fitsFixture("bad_crval_nan.fits"), "CRVAL1 is not a finite number"},
+      {fitsFixture("bad_no_dispersion.fits"), "no wavelength axis (no CRVAL1)"},
+      {fitsFixture("bad_empty.fits"), "no spectrum (an empty primary array and no extension)"},
+      {fitsFixture("bad_all_blank.fits"), "no valid sample (every value is blank or not finite)"},
+      {fitsFixture("bad_gzip_text.gz"), "compressed, but not a FITS file"},
+      {write("cut_in_data.fits", primary.substr(0, 2880 + 100)), "the file is truncated"},
+      {write("cut_in_header.fits", primary.substr(0, 1000)), "the file is truncated"},
+      {write("corrupt.fits.gz", corruptGzip), "the gzip stream is corrupt"},
+      {write("cut.fits.gz", gzip.substr(0, gzip.size() / 2)), "the gzip stream is truncated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    resetWorkspace(*ws_);
+    SpectrumSlot& slot = ws_->slots[2];
+    slot.pointCount = 2;
+    slot.sourcePoints[0] = {5000.0f, 0.5f};
+    slot.sourcePoints[1] = {5001.0f, 0.6f};
+    const auto before = std::make_unique<SpectrumSlot>(slot);
+    platform_testing::clearMessageBoxes();
+    EXPECT_EQ(readSpectrumFile(*ws_, 2, c.path.c_str(), fakeOwner()), -1);
+    EXPECT_EQ(std::memcmp(&slot, before.get(), sizeof slot), 0);
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+    const auto& box = platform_testing::messageBoxes()[0];
+    EXPECT_EQ(box.caption, "Read Error!");
+    EXPECT_EQ(box.owner, fakeOwner());
+    EXPECT_EQ(box.text, c.path.string() + "\nis not a spectrum that can be read: " + c.reason);
+  }
+}
+
+TEST_F(FitsSpectrumTest, NamesThatCfitsioWouldParseOpenThatVeryFile) {
+  // CFITSIO would read "spec.fits[1]" as the first extension of spec.fits, and "spec.fits+1"
+  // likewise: here each names a file of its own.
+  fs::copy_file(fitsFixture("table_rows.fits"), dir_ / "spec.fits");
+  for (const char* name : {"spec.fits[1]", "spec.fits+1", "spec.fits[SPECTRUM][col FLUX=0]"}) {
+    fs::copy_file(fitsFixture("image_nan_inf.fits"), dir_ / name);
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    ASSERT_TRUE(readFitsSpectrum((dir_ / name).c_str(), samples, kMaxPoints, info, error))
+        << name << ": " << error;
+    EXPECT_EQ(samples.size(), 6u) << name;
+  }
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  EXPECT_FALSE(
+      readFitsSpectrum((dir_ / "absent.fits[1]").c_str(), samples, kMaxPoints, info, error));
+}
+
+TEST_F(FitsSpectrumTest, OnlyContentChoosesTheReader) {
+  // A text spectrum named like FITS reads as text; FITS named like text reads as FITS.
+  fs::copy_file(fitsFixture("spectrum.txt"), dir_ / "text.fits");
+  fs::copy_file(fitsFixture("image_primary.fits"), dir_ / "image.txt");
+  EXPECT_EQ(readSpectrumFile(*ws_, 0, (dir_ / "text.fits").c_str(), fakeOwner()), 0);
+  EXPECT_EQ(readSpectrumFile(*ws_, 1, (dir_ / "image.txt").c_str(), fakeOwner()), 1);
+  EXPECT_EQ(ws_->slots[0].pointCount, 64);
+  EXPECT_EQ(ws_->slots[1].pointCount, 64);
+  EXPECT_EQ(std::memcmp(ws_->slots[0].sourcePoints, ws_->slots[1].sourcePoints,
+                        64 * sizeof(SpectrumPoint)),
+            0);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  EXPECT_FALSE(startsLikeFits("SIMPLE =", 8));
+  EXPECT_TRUE(startsLikeFits("SIMPLE  =", 9));
+}
+
+}  // namespace
