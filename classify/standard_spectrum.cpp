@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "workspace/fits_spectrum.h"
 #include "workspace/spectrum_text.h"
 
 namespace {
@@ -104,10 +107,39 @@ int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int
   return parse.count;
 }
 
+namespace {
+
+// Whether the open file's first bytes are those of a FITS (or gzip) file.
+bool startsLikeFitsFile(int descriptor) {
+  char head[16];
+  const ssize_t got = pread(descriptor, head, sizeof head, 0);
+  return got > 0 && startsLikeFits(head, static_cast<std::size_t>(got));
+}
+
+ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  if (!readFitsSpectrum(path, samples, kMaxComparisonPoints, info, error)) return {false, false};
+  into.count = static_cast<int>(samples.size());
+  for (int i = 0; i < into.count; ++i) {
+    into.wavelength[i] = samples[i].wavelength;
+    into.flux[i] = samples[i].flux;
+  }
+  return {true, info.overflowed};
+}
+
+}  // namespace
+
 ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into) {
   into.count = 0;
   const int descriptor = openPlainFile(path);
   if (descriptor < 0) return {false, false};
+  // Chosen by content, never by name, as the slots choose.
+  if (startsLikeFitsFile(descriptor)) {
+    close(descriptor);
+    return readFitsComparison(path, into);
+  }
   std::FILE* file = fdopen(descriptor, "r");
   if (file == nullptr) {
     close(descriptor);

@@ -1,5 +1,6 @@
 // Reading spectra for the automatic classification: the program spectrum and every standard go
-// through readComparisonSpectrum, which reads the two-column text format into plain arrays.
+// through readComparisonSpectrum, which reads the two-column text format or a FITS spectrum
+// into plain arrays.
 #pragma once
 
 #include <cstdio>
@@ -23,7 +24,8 @@ struct ComparisonRead {
   bool overflowed;  // it held more than kMaxComparisonPoints data lines; the first were kept
 };
 
-// Opens the plain file at `path` and reads it into `into` (count and arrays). A path that names
+// Opens the plain file at `path` and reads it into `into` (count and arrays): as FITS when its
+// content starts like FITS or gzip, else as text. A path that names
 // no readable plain file (missing, a directory, a pipe) gives opened false and leaves `into`
 // with count 0.
 ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into);

@@ -166,3 +166,33 @@ TEST_F(ClassificationRun, FailuresStopTheRunAndKeepTheOldReport) {
 }
 
 }  // namespace
+
+// FITS standards are read like text ones: a list that names the FITS twin of a text standard
+// gives that standard's figure and lag, and the other lines stay as they were.
+TEST(ClassificationRunFits, MixedListGivesTheFiguresOfTheAllTextList) {
+  std::string pattern = (fs::temp_directory_path() / "korva-classify-fits-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path demo = fs::path(KORVA_SOURCE_DIR) / "data" / "demo";
+  fs::create_directory(dir / "standards");
+  fs::copy_file(demo / "g2v_demo.txt", dir / "standards" / "g2v.txt");
+  fs::copy_file(demo / "fits" / "g2v_table_rows.fits", dir / "standards" / "g2v_rows.fits");
+  fs::copy_file(demo / "fits" / "g2v_image_linear.fits.gz", dir / "standards" / "g2v_image.gz");
+  fs::copy_file(demo / "a0v_demo.txt", dir / "standards" / "a0v.txt");
+  fs::copy_file(demo / "f5v_demo.txt", dir / "star.rec");
+
+  const auto figures = [&](const char* list) {
+    std::ofstream(dir / "stan.rec", std::ios::binary) << list;
+    const AutoRun run = runAutoClassification((dir / "star.rec").string(), dir.string(),
+                                              (dir / "standards").string());
+    EXPECT_EQ(run.failure, RunFailure::None) << list;
+    std::vector<std::pair<float, int>> out;
+    for (const ReportEntry& e : run.classification.entries) out.emplace_back(e.value, e.lag);
+    return out;
+  };
+  const auto text = figures("g2v.txt a0v.txt\n");
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(figures("g2v_rows.fits a0v.txt\n"), text);
+  EXPECT_EQ(figures("g2v_image.gz a0v.txt\n"), text);
+  fs::remove_all(dir);
+}
