@@ -1,11 +1,17 @@
-// A fixture that starts the real main window (offscreen), with every message box acknowledged,
-// and sends it commands as its buttons do.
+// A fixture that starts the real main window (offscreen) in a scratch start directory of its
+// own, with every message box acknowledged, and sends it commands as its buttons do. The start
+// directory holds what prepareStart puts there (nothing by default: no catalogue, no settings)
+// and is removed after the window, which writes its settings there, is gone.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "platform/testing.h"
@@ -37,15 +43,33 @@ inline std::string demoSpectrum(const char* name) {
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    namespace fs = std::filesystem;
+    previousDirectory = fs::current_path();
+    startDirectory = fs::temp_directory_path() /
+                     ("korva-app-" + std::to_string(getpid()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(startDirectory);
+    fs::create_directories(startDirectory);
+    fs::current_path(startDirectory);
+    prepareStart(startDirectory);
     platform_testing::acknowledgeAllMessageBoxes();
     mainWindow = createMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
     ASSERT_NE(mainWindow, nullptr);
     ASSERT_EQ(theShell.mainWindow, mainWindow);
     ASSERT_NE(theShell.plotWindow, nullptr);
     platform_testing::runUntilIdle();
+    startMessageBoxes = platform_testing::messageBoxes();
+    platform_testing::clearMessageBoxes();
   }
 
-  void TearDown() override { platform_testing::resetPlatform(); }
+  void TearDown() override {
+    platform_testing::resetPlatform();
+    std::filesystem::current_path(previousDirectory);
+    std::filesystem::remove_all(startDirectory);
+  }
+
+  // Puts files into the start directory before the main window is created.
+  virtual void prepareStart(const std::filesystem::path&) {}
 
   // The command a button sends, handled at once.
   void command(int id) { SendMessageA(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
@@ -53,4 +77,7 @@ class MainWindowTest : public testing::Test {
   HWND control(int id) const { return GetDlgItem(mainWindow, id); }
 
   HWND mainWindow = nullptr;
+  std::filesystem::path startDirectory;
+  std::filesystem::path previousDirectory;
+  std::vector<platform_testing::MessageBoxRecord> startMessageBoxes;  // shown while starting
 };
