@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,9 +44,9 @@ class MainWindowTest : public testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     previousDirectory = fs::current_path();
-    startDirectory = fs::temp_directory_path() /
-                     ("korva-app-" + std::to_string(getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+    startDirectory =
+        fs::temp_directory_path() / ("korva-app-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(startDirectory);
     fs::create_directories(startDirectory);
     fs::current_path(startDirectory);
