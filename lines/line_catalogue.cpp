@@ -1,5 +1,6 @@
 #include "lines/line_catalogue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -61,7 +62,7 @@ void storeLabel(ReferenceLine& entry, std::string_view label) {
   if (length < label.size()) {
     while (length > 0 && (static_cast<unsigned char>(label[length]) & 0xC0) == 0x80) --length;
   }
-  std::memcpy(entry.lineLabel, label.data(), length);
+  std::copy_n(label.begin(), length, entry.lineLabel);
   entry.lineLabel[length] = '\0';
 }
 
