@@ -7,7 +7,13 @@
 #include "app/panel_settings.h"
 #include "app/view_navigation.h"
 #include "lines/class_chooser.h"
+#include "plot/mouse_zoom.h"
 #include "plot/plot_window.h"
+#include "processing/accept.h"
+#include "processing/delta_command.h"
+#include "processing/normalization.h"
+#include "processing/rectification.h"
+#include "processing/smooth_command.h"
 #include "workspace/slot_commands.h"
 
 const char* const kAboutText =
@@ -88,6 +94,22 @@ void slotCommand(Workspace& ws, Shell& shell, int id) {
   runSlotCommand(ws, id, shell.mainWindow, shell.plotWindow, shell.fileNameBuffer);
 }
 
+void mouseScale(Workspace& ws, Shell& shell, int) {
+  armMouseZoom(ws, shell.plotWindow);
+}
+
+void normalize(Workspace& ws, Shell& shell, int) {
+  normalizeCommand(ws, shell.plotWindow);
+}
+
+void rectify(Workspace& ws, Shell& shell, int) {
+  rectifyCommand(ws, shell.mainWindow, shell.plotWindow);
+}
+
+void accept(Workspace& ws, Shell& shell, int) {
+  acceptCommand(ws, shell);
+}
+
 // A change of a status number, shown by the main window's paint.
 template <void (*Change)(Workspace&)>
 void statusCommand(Workspace& ws, Shell& shell, int) {
@@ -95,10 +117,13 @@ void statusCommand(Workspace& ws, Shell& shell, int) {
   repaint(shell.mainWindow);
 }
 
-// Sorted by id. Commands whose features come later (200, 202 .. 204, 223, 225, the "s"
-// buttons 324 .. 327) have no row yet and so do nothing.
+// Sorted by id. Commands whose features come later (223) have no row yet and so do nothing.
 constexpr CommandRow kCommands[] = {
+    {kMouseScale, kMouseScale, mouseScale},
     {kResetScale, kResetScale, resetScale},
+    {kNormalize, kNormalize, normalize},
+    {kRectify, kRectify, rectify},
+    {kAccept, kAccept, accept},
     {kSymbol, kSymbol, switchSymbols},
     {kYZoomIn, kYZoomIn, viewCommand<yZoomIn>},
     {kZoomIn, kZoomIn, viewCommand<zoomIn>},
@@ -117,7 +142,9 @@ constexpr CommandRow kCommands[] = {
     {kAbout, kAbout, showAbout},
     {kZeph, kZeph, switchLineOverlay},
     {kFullWidth, kFullWidth, switchLayout},
+    {kDelta, kDelta, deltaCommand},
     {kFirstSlotCommand, kLastSlotCommand, slotCommand},
+    {slotButtonId(0, 6), slotButtonId(kSlotCount - 1, 6), smoothCommand},
     {kOffsetUp, kOffsetUp, statusCommand<raiseStackOffset>},
     {kOffsetDown, kOffsetDown, statusCommand<lowerStackOffset>},
     {kSmoothUp, kSmoothUp, statusCommand<raiseSmoothWidth>},

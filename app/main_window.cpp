@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "app/command_line.h"
 #include "app/command_table.h"
 #include "app/control_panel.h"
 #include "lines/class_chooser.h"
@@ -182,9 +184,10 @@ HWND createMainWindow(HINSTANCE instance, int showMode) {
   installLineIdentification();
   registerWindowClass(instance, "KORVA", WndProc);
   registerWindowClass(instance, "Plot Window", PlotProc);
+  const std::string title = std::string("KORVA Version ") + kProgramVersion;
   const HWND window =
-      CreateWindowExA(0, "KORVA", "KORVA Version 2.4a", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                      800, 600, nullptr, nullptr, instance, nullptr);
+      CreateWindowExA(0, "KORVA", title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 800,
+                      600, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return nullptr;
   ShowWindow(window, showMode);
   UpdateWindow(window);

@@ -1,8 +1,17 @@
 #include "plot/plot_window.h"
 
+#include "plot/plot_mouse.h"
 #include "plot/plot_paint.h"
 #include "plot/plot_state.h"
 #include "workspace/workspace.h"
+
+namespace {
+
+POINT pointerOf(LPARAM lParam) {
+  return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+}  // namespace
 
 LRESULT CALLBACK PlotProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -14,6 +23,15 @@ LRESULT CALLBACK PlotProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_PAINT:
       paintPlot(window);
+      return 0;
+    case WM_MOUSEMOVE:
+      onPlotMouseMove(window, theWorkspace, thePlotState, pointerOf(lParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      onPlotLeftDown(window, theWorkspace, thePlotState, pointerOf(lParam));
+      return 0;
+    case WM_RBUTTONDOWN:
+      onPlotRightDown(window, theWorkspace, thePlotState, pointerOf(lParam));
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages KORVA needs to build, test and run; skips what is present.
-# Usage: scripts/install-deps.sh [--bench] [--fuzz]
+# Usage: scripts/install-deps.sh [--bench] [--fuzz] [--screenshot]
+# The base list holds what ./test.sh needs, the headless screenshot run included.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
-          libgtest-dev libgmock-dev fonts-liberation fontconfig)
+          libgtest-dev libgmock-dev fonts-liberation fontconfig
+          desktop-file-utils xvfb xauth imagemagick xdotool)
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libbenchmark-dev python3-matplotlib) ;;
+    --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;

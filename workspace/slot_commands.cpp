@@ -39,14 +39,6 @@ void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
   repaint(plotWindow);
 }
 
-// Shows "delta" or slot 2's four nudge buttons, never both.
-void showDifferenceSlotNudges(HWND mainWindow, bool nudgesShown) {
-  ShowWindow(GetDlgItem(mainWindow, kDelta), nudgesShown ? SW_HIDE : SW_SHOW);
-  const int nudgeIds[] = {slotButtonId(kDifferenceSlot, 0), slotButtonId(kDifferenceSlot, 1),
-                          slotButtonId(kDifferenceSlot, 2), slotButtonId(kDifferenceSlot, 3)};
-  for (int id : nudgeIds) ShowWindow(GetDlgItem(mainWindow, id), nudgesShown ? SW_SHOW : SW_HIDE);
-}
-
 void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, char* fileNameBuffer) {
   fileNameBuffer[0] = '\0';
   OPENFILENAMEA dialog{};
@@ -81,6 +73,13 @@ void clearSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
 }
 
 }  // namespace
+
+void showDifferenceSlotNudges(HWND mainWindow, bool nudgesShown) {
+  ShowWindow(GetDlgItem(mainWindow, kDelta), nudgesShown ? SW_HIDE : SW_SHOW);
+  const int nudgeIds[] = {slotButtonId(kDifferenceSlot, 0), slotButtonId(kDifferenceSlot, 1),
+                          slotButtonId(kDifferenceSlot, 2), slotButtonId(kDifferenceSlot, 3)};
+  for (int id : nudgeIds) ShowWindow(GetDlgItem(mainWindow, id), nudgesShown ? SW_SHOW : SW_HIDE);
+}
 
 bool runSlotCommand(Workspace& ws, int command, HWND mainWindow, HWND plotWindow,
                     char* fileNameBuffer) {

@@ -11,5 +11,9 @@
 bool runSlotCommand(Workspace& ws, int command, HWND mainWindow, HWND plotWindow,
                     char* fileNameBuffer);
 
+// Shows slot 2's "+", "-", "u" and "d" buttons and hides "delta" (nudgesShown), or the other way
+// round: the two share one place in the panel and are never shown together.
+void showDifferenceSlotNudges(HWND mainWindow, bool nudgesShown);
+
 // The slot name for a path: the text after the last '/' or '\\', at most 20 characters.
 std::string slotLabelFromPath(const char* path);

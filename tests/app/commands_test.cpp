@@ -110,7 +110,7 @@ TEST_F(Commands, TheNotificationCodeIsIgnored) {
 // Commands whose features are built later, and ids in no row, change nothing.
 TEST_F(Commands, IdsWithoutARowDoNothing) {
   theWorkspace.view = {4000, 300, 5, 20};
-  for (int id : {0, 200, 202, 203, 204, 210, 223, 225, 324, 327, 400, 500, 503, 999}) {
+  for (int id : {0, 210, 223, 400, 500, 503, 999}) {
     command(id);
   }
   EXPECT_EQ(theWorkspace.view, (ViewWindow{4000, 300, 5, 20}));

@@ -95,4 +95,21 @@ TEST_F(StartInTheDemoWorkspace, ZephLaysTheChosenClassOverThePlotAndTakesItOffAg
             "full width: FALSE\noffset: 0.500000\n");
 }
 
+TEST_F(StartInTheDemoWorkspace, RightPressInThePlotShowsTheHelpOfTheClassOnlyWithoutRectification) {
+  platform_testing::mouseRightDown(theShell.plotWindow, 300, 200);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty()) << "overlay off";
+  platform_testing::answerDialog(100, IDOK);
+  command(222);
+  platform_testing::mouseRightDown(theShell.plotWindow, 300, 200);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].caption, "Zephyrine");
+  EXPECT_EQ(
+      platform_testing::messageBoxes()[0].text.rfind(theLineCatalogue.classes[0].helpLines[0], 0),
+      0u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].owner, theShell.plotWindow);
+  theWorkspace.rectifyMode = 1;
+  platform_testing::mouseRightDown(theShell.plotWindow, 300, 200);
+  EXPECT_EQ(platform_testing::messageBoxes().size(), 1u) << "no help while rectifying";
+}
+
 }  // namespace

@@ -1,0 +1,15 @@
+// The program's own version and its answer to command-line arguments, given before any window
+// (or display) is needed.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+// The version shown in the title bar, the About box and by "--version".
+inline constexpr char kProgramVersion[] = "2.4a";
+
+// Answers "--help" and "--version" on `out` (status 0), and any other argument with a short usage
+// on `err` (status 2). Returns the exit status when the program should end now, or nothing when
+// there are no arguments and the window should open.
+std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FILE* out,
+                                     std::FILE* err);

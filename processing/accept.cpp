@@ -1,0 +1,62 @@
+#include "processing/accept.h"
+
+#include <cstdio>
+
+#include "processing/continuum.h"
+#include "processing/normalization.h"
+#include "workspace/spectrum_file.h"
+
+namespace {
+
+void refuse(HWND owner, const char* text) {
+  MessageBoxA(owner, text, "Accept", MB_OK);
+}
+
+// Offers the save dialog for slot 0 and writes it to the chosen name; cancelling writes nothing.
+void offerToSave(const Workspace& ws, Shell& shell) {
+  shell.fileNameBuffer[0] = '\0';
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = shell.mainWindow;
+  dialog.lpstrFilter = "All Files (*.*)\0*.*\0All Files (*.*)\0*.*\0\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = shell.fileNameBuffer;
+  dialog.nMaxFile = kFileNameBufferSize;
+  dialog.lpstrDefExt = "out";
+  if (!GetSaveFileNameA(&dialog)) return;
+  writeSpectrumFile(ws, shell.fileNameBuffer, shell.mainWindow);
+}
+
+}  // namespace
+
+void acceptCommand(Workspace& ws, Shell& shell) {
+  if (ws.rectifyMode) {
+    if (ws.continuum.count < 2) {
+      refuse(shell.mainWindow,
+             "The continuum has fewer than two points, so File 1 was not divided.\n"
+             "Add continuum points with left clicks in the plot.");
+      return;
+    }
+    divideByContinuum(ws.slots[0].plotPoints, ws.slots[0].pointCount, ws.continuum);
+    ws.rectifyMode = 0;
+  } else if (ws.normalizeMode) {
+    if (!normalizationLevelUsable(ws)) {
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    "File 1 was not divided: its normalisation level %g is 0, not finite, or "
+                    "so small that fluxes would overflow.\n"
+                    "Pick another point with a left click in the plot.",
+                    static_cast<double>(ws.normalizeLevel));
+      refuse(shell.mainWindow, text);
+      return;
+    }
+    divideByNormalizationLevel(ws);
+    ws.normalizeMode = 0;
+    recomputeBounds(ws);
+    fitView(ws);
+  } else {
+    return;
+  }
+  InvalidateRect(shell.plotWindow, nullptr, TRUE);
+  offerToSave(ws, shell);
+}

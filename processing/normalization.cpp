@@ -1,0 +1,49 @@
+#include "processing/normalization.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int slot0Count(const Workspace& ws) {
+  return std::clamp(ws.slots[0].pointCount, 0, kMaxPoints);
+}
+
+}  // namespace
+
+void normalizeCommand(Workspace& ws, HWND plotWindow) {
+  if (ws.normalizeMode) {
+    ws.normalizeMode = 0;
+  } else {
+    ws.normalizeMode = 1;
+    ws.rectifyMode = 0;
+    ws.normalizeLevel = -1.0f;
+    const SpectrumPoint* points = ws.slots[0].plotPoints;
+    for (int i = 0; i < slot0Count(ws); ++i) {
+      if (points[i].flux > ws.normalizeLevel) {
+        ws.normalizeLevel = points[i].flux;
+        ws.normalizeIndex = i;
+      }
+    }
+  }
+  InvalidateRect(plotWindow, nullptr, TRUE);
+}
+
+bool normalizationLevelUsable(const Workspace& ws) {
+  const long double level = ws.normalizeLevel;
+  if (!std::isfinite(level) || level == 0) return false;
+  constexpr long double kLargestFloat = std::numeric_limits<float>::max();
+  const SpectrumPoint* points = ws.slots[0].plotPoints;
+  return std::none_of(points, points + slot0Count(ws), [&](const SpectrumPoint& p) {
+    return std::isfinite(p.flux) && std::fabs(p.flux / level) > kLargestFloat;
+  });
+}
+
+void divideByNormalizationLevel(Workspace& ws) {
+  const long double level = ws.normalizeLevel;
+  SpectrumPoint* points = ws.slots[0].plotPoints;
+  for (int i = 0; i < slot0Count(ws); ++i) {
+    points[i].flux = static_cast<float>(points[i].flux / level);
+  }
+}

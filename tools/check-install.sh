@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what lands there: the programs, the
+# desktop entry (which must pass desktop-file-validate), the icon, the guide and the demo
+# workspace. The prefix is removed afterwards.
+# Usage: tools/check-install.sh source-dir build-dir
+set -u
+source_dir=${1:?usage: tools/check-install.sh source-dir build-dir}
+build_dir=${2:?usage: tools/check-install.sh source-dir build-dir}
+work=$(mktemp -d) || exit 2
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail=0
+
+if ! cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  echo "FAIL: cmake --install"
+  exit 1
+fi
+
+need() {  # test flag, path under the prefix
+  if ! test "$1" "$prefix/$2"; then
+    echo "FAIL: missing $2"
+    fail=1
+  fi
+}
+
+need -x bin/korva
+if [ -n "$(find "$build_dir" -name korva-classify -type f -perm -u+x -print -quit)" ]; then
+  need -x bin/korva-classify
+fi
+need -f share/applications/korva.desktop
+need -f share/icons/hicolor/scalable/apps/korva.svg
+need -f share/korva/docs/guide.md
+for image in "$source_dir"/docs/images/*.png; do
+  [ -e "$image" ] && need -f "share/korva/docs/images/$(basename "$image")"
+done
+for file in "$source_dir"/data/demo/*; do
+  [ -e "$file" ] && need -e "share/korva/demo/$(basename "$file")"
+done
+
+if ! desktop-file-validate "$prefix/share/applications/korva.desktop"; then
+  echo "FAIL: desktop-file-validate"
+  fail=1
+fi
+icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/korva.desktop")
+[ "$icon" = korva ] || { echo "FAIL: the entry names the icon '$icon'"; fail=1; }
+if ! env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$prefix/bin/korva" --version \
+    >/dev/null; then
+  echo "FAIL: the installed korva does not answer --version"
+  fail=1
+fi
+
+[ "$fail" -eq 0 ] && echo "The install holds the program, its desktop entry, icon, guide and demo."
+exit "$fail"
