@@ -7,6 +7,7 @@
 #include "app/panel_settings.h"
 #include "app/view_navigation.h"
 #include "classify/auto_command.h"
+#include "lines/class_chooser.h"
 #include "plot/mouse_zoom.h"
 #include "plot/plot_window.h"
 #include "processing/accept.h"
@@ -78,6 +79,10 @@ void showAbout(Workspace&, Shell& shell, int) {
   MessageBoxA(shell.mainWindow, kAboutText, "About KORVA", MB_OK);
 }
 
+void switchLineOverlay(Workspace& ws, Shell& shell, int) {
+  toggleLineOverlay(ws, shell.mainWindow, shell.plotWindow);
+}
+
 void autoClassify(Workspace& ws, Shell& shell, int) {
   runAutoCommand(ws, shell.mainWindow, shell.plotWindow);
 }
@@ -117,7 +122,7 @@ void statusCommand(Workspace& ws, Shell& shell, int) {
   repaint(shell.mainWindow);
 }
 
-// Sorted by id. Command 222, whose feature comes later, has no row yet and so does nothing.
+// Sorted by id.
 constexpr CommandRow kCommands[] = {
     {kMouseScale, kMouseScale, mouseScale},
     {kResetScale, kResetScale, resetScale},
@@ -140,6 +145,7 @@ constexpr CommandRow kCommands[] = {
     {kYZoomOut, kYZoomOut, viewCommand<yZoomOut>},
     {kZoomOut, kZoomOut, viewCommand<zoomOut>},
     {kAbout, kAbout, showAbout},
+    {kZeph, kZeph, switchLineOverlay},
     {kAuto, kAuto, autoClassify},
     {kFullWidth, kFullWidth, switchLayout},
     {kDelta, kDelta, deltaCommand},

@@ -7,7 +7,11 @@
 #include "app/command_line.h"
 #include "app/command_table.h"
 #include "app/control_panel.h"
+#include "lines/class_chooser.h"
+#include "lines/line_catalogue.h"
 #include "plot/plot_window.h"
+#include "resources/dialogs.h"
+#include "workspace/settings_file.h"
 #include "workspace/workspace.h"
 
 Shell theShell;
@@ -21,6 +25,10 @@ constexpr UINT kRepeatIntervalMs = 250;
 // Slot 2's nudge buttons, which share their place with "delta" and start hidden.
 constexpr int kSlot2NudgeColumns[] = {0, 1, 2, 3};
 constexpr int kDifferenceSlot = 2;
+
+// Set once the settings of the last run have been read: a window whose creation failed before
+// that must not overwrite them with start values.
+bool settingsRead = false;
 
 void repaint(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
@@ -62,6 +70,9 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   if (theShell.plotWindow == nullptr) return -1;
   SetTimer(window, kScrollTimer, kRepeatIntervalMs, nullptr);
   SetTimer(window, kNudgeTimer, kRepeatIntervalMs, nullptr);
+  loadLineCatalogue(theLineCatalogue, window, "linedata.dat");
+  readSettings(theWorkspace, window);  // may post "Full Width", which runs after creation
+  settingsRead = true;
   for (int column : kSlot2NudgeColumns) {
     ShowWindow(GetDlgItem(window, slotButtonId(kDifferenceSlot, column)), SW_HIDE);
   }
@@ -157,6 +168,8 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_DESTROY:
       KillTimer(window, kScrollTimer);
+      if (settingsRead) writeSettings(theWorkspace, window);
+      settingsRead = false;
       PostQuitMessage(0);
       return 0;
     default:
@@ -167,6 +180,8 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 HWND createMainWindow(HINSTANCE instance, int showMode) {
   theShell = Shell{};
   theShell.instance = instance;
+  registerDialogTemplates();
+  installLineIdentification();
   registerWindowClass(instance, "KORVA", WndProc);
   registerWindowClass(instance, "Plot Window", PlotProc);
   const std::string title = std::string("KORVA Version ") + kProgramVersion;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kRadioCount = 20;  // four columns of five; button 100 + i stands for class i
+constexpr int kRadioCount = kClassChooserChoices;  // four columns of five
 constexpr DWORD kPush = BS_PUSHBUTTON | BS_CENTER | WS_TABSTOP;
 
 // The heading starts the one group that holds all 20 radio buttons; OK and Cancel follow them.
@@ -13,8 +13,14 @@ constexpr std::array<DialogItemTemplate, kRadioCount + 3> makeItems() {
   items[0] = {"static", "Select the Reference Lines Desired", -1, SS_CENTER | WS_GROUP, 50, 5, 200,
               14};
   for (int i = 0; i < kRadioCount; ++i) {
-    items[1 + i] = {"button",          " ", 100 + i, BS_AUTORADIOBUTTON, 10 + 110 * (i / 5),
-                    30 + 20 * (i % 5), 100, 14};
+    items[1 + i] = {"button",
+                    " ",
+                    kFirstClassButton + i,
+                    BS_AUTORADIOBUTTON,
+                    10 + 110 * (i / 5),
+                    30 + 20 * (i % 5),
+                    100,
+                    14};
   }
   items[kRadioCount + 1] = {"button", "OK", IDOK, kPush, 95, 170, 50, 14};
   items[kRadioCount + 2] = {"button", "Cancel", IDCANCEL, kPush, 155, 170, 50, 14};
@@ -37,7 +43,40 @@ constexpr DialogTemplate kClassChooser = {
     static_cast<int>(kItems.size()),
 };
 
+using Captions = std::array<const char*, kClassChooserChoices>;
+
+// Captions every choice on opening; on OK ends with the first choice set, or -1.
+INT_PTR CALLBACK classChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    const Captions& captions = *reinterpret_cast<const Captions*>(lParam);
+    for (int i = 0; i < kClassChooserChoices; ++i) {
+      SetDlgItemTextA(dialog, kFirstClassButton + i, captions[i] != nullptr ? captions[i] : "");
+    }
+    return TRUE;  // the system places the focus
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == IDOK) {
+    int chosen = -1;
+    for (int i = 0; i < kClassChooserChoices && chosen < 0; ++i) {
+      if (IsDlgButtonChecked(dialog, kFirstClassButton + i)) chosen = i;
+    }
+    EndDialog(dialog, chosen);
+    return TRUE;
+  }
+  if (LOWORD(wParam) == IDCANCEL) {
+    EndDialog(dialog, -1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 }  // namespace
+
+int runClassChooser(HINSTANCE instance, HWND owner, const Captions& captions) {
+  const INT_PTR result = DialogBoxParamA(instance, kClassChooserDialog, owner, classChooserProc,
+                                         reinterpret_cast<LPARAM>(&captions));
+  return result >= 0 && result < kClassChooserChoices ? static_cast<int>(result) : -1;
+}
 
 void registerDialogTemplates() {
   RegisterDialogTemplate(&kClassChooser);

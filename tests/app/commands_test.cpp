@@ -107,10 +107,10 @@ TEST_F(Commands, TheNotificationCodeIsIgnored) {
   EXPECT_EQ(theWorkspace.view, (ViewWindow{3950, 600, 0, 10}));
 }
 
-// Commands whose features are built later, and ids in no row, change nothing.
+// Ids in no row change nothing.
 TEST_F(Commands, IdsWithoutARowDoNothing) {
   theWorkspace.view = {4000, 300, 5, 20};
-  for (int id : {0, 210, 222, 223, 400, 500, 503, 999}) {
+  for (int id : {0, 210, 400, 500, 503, 999}) {
     command(id);
   }
   EXPECT_EQ(theWorkspace.view, (ViewWindow{4000, 300, 5, 20}));

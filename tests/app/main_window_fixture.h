@@ -1,12 +1,16 @@
-// A fixture that starts the real main window (offscreen), with every message box acknowledged,
-// and sends it commands as its buttons do.
+// A fixture that starts the real main window (offscreen) in a scratch start directory of its
+// own, with every message box acknowledged, and sends it commands as its buttons do. The start
+// directory holds what prepareStart puts there (nothing by default: no catalogue, no settings)
+// and is removed after the window, which writes its settings there, is gone.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "platform/testing.h"
@@ -36,24 +40,29 @@ inline std::string demoSpectrum(const char* name) {
   return root + "/data/demo/" + name;
 }
 
-// The program starts in a folder of the test's own, so whatever it reads or writes in its start
-// directory stays there and goes with it.
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    startDirectory = scratch_.path();
+    workFolder_.emplace(startDirectory);
+    prepareStart(startDirectory);
     platform_testing::acknowledgeAllMessageBoxes();
-    workFolder_.emplace(scratch_.path());
     mainWindow = createMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
     ASSERT_NE(mainWindow, nullptr);
     ASSERT_EQ(theShell.mainWindow, mainWindow);
     ASSERT_NE(theShell.plotWindow, nullptr);
     platform_testing::runUntilIdle();
+    startMessageBoxes = platform_testing::messageBoxes();
+    platform_testing::clearMessageBoxes();
   }
 
   void TearDown() override {
     platform_testing::resetPlatform();
     workFolder_.reset();
   }
+
+  // Puts files into the start directory before the main window is created.
+  virtual void prepareStart(const std::filesystem::path&) {}
 
   // The command a button sends, handled at once.
   void command(int id) { SendMessageA(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
@@ -63,4 +72,6 @@ class MainWindowTest : public testing::Test {
   HWND mainWindow = nullptr;
   ScratchDir scratch_{"korva-app"};
   std::optional<CurrentDirectoryScope> workFolder_;
+  std::filesystem::path startDirectory;  // the scratch folder the program starts in
+  std::vector<platform_testing::MessageBoxRecord> startMessageBoxes;  // shown while starting
 };
