@@ -6,6 +6,7 @@
 #include "app/control_panel.h"
 #include "app/panel_settings.h"
 #include "app/view_navigation.h"
+#include "classify/auto_command.h"
 #include "plot/plot_window.h"
 #include "workspace/slot_commands.h"
 
@@ -71,6 +72,10 @@ void showAbout(Workspace&, Shell& shell, int) {
   MessageBoxA(shell.mainWindow, kAboutText, "About KORVA", MB_OK);
 }
 
+void autoClassify(Workspace& ws, Shell& shell, int) {
+  runAutoCommand(ws, shell.mainWindow, shell.plotWindow);
+}
+
 void switchLayout(Workspace& ws, Shell& shell, int) {
   ws.fullWidth = ws.fullWidth == 1 ? 0 : 1;
   movePlotWindow(shell.plotWindow, ws.fullWidth, shell.clientWidth, shell.clientHeight);
@@ -90,7 +95,7 @@ void statusCommand(Workspace& ws, Shell& shell, int) {
   repaint(shell.mainWindow);
 }
 
-// Sorted by id. Commands whose features come later (200, 202 .. 204, 222, 223, 225, the "s"
+// Sorted by id. Commands whose features come later (200, 202 .. 204, 222, 225, the "s"
 // buttons 324 .. 327) have no row yet and so do nothing.
 constexpr CommandRow kCommands[] = {
     {kResetScale, kResetScale, resetScale},
@@ -110,6 +115,7 @@ constexpr CommandRow kCommands[] = {
     {kYZoomOut, kYZoomOut, viewCommand<yZoomOut>},
     {kZoomOut, kZoomOut, viewCommand<zoomOut>},
     {kAbout, kAbout, showAbout},
+    {kAuto, kAuto, autoClassify},
     {kFullWidth, kFullWidth, switchLayout},
     {kFirstSlotCommand, kLastSlotCommand, slotCommand},
     {kOffsetUp, kOffsetUp, statusCommand<raiseStackOffset>},

@@ -82,7 +82,7 @@ void fireTimer(HWND window, UINT_PTR id);
 // Returns false if the quit message was posted.
 bool runUntilIdle();
 
-// The cursor shape last set: IDC_ARROW, IDC_CROSS or null.
+// The cursor shape last set: IDC_ARROW, IDC_CROSS, IDC_WAIT or null.
 LPCSTR currentCursor();
 // Destroys every window and forgets all scripted answers and records; for test fixtures.
 void resetPlatform();

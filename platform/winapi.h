@@ -293,6 +293,7 @@ constexpr UINT CF_ENHMETAFILE = 14;
 // Resource identifiers for the system cursors and icons.
 #define IDC_ARROW (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(32512)))
 #define IDC_CROSS (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(32515)))
+#define IDC_WAIT (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(32514)))
 #define IDI_APPLICATION (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(32512)))
 
 // ---- Window classes, windows and messages (USER32) -----------------------------------------

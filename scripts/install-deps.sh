@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
           libgtest-dev libgmock-dev fonts-liberation fontconfig parallel)
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libbenchmark-dev python3-matplotlib) ;;
+    --bench) packages+=(libbenchmark-dev python3-matplotlib python3-numpy) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;

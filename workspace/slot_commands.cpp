@@ -58,15 +58,7 @@ void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, cha
   dialog.nMaxFile = kFileNameBufferSize;
   dialog.lpstrDefExt = "out";
   if (!GetOpenFileNameA(&dialog)) return;
-  if (readSpectrumFile(ws, slot, fileNameBuffer, mainWindow) == -1) return;
-  rebuildPlotPoints(ws);
-  const std::string name = slotLabelFromPath(fileNameBuffer);
-  std::snprintf(ws.slots[slot].label, sizeof ws.slots[slot].label, "%s", name.c_str());
-  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), name.c_str());
-  fitView(ws);
-  repaint(plotWindow);
-  repaint(mainWindow);
-  if (slot == kDifferenceSlot) showDifferenceSlotNudges(mainWindow, true);
+  loadSpectrumIntoSlot(ws, slot, fileNameBuffer, mainWindow, plotWindow);
 }
 
 void clearSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
@@ -81,6 +73,22 @@ void clearSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
 }
 
 }  // namespace
+
+bool loadSpectrumIntoSlot(Workspace& ws, int slot, const char* path, HWND mainWindow,
+                          HWND plotWindow) {
+  if (readSpectrumFile(ws, slot, path, mainWindow) == -1) return false;
+  rebuildPlotPoints(ws);
+  SpectrumSlot& target = ws.slots[slot];
+  const std::string name = slotLabelFromPath(path);
+  std::snprintf(target.label, sizeof target.label, "%s", name.c_str());
+  std::snprintf(target.sourcePath, sizeof target.sourcePath, "%s", path);
+  SetWindowTextA(GetDlgItem(mainWindow, kFirstSlotLabel + slot), name.c_str());
+  fitView(ws);
+  repaint(plotWindow);
+  repaint(mainWindow);
+  if (slot == kDifferenceSlot) showDifferenceSlotNudges(mainWindow, true);
+  return true;
+}
 
 bool runSlotCommand(Workspace& ws, int command, HWND mainWindow, HWND plotWindow,
                     char* fileNameBuffer) {

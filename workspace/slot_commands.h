@@ -11,5 +11,13 @@
 bool runSlotCommand(Workspace& ws, int command, HWND mainWindow, HWND plotWindow,
                     char* fileNameBuffer);
 
+// Reads the file at `path` into slot `slot` and shows it, as opening a file does: rebuilds the
+// displayed points, names the slot after the file (label and label control), keeps the whole
+// path in sourcePath, fits the view, repaints both windows and, for slot 2, swaps "delta" for
+// the slot's nudge buttons. Returns false, with the slot unchanged, when the reader refused the
+// file (it has shown its message).
+bool loadSpectrumIntoSlot(Workspace& ws, int slot, const char* path, HWND mainWindow,
+                          HWND plotWindow);
+
 // The slot name for a path: the text after the last '/' or '\\', at most 20 characters.
 std::string slotLabelFromPath(const char* path);

@@ -8,6 +8,7 @@ constexpr int kMaxContinuumPoints = 3000;
 constexpr int kLabelSize = 256;  // 255 characters and the terminator
 constexpr int kPathSize = 256;
 constexpr int kStartDirectorySize = 255;
+constexpr int kSourcePathSize = 4096;  // the longest path the system opens, terminator included
 
 struct SpectrumPoint {
   float wavelength;  // angstrom
@@ -20,6 +21,7 @@ struct SpectrumSlot {
   SpectrumPoint sourcePoints[kMaxPoints];  // as read from the file (slot 2: the difference)
   SpectrumPoint plotPoints[kMaxPoints];    // as displayed and edited
   char label[kLabelSize];                  // the slot's name, shown in the legend; empty
+  char sourcePath[kSourcePathSize];        // the file last read into the slot, whole; empty
 };
 
 struct ViewWindow {

@@ -9,7 +9,7 @@
 #include "platform/qt/window_record.h"
 
 struct PlatformCursor {
-  LPCSTR name;  // IDC_ARROW, IDC_CROSS
+  LPCSTR name;  // IDC_ARROW, IDC_CROSS, IDC_WAIT
   Qt::CursorShape shape;
 };
 
@@ -21,6 +21,7 @@ namespace {
 
 PlatformCursor arrowCursor{IDC_ARROW, Qt::ArrowCursor};
 PlatformCursor crossCursor{IDC_CROSS, Qt::CrossCursor};
+PlatformCursor waitCursor{IDC_WAIT, Qt::WaitCursor};
 
 HWND captureWindow = nullptr;   // the window holding the mouse capture, or null
 HCURSOR shownCursor = nullptr;  // the cursor last given to SetCursor
@@ -70,6 +71,7 @@ void forgetCaptureOf(HWND window) {
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
   if (name == IDC_ARROW) return &arrowCursor;
   if (name == IDC_CROSS) return &crossCursor;
+  if (name == IDC_WAIT) return &waitCursor;
   return nullptr;
 }
 

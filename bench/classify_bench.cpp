@@ -1,0 +1,205 @@
+// One classification run against a generated library of 1000 standards of 2001 points each
+// (files on disk, the report written), against two references timed in the same run: a bare
+// std::from_chars parse of the same files (the floor: the run is bound by reading), and numpy
+// doing the same steps with numpy.loadtxt (classify_peer.py). Prints the time per standard and
+// the ratios.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classify/classification_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStandards = 1000;
+constexpr int kPoints = 2001;  // 3600 to 4800 angstrom every 0.6
+
+// A spectrum with absorption lines whose depths and positions vary with `seed`, in the format
+// the program writes. Deterministic: a fixed linear congruential sequence.
+std::string spectrumText(unsigned seed) {
+  unsigned state = 2654435761u * (seed + 1u);
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / (1u << 24);
+  };
+  double centres[12];
+  double depths[12];
+  for (int i = 0; i < 12; ++i) {
+    centres[i] = 3800.0 + 810.0 * next();
+    depths[i] = 0.6 * next();
+  }
+  std::string text = "# generated standard\n";
+  char line[48];
+  for (int i = 0; i < kPoints; ++i) {
+    const double w = 3600.0 + 0.6 * i;
+    double flux = 0.8 + 0.2 * (w - 3600.0) / 1200.0 + 0.01 * (next() - 0.5);
+    for (int l = 0; l < 12; ++l) flux -= depths[l] * std::exp(-std::pow((w - centres[l]) / 4.0, 2));
+    std::snprintf(line, sizeof line, "%8.2f %f\n", w, flux);
+    text += line;
+  }
+  return text;
+}
+
+// The library, made once in a private temporary directory and removed at exit.
+struct Library {
+  fs::path dir;
+  std::vector<std::string> paths;
+  std::string program;
+
+  Library() {
+    std::string pattern = (fs::temp_directory_path() / "korva-classify-bench-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    fs::create_directory(dir / "standards");
+    std::string list;
+    for (int i = 0; i < kStandards; ++i) {
+      const std::string name = "std" + std::to_string(i) + ".rec";
+      paths.push_back((dir / "standards" / name).string());
+      std::ofstream(paths.back(), std::ios::binary) << spectrumText(static_cast<unsigned>(i));
+      list += name + "\n";
+    }
+    std::ofstream(dir / "stan.rec", std::ios::binary) << list;
+    program = (dir / "program.rec").string();
+    std::ofstream(program, std::ios::binary) << spectrumText(4242u);
+  }
+  ~Library() { fs::remove_all(dir); }
+};
+
+const Library& library() {
+  static const Library made;
+  return made;
+}
+
+void BM_autoClassification(benchmark::State& state) {
+  const Library& lib = library();
+  std::size_t compared = 0;
+  for (auto _ : state) {
+    const AutoRun run =
+        runAutoClassification(lib.program, lib.dir.string(), (lib.dir / "standards").string());
+    compared = run.classification.entries.size();
+    benchmark::DoNotOptimize(run.bestPath.data());
+  }
+  if (compared != kStandards) state.SkipWithError("not every standard was compared");
+}
+
+// Two from_chars per line after a whole-file read, into the same kind of arrays: the floor.
+void BM_fromCharsFiles(benchmark::State& state) {
+  const Library& lib = library();
+  auto spectrum = std::make_unique<ComparisonSpectrum>();
+  std::vector<char> buffer(1 << 20);
+  int count = 0;
+  for (auto _ : state) {
+    for (const std::string& path : lib.paths) {
+      std::FILE* file = std::fopen(path.c_str(), "r");
+      const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file);
+      std::fclose(file);
+      const char* p = buffer.data();
+      const char* const end = p + size;
+      count = 0;
+      while (p < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (lineEnd == nullptr) lineEnd = end;
+        while (p < lineEnd && *p == ' ') ++p;
+        float w;
+        float f;
+        const auto first = std::from_chars(p, lineEnd, w);
+        const char* q = first.ptr;
+        while (q < lineEnd && *q == ' ') ++q;
+        const auto second = std::from_chars(q, lineEnd, f);
+        if (first.ec == std::errc() && second.ec == std::errc() && count < kMaxComparisonPoints) {
+          spectrum->wavelength[count] = w;
+          spectrum->flux[count] = f;
+          ++count;
+        }
+        p = lineEnd + 1;
+      }
+      benchmark::DoNotOptimize(spectrum->flux[count - 1]);
+    }
+  }
+  if (count != kPoints) state.SkipWithError("wrong number of points");
+}
+
+BENCHMARK(BM_autoClassification)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_fromCharsFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        timesMs_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const std::map<std::string, double>& timesMs() const { return timesMs_; }
+
+ private:
+  std::map<std::string, double> timesMs_;
+};
+
+// Runs the numpy peer on the same library; its time per standard in ms, or a negative value.
+double runPeer() {
+  const char* source = std::getenv("KORVA_SOURCE_DIR");
+  const fs::path script = fs::path(source ? source : ".") / "bench" / "classify_peer.py";
+  if (!fs::exists(script)) {
+    std::printf("numpy peer: %s not found (set KORVA_SOURCE_DIR to the source tree)\n",
+                script.c_str());
+    return -1.0;
+  }
+  const Library& lib = library();
+  const std::string command =
+      "python3 '" + script.string() + "' '" + lib.program + "' '" + lib.dir.string() + "'";
+  std::fflush(stdout);
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1.0;
+  double perStandardMs = -1.0;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::fputs(line, stdout);
+    std::sscanf(line, "numpy peer: %lf ms per standard", &perStandardMs);
+  }
+  pclose(pipe);
+  return perStandardMs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  library();
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double peer = runPeer();
+  const auto& times = reporter.timesMs();
+  const auto run = times.find("BM_autoClassification");
+  const auto parse = times.find("BM_fromCharsFiles");
+  if (run == times.end() || parse == times.end()) return 0;
+  std::printf("\nClassification of one program spectrum against %d standards of %d points:\n",
+              kStandards, kPoints);
+  std::printf("  whole run (report written)  %8.1f ms  %.4f ms per standard\n", run->second,
+              run->second / kStandards);
+  std::printf("  bare from_chars parse       %8.1f ms  %.4f ms per standard\n", parse->second,
+              parse->second / kStandards);
+  std::printf("run takes %.2f times the bare parse (goal: at most 1.3)\n",
+              run->second / parse->second);
+  if (peer > 0) {
+    std::printf("run is %.1f times faster than numpy (goal: at least 4)\n",
+                peer * kStandards / run->second);
+  }
+  return 0;
+}

@@ -1,0 +1,120 @@
+#include "classify/auto_command.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "classify/classification_run.h"
+#include "workspace/slot_commands.h"
+
+namespace {
+
+constexpr char kCaption[] = "Auto";
+constexpr int kProgramSlot = 1;
+constexpr int kBestSlot = 0;
+constexpr int kSecondSlot = 2;
+constexpr std::size_t kNamesShown = 12;  // per group of skipped standards; the rest are counted
+
+std::string fromStartDirectory(const Workspace& ws, std::string_view path) {
+  if (path.starts_with('/') || ws.startDirectory[0] == '\0') return std::string(path);
+  return joinPath(ws.startDirectory, path);
+}
+
+std::string programPath(const Workspace& ws) {
+  const SpectrumSlot& slot = ws.slots[kProgramSlot];
+  if (slot.sourcePath[0] != '\0') return fromStartDirectory(ws, slot.sourcePath);
+  return fromStartDirectory(ws, joinPath(ws.dataPath, slot.label));
+}
+
+std::string failureText(const AutoRun& run) {
+  switch (run.failure) {
+    case RunFailure::InputUnreadable:
+      return "Cannot open the program spectrum\n" + run.failedPath;
+    case RunFailure::InputTooShort:
+      return "The program spectrum holds fewer than two points:\n" + run.failedPath;
+    case RunFailure::InputOutsideGrid:
+      return "The program spectrum covers too little of 3800 to 4610 angstrom to be compared:\n" +
+             run.failedPath;
+    case RunFailure::ListUnreadable:
+      return "Cannot open the standards list\n" + run.failedPath;
+    case RunFailure::ReportUnwritable:
+      return "Cannot write the report\n" + run.failedPath + "\nNothing is loaded.";
+    case RunFailure::None:
+      break;
+  }
+  return {};
+}
+
+// A heading and the paths of the standards that have `status` (or were cut), if any.
+void appendGroup(std::string& text, const char* heading, const std::vector<StandardOutcome>& all,
+                 bool (*belongs)(const StandardOutcome&)) {
+  std::size_t count = 0;
+  std::string lines;
+  for (const StandardOutcome& standard : all) {
+    if (!belongs(standard)) continue;
+    if (++count <= kNamesShown) lines += "  " + standard.path + "\n";
+  }
+  if (count == 0) return;
+  if (count > kNamesShown) lines += "  and " + std::to_string(count - kNamesShown) + " more\n";
+  if (!text.empty()) text += "\n";
+  text += heading;
+  text += "\n" + lines;
+}
+
+std::string noticeText(const AutoRun& run) {
+  const Classification& c = run.classification;
+  std::string text;
+  if (c.standards.empty()) {
+    text = "The standards list names no standard; nothing is loaded.\n";
+  } else if (c.entries.empty()) {
+    text = "No standard could be compared; nothing is loaded.\n";
+  } else if (c.ranking.best < 0) {
+    text = "No standard differs by less than 10000; nothing is loaded. See the report\n  " +
+           run.reportPath + "\n";
+  }
+  if (run.inputCut) {
+    if (!text.empty()) text += "\n";
+    text += "The program spectrum holds more than " + std::to_string(kMaxComparisonPoints) +
+            " points; the first " + std::to_string(kMaxComparisonPoints) + " were compared.\n";
+  }
+  appendGroup(text, "These standards could not be opened and were skipped:", c.standards,
+              [](const StandardOutcome& s) { return s.status == StandardStatus::CannotOpen; });
+  appendGroup(text,
+              "These standards hold fewer than two points and were not compared:", c.standards,
+              [](const StandardOutcome& s) { return s.status == StandardStatus::TooFewPoints; });
+  appendGroup(
+      text, "These standards lie outside 3800 to 4610 angstrom and were not compared:", c.standards,
+      [](const StandardOutcome& s) { return s.status == StandardStatus::OutsideGrid; });
+  const std::string cutHeading = "These standards hold more than " +
+                                 std::to_string(kMaxComparisonPoints) + " points; the first " +
+                                 std::to_string(kMaxComparisonPoints) + " were compared:";
+  appendGroup(text, cutHeading.c_str(), c.standards,
+              [](const StandardOutcome& s) { return s.cut; });
+  return text;
+}
+
+}  // namespace
+
+void runAutoCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
+  if (ws.slots[kProgramSlot].loaded != 1) return;
+  const std::string input = programPath(ws);
+  const std::string standards = fromStartDirectory(ws, ws.standardsPath);
+
+  const HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const AutoRun run = runAutoClassification(input, ws.startDirectory, standards);
+  SetCursor(previous != nullptr ? previous : LoadCursorA(nullptr, IDC_ARROW));
+  if (ws.startDirectory[0] != '\0') SetCurrentDirectoryA(ws.startDirectory);
+
+  if (run.failure != RunFailure::None) {
+    MessageBoxA(mainWindow, failureText(run).c_str(), kCaption, MB_OK);
+    return;
+  }
+  if (!run.bestPath.empty()) {
+    loadSpectrumIntoSlot(ws, kBestSlot, run.bestPath.c_str(), mainWindow, plotWindow);
+  }
+  if (!run.secondPath.empty()) {
+    loadSpectrumIntoSlot(ws, kSecondSlot, run.secondPath.c_str(), mainWindow, plotWindow);
+  }
+  const std::string notices = noticeText(run);
+  if (!notices.empty()) MessageBoxA(mainWindow, notices.c_str(), kCaption, MB_OK);
+}

@@ -1,0 +1,69 @@
+// The classification run without any window: the program spectrum against every standard of a
+// list, the report, and the two closest standards. The Auto command and a batch runner share it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "classify/comparison_grid.h"
+#include "classify/report.h"
+
+// Fewer grid samples leave the difference without terms: every standard would score 0.
+constexpr int kMinProgramGridCount = kSkippedDifferenceSamples + 1;
+
+enum class StandardStatus {
+  Compared,      // its line is in the report
+  CannotOpen,    // no readable plain file at its path
+  TooFewPoints,  // fewer than two points: nothing to interpolate
+  OutsideGrid,   // no sample of the grid lies within its reach
+};
+
+struct StandardOutcome {
+  std::string name;  // as listed
+  std::string path;  // the standards directory, '/', the name
+  StandardStatus status;
+  bool cut;  // it held more points than are read; the first kMaxComparisonPoints were compared
+};
+
+struct Classification {
+  std::string report;                      // header and one line per compared standard
+  std::vector<StandardOutcome> standards;  // every name of the list, in list order
+  std::vector<ReportEntry> entries;        // the report read back, in list order
+  Ranking ranking;                         // indices into entries
+};
+
+// `directory` and `name` joined by '/'; an empty directory gives the name alone.
+std::string joinPath(std::string_view directory, std::string_view name);
+
+// Compares the program samples (grid count n, kMinProgramGridCount .. kGridPointCount) with the
+// standard at `standardsDirectory`/name for each name, in list order, and ranks the report
+// that results. Reads the standards; writes nothing.
+Classification classifyAgainstList(const GridSamples& program, int n, std::string_view inputName,
+                                   const std::vector<std::string>& names,
+                                   std::string_view standardsDirectory);
+
+enum class RunFailure {
+  None,
+  InputUnreadable,   // failedPath: the program spectrum
+  InputTooShort,     // fewer than two points
+  InputOutsideGrid,  // covers less than kMinProgramGridCount samples of the grid
+  ListUnreadable,    // failedPath: the standards list
+  ReportUnwritable,  // failedPath: the report
+};
+
+struct AutoRun {
+  RunFailure failure;
+  std::string failedPath;
+  bool inputCut;  // the program spectrum held more points than are read
+  std::string reportPath;
+  Classification classification;
+  std::string bestPath;    // the closest standard's file; empty when there is no result
+  std::string secondPath;  // the runner-up's; empty when there is none
+};
+
+// The whole run for the program spectrum at `inputPath`: its file name chooses the standards
+// list in `listDirectory` and names the report, written there whole or not at all (an old
+// report stays when the run fails). Changes no current directory and shows nothing.
+AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,
+                              std::string_view standardsDirectory);

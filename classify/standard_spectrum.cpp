@@ -1,0 +1,125 @@
+#include "classify/standard_spectrum.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "workspace/spectrum_text.h"
+
+namespace {
+
+// Below the allocator's threshold for mapping fresh memory, so a run of many standards reuses
+// the same block.
+constexpr std::size_t kReadBlockBytes = 64 * 1024;
+
+struct ArraysParse {
+  float* wavelengths;
+  float* fluxes;
+  int capacity;
+  int count;
+  bool overflowed;
+};
+
+void addLine(ArraysParse& parse, const char* begin, const char* end) {
+  if (begin == end || *begin == '#') return;
+  float wavelength;
+  float flux;
+  if (scanFloatPair(begin, end, wavelength, flux) != 2) return;
+  if (!std::isfinite(wavelength) || !std::isfinite(flux)) return;
+  if (parse.count == parse.capacity) {
+    parse.overflowed = true;
+    return;
+  }
+  parse.wavelengths[parse.count] = wavelength;
+  parse.fluxes[parse.count] = flux;
+  ++parse.count;
+}
+
+// Consumes the whole line pieces at the start of [data, data + size); unless atEnd, a piece
+// whose end is not yet in the data is left for the next call. Returns the bytes consumed.
+std::size_t parseChunk(ArraysParse& parse, const char* data, std::size_t size, bool atEnd) {
+  constexpr std::size_t kPiece = kStandardLinePieceChars;
+  const char* p = data;
+  const char* const end = data + size;
+  while (p < end && !parse.overflowed) {
+    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - p), kPiece);
+    const char* pieceEnd;
+    if (const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', window))) {
+      pieceEnd = lineEnd + 1;
+    } else if (window == kPiece) {
+      pieceEnd = p + kPiece;
+    } else if (atEnd) {
+      pieceEnd = end;
+    } else {
+      break;
+    }
+    addLine(parse, p, pieceEnd);
+    p = pieceEnd;
+  }
+  return static_cast<std::size_t>(p - data);
+}
+
+// A descriptor of the plain file at `path`, or -1. A pipe or device could block the open or be
+// read for ever, so the file is opened without waiting and checked first.
+int openPlainFile(const char* path) {
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int capacity,
+                         bool& overflowed, bool& readFailed) {
+  ArraysParse parse{wavelengths, fluxes, capacity, 0, false};
+  constexpr std::size_t kBufferBytes = kReadBlockBytes + kStandardLinePieceChars;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+  std::size_t kept = 0;
+  readFailed = false;
+  for (;;) {
+    const std::size_t got = std::fread(buffer.get() + kept, 1, kBufferBytes - kept, file);
+    if (std::ferror(file)) {
+      readFailed = true;
+      break;
+    }
+    const bool atEnd = std::feof(file) != 0;
+    const std::size_t have = kept + got;
+    const std::size_t used = parseChunk(parse, buffer.get(), have, atEnd);
+    if (atEnd || parse.overflowed) break;
+    kept = have - used;
+    std::memmove(buffer.get(), buffer.get() + used, kept);
+  }
+  overflowed = parse.overflowed;
+  return parse.count;
+}
+
+ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into) {
+  into.count = 0;
+  const int descriptor = openPlainFile(path);
+  if (descriptor < 0) return {false, false};
+  std::FILE* file = fdopen(descriptor, "r");
+  if (file == nullptr) {
+    close(descriptor);
+    return {false, false};
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the blocks are large: read straight into them
+  bool overflowed = false;
+  bool readFailed = false;
+  const int count = readStandardSpectrum(file, into.wavelength, into.flux, kMaxComparisonPoints,
+                                         overflowed, readFailed);
+  std::fclose(file);
+  if (readFailed) return {false, false};
+  into.count = count;
+  return {true, overflowed};
+}

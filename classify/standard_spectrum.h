@@ -1,0 +1,29 @@
+// Reading spectra for the automatic classification: the program spectrum and every standard go
+// through readComparisonSpectrum, which reads the two-column text format into plain arrays.
+#pragma once
+
+#include <cstdio>
+
+#include "classify/comparison_grid.h"
+
+// Longest piece of a line taken at once; the rest of a longer line is read as the next line.
+constexpr int kStandardLinePieceChars = 254;
+
+// Reads `file` (open for reading; the caller closes it) to its end. A line whose first
+// character is '#' is a comment; any other line that begins with two finite numbers ("%f %f")
+// is stored at the next index of `wavelengths` and `fluxes`, at most `capacity` of them.
+// Returns the number stored; `overflowed` tells whether further data lines followed, and
+// `readFailed` whether the file could not be read to its end. Touches no workspace and shows
+// nothing.
+int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int capacity,
+                         bool& overflowed, bool& readFailed);
+
+struct ComparisonRead {
+  bool opened;      // the file is a plain file that was read to its end
+  bool overflowed;  // it held more than kMaxComparisonPoints data lines; the first were kept
+};
+
+// Opens the plain file at `path` and reads it into `into` (count and arrays). A path that names
+// no readable plain file (missing, a directory, a pipe) gives opened false and leaves `into`
+// with count 0.
+ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into);

@@ -1,0 +1,157 @@
+// "Auto" through the main window: the run on a small workspace in a temporary start directory,
+// the two loads with their labels and buttons, the messages, and what stays as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/app/main_window_fixture.h"
+#include "workspace/command_ids.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string flatSpectrum(double flux, int first = 3700, int last = 4700) {
+  std::string text;
+  for (int w = first; w <= last; ++w) text += std::to_string(w) + " " + std::to_string(flux) + "\n";
+  return text;
+}
+
+class AutoCommand : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korva-auto-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    fs::create_directories(dir / "standards");
+    fs::create_directories(dir / "data");
+    write("standards/wide.rec", flatSpectrum(1.5));
+    write("standards/low.rec", flatSpectrum(0.75));
+    write("standards/near.rec", flatSpectrum(1.1));
+    write("stan.rec", "wide.rec low.rec near.rec\n");
+    write("data/a_program_spectrum_named_long.rec", flatSpectrum(1.0));
+    MainWindowTest::SetUp();
+    std::snprintf(theWorkspace.startDirectory, sizeof theWorkspace.startDirectory, "%s",
+                  dir.c_str());
+    std::snprintf(theWorkspace.standardsPath, sizeof theWorkspace.standardsPath, "standards");
+    std::snprintf(theWorkspace.dataPath, sizeof theWorkspace.dataPath, "data");
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+  }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+
+  void openProgram(const std::string& name) {
+    platform_testing::answerFileDialog((dir / "data" / name).string());
+    command(317);
+    ASSERT_EQ(theWorkspace.slots[1].loaded, 1);
+  }
+
+  std::string lastBoxText() const {
+    const auto& boxes = platform_testing::messageBoxes();
+    return boxes.empty() ? std::string() : boxes.back().text;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(AutoCommand, LoadsTheTwoClosestAroundTheProgram) {
+  openProgram("a_program_spectrum_named_long.rec");  // longer than the 20 characters of a label
+  theWorkspace.stackOffset = 0.5f;
+  fs::current_path(dir / "data");
+  platform_testing::clearMessageBoxes();
+  command(223);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty()) << lastBoxText();
+  EXPECT_EQ(fs::current_path(), dir);  // the start directory, whatever was current before
+  EXPECT_TRUE(fs::exists(dir / "a_program_spectrum_named_long.acor"));
+
+  const SpectrumSlot* slots = theWorkspace.slots;
+  EXPECT_EQ(slots[0].loaded, 1);
+  EXPECT_STREQ(slots[0].label, "near.rec");
+  EXPECT_EQ(textOf(control(400)), "near.rec");
+  EXPECT_EQ(slots[2].loaded, 1);
+  EXPECT_STREQ(slots[2].label, "low.rec");  // the true runner-up, not the standard before best
+  EXPECT_EQ(textOf(control(402)), "low.rec");
+  // Stacked from slot 2 up: the program between its two standards.
+  EXPECT_FLOAT_EQ(slots[2].plotPoints[0].flux, 0.75f);
+  EXPECT_FLOAT_EQ(slots[1].plotPoints[0].flux, 1.5f);
+  EXPECT_FLOAT_EQ(slots[0].plotPoints[0].flux, 2.1f);
+  EXPECT_FALSE(IsWindowVisible(control(225)));  // "delta" gives way to slot 2's nudges
+  EXPECT_TRUE(IsWindowVisible(control(slotButtonId(2, 0))));
+  EXPECT_NE(platform_testing::currentCursor(), IDC_WAIT);
+}
+
+TEST_F(AutoCommand, WithSlotOneEmptyNothingHappens) {
+  command(223);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  EXPECT_EQ(theWorkspace.slots[0].loaded, 0);
+  EXPECT_FALSE(fs::exists(dir / "a_program_spectrum_named_long.acor"));
+}
+
+// Without a recorded file the program is looked up under its label in the data path.
+TEST_F(AutoCommand, LabelInTheDataPathWhenNoFileIsRecorded) {
+  write("data/star.rec", flatSpectrum(1.0));
+  theWorkspace.slots[1].loaded = 1;
+  std::snprintf(theWorkspace.slots[1].label, kLabelSize, "star.rec");
+  command(223);
+  EXPECT_TRUE(fs::exists(dir / "star.acor"));
+  EXPECT_STREQ(theWorkspace.slots[0].label, "near.rec");
+}
+
+TEST_F(AutoCommand, OneStandardLeavesSlotTwoAsItWas) {
+  write("stan.rec", "low.rec\n");
+  openProgram("a_program_spectrum_named_long.rec");
+  command(223);
+  EXPECT_STREQ(theWorkspace.slots[0].label, "low.rec");
+  EXPECT_EQ(theWorkspace.slots[2].loaded, 0);
+  EXPECT_TRUE(IsWindowVisible(control(225)));
+}
+
+TEST_F(AutoCommand, MessagesWhenNothingCanBeLoaded) {
+  struct Case {
+    const char* what;
+    const char* list;  // null: no list at all
+    const char* says;
+  };
+  const Case cases[] = {
+      {"empty list", "\n", "names no standard"},
+      {"every standard missing", "gone.rec lost.rec\n", "could not be opened"},
+      {"no list", nullptr, "Cannot open the standards list"},
+  };
+  openProgram("a_program_spectrum_named_long.rec");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "stan.rec");
+    if (c.list != nullptr) write("stan.rec", c.list);
+    platform_testing::clearMessageBoxes();
+    command(223);
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);  // one box, not one per file
+    EXPECT_NE(lastBoxText().find(c.says), std::string::npos) << lastBoxText();
+    EXPECT_EQ(theWorkspace.slots[0].loaded, 0);
+    EXPECT_EQ(theWorkspace.slots[2].loaded, 0);
+  }
+  EXPECT_NE(lastBoxText().find((dir / "stan.rec").string()), std::string::npos);
+}
+
+TEST_F(AutoCommand, SkippedStandardsToldOnceAfterTheLoads) {
+  write("stan.rec", "gone.rec low.rec lost.rec near.rec\n");
+  openProgram("a_program_spectrum_named_long.rec");
+  platform_testing::clearMessageBoxes();
+  command(223);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  const std::string text = lastBoxText();
+  EXPECT_NE(text.find((dir / "standards" / "gone.rec").string()), std::string::npos) << text;
+  EXPECT_NE(text.find((dir / "standards" / "lost.rec").string()), std::string::npos) << text;
+  EXPECT_STREQ(theWorkspace.slots[0].label, "near.rec");
+  EXPECT_STREQ(theWorkspace.slots[2].label, "low.rec");
+}
+
+}  // namespace

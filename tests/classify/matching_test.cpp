@@ -1,0 +1,186 @@
+// The grid, the resampler, the lag search and the difference, on small made-up spectra.
+#include "classify/matching.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "classify/resample.h"
+
+namespace {
+
+struct Spectrum {
+  std::vector<float> x;
+  std::vector<float> y;
+};
+
+// Points every `step` angstrom from first to last (inclusive), flux f(wavelength).
+template <typename Flux>
+Spectrum evenSpectrum(double first, double last, double step, Flux f) {
+  Spectrum s;
+  for (double w = first; w <= last + 1e-9; w += step) {
+    s.x.push_back(static_cast<float>(w));
+    s.y.push_back(static_cast<float>(f(w)));
+  }
+  return s;
+}
+
+std::unique_ptr<GridSamples> samplesFilledWith(float value) {
+  auto samples = std::make_unique<GridSamples>();
+  std::fill(std::begin(samples->value), std::end(samples->value), value);
+  return samples;
+}
+
+GridCoverage resample(const Spectrum& s, GridSamples& samples) {
+  return resampleToGrid(s.x.data(), s.y.data(), static_cast<int>(s.x.size()), samples,
+                        kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
+}
+
+double linear(double w) {
+  return 1.0 + (w - 3700.0) / 1000.0;
+}
+
+TEST(Resample, GridCountFirstAndLastComputedSample) {
+  struct Case {
+    const char* what;
+    double first;
+    double last;
+    int gridCount;
+    int firstComputed;
+  };
+  const Case cases[] = {
+      {"3700 to 4700 covers the grid", 3700.0, 4700.0, 1621, 0},
+      {"ends at 4600.2", 3700.0, 4600.2, 1601, 0},
+      {"starts exactly at 3800", 3800.0, 4700.0, 1621, 1},
+      {"starts at 3801.2", 3801.2, 4700.0, 1621, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spectrum s = evenSpectrum(c.first, c.last, 1.0, linear);
+    if (s.x.back() != static_cast<float>(c.last)) {  // the exact last wavelength of the case
+      s.x.push_back(static_cast<float>(c.last));
+      s.y.push_back(static_cast<float>(linear(c.last)));
+    }
+    auto samples = samplesFilledWith(-99.0f);
+    const GridCoverage coverage = resample(s, *samples);
+    EXPECT_EQ(coverage.gridCount, c.gridCount);
+    EXPECT_EQ(coverage.firstComputed, c.firstComputed);
+    EXPECT_EQ(coverage.lastComputed, c.gridCount);  // one beyond the last grid point in reach
+    // A straight line is interpolated and extrapolated exactly.
+    const int last = coverage.lastComputed;
+    EXPECT_NEAR(samples->value[last], linear(3800.0 + 0.5 * last), 1e-5);
+    EXPECT_NEAR(samples->value[c.firstComputed], linear(3800.0 + 0.5 * c.firstComputed), 1e-5);
+    // Samples not computed take the nearest computed value, never what the array held.
+    for (int k = 0; k < c.firstComputed; ++k)
+      EXPECT_EQ(samples->value[k], samples->value[c.firstComputed]);
+    for (int k = last + 1; k < kGridSampleCapacity; ++k)
+      ASSERT_EQ(samples->value[k], samples->value[last]) << k;
+  }
+}
+
+// x[1] = 3800 = grid start: the first grid point finds no bracket and is taken along x[0], x[1];
+// the next grid point finds x[1] < 3800.5 <= x[2].
+TEST(Resample, GridStartEqualToALaterWavelength) {
+  const Spectrum s{{3799.0f, 3800.0f, 3801.0f, 3802.0f, 4700.0f}, {2.0f, 4.0f, 8.0f, 16.0f, 16.0f}};
+  auto samples = samplesFilledWith(0.0f);
+  const GridCoverage coverage = resample(s, *samples);
+  EXPECT_EQ(coverage.firstComputed, 0);
+  EXPECT_FLOAT_EQ(samples->value[0], 4.0f);  // 2 + (3800 - 3799) * (4 - 2) / 1
+  EXPECT_FLOAT_EQ(samples->value[1], 6.0f);  // halfway from 4 to 8
+  EXPECT_FLOAT_EQ(samples->value[3], 12.0f);
+}
+
+// What a standard's samples hold does not depend on the standard resampled before it.
+TEST(Resample, SamplesDoNotCarryTheLastStandard) {
+  const Spectrum wide = evenSpectrum(3700.0, 4700.0, 1.0, [](double) { return 5.0; });
+  const Spectrum narrow = evenSpectrum(3900.0, 4500.0, 1.0, linear);
+  auto afterWide = samplesFilledWith(0.0f);
+  resample(wide, *afterWide);
+  resample(narrow, *afterWide);
+  auto alone = samplesFilledWith(-1.0f);
+  resample(narrow, *alone);
+  for (int k = 0; k < kGridSampleCapacity; ++k) ASSERT_EQ(afterWide->value[k], alone->value[k]);
+  EXPECT_NEAR(alone->value[0], linear(3900.5), 1e-5);  // sample 201, the first computed
+}
+
+TEST(Resample, NothingComputedOutsideTheGrid) {
+  const Spectrum red = evenSpectrum(4800.0, 5200.0, 1.0, linear);
+  auto samples = samplesFilledWith(3.0f);
+  const GridCoverage coverage = resample(red, *samples);
+  EXPECT_EQ(coverage.lastComputed, -1);
+  EXPECT_EQ(samples->value[0], 0.0f);
+  EXPECT_EQ(samples->value[kGridSampleCapacity - 1], 0.0f);
+}
+
+// A spectrum far below the grid stops trimming once nothing of the grid is left (a float end
+// stepped down without a limit would stop moving and never end).
+TEST(Resample, FarBelowTheGridEnds) {
+  const Spectrum s{{-3.0e30f, -2.0e30f}, {1.0f, 1.0f}};
+  auto samples = samplesFilledWith(3.0f);
+  const GridCoverage coverage = resample(s, *samples);
+  EXPECT_EQ(coverage.gridCount, -1);
+  EXPECT_EQ(coverage.lastComputed, -1);
+}
+
+// Program samples with dips, so that every shift shows.
+std::unique_ptr<GridSamples> dippedSamples(int shift) {
+  auto samples = samplesFilledWith(0.0f);
+  for (int k = 0; k < kGridSampleCapacity; ++k) {
+    const double at = k + shift;
+    samples->value[k] = static_cast<float>(1.0 - 0.6 * std::exp(-std::pow((at - 400) / 6.0, 2)) -
+                                           0.4 * std::exp(-std::pow((at - 1100) / 9.0, 2)));
+  }
+  return samples;
+}
+
+TEST(Matching, LagAndDifference) {
+  const auto program = dippedSamples(0);
+  struct Case {
+    const char* what;
+    int shift;  // s[k] = p[k + shift]
+    int lag;
+  };
+  const Case cases[] = {{"equal", 0, 0},
+                        {"moved three samples to shorter wavelengths", 3, -3},
+                        {"moved five to longer", -5, 5},
+                        {"moved the most", 20, -20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto standard = dippedSamples(c.shift);
+    const int lag = findBestLag(*program, *standard, kGridPointCount);
+    EXPECT_EQ(lag, c.lag);
+    EXPECT_EQ(rmsDifference(*program, *standard, kGridPointCount, lag), 0.0f);
+  }
+}
+
+TEST(Matching, DifferenceSkipsTwentySamplesAndDividesByN) {
+  auto program = samplesFilledWith(1.0f);
+  auto standard = samplesFilledWith(1.5f);
+  for (int k = 0; k < kSkippedDifferenceSamples; ++k) standard->value[k] = 100.0f;
+  // 1601 terms of 0.25, divided by all 1621.
+  EXPECT_FLOAT_EQ(rmsDifference(*program, *standard, kGridPointCount, 0),
+                  static_cast<float>(std::sqrt(1601 * 0.25 / 1621)));
+  for (int n : {1, 20}) EXPECT_EQ(rmsDifference(*program, *standard, n, 0), 0.0f) << n;
+}
+
+// Large fluxes put every sum above 100000: the smallest sum still gives the lag (never a marker
+// far outside the arrays). Negative lags have fewer terms, so a constant offset favours -20.
+TEST(Matching, LagFoundWhenEverySumIsLarge) {
+  auto program = samplesFilledWith(1000.0f);
+  auto standard = samplesFilledWith(1200.0f);
+  EXPECT_EQ(findBestLag(*program, *standard, kGridPointCount), -20);
+
+  const auto dips = dippedSamples(0);
+  const auto movedDips = dippedSamples(2);
+  for (int k = 0; k < kGridSampleCapacity; ++k) {
+    program->value[k] = 5000.0f * dips->value[k];
+    standard->value[k] = 5000.0f * movedDips->value[k] + 100.0f;
+  }
+  const int lag = findBestLag(*program, *standard, kGridPointCount);
+  EXPECT_GE(lag, -kMaxLag);
+  EXPECT_LE(lag, kMaxLag);
+}
+
+}  // namespace
