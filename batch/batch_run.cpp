@@ -19,13 +19,12 @@
 
 #include "batch/batch_options.h"
 #include "batch/input_set.h"
+#include "batch/report_file.h"
 #include "batch/standard_library.h"
 #include "batch/summary_table.h"
 #include "batch/worker_pool.h"
-#include "classify/matching.h"
+#include "classify/classification_run.h"
 #include "classify/report.h"
-#include "classify/resample.h"
-#include "classify/standard_spectrum.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -150,10 +149,10 @@ SummaryResult resultOf(const std::vector<ReportEntry>& entries, int index) {
   return {entry.name, line.substr(valueStart, valueEnd - valueStart), std::to_string(entry.lag)};
 }
 
-// The row Auto's results give for a report's text.
-SummaryRow rowFromReport(const std::string& input, const std::string& report) {
-  const std::vector<ReportEntry> entries = parseReport(report);
-  const Ranking ranking = rankReport(entries);
+// The row of Auto's two results.
+SummaryRow rowOf(const std::string& input, const Classification& classification) {
+  const std::vector<ReportEntry>& entries = classification.entries;
+  const Ranking& ranking = classification.ranking;
   return {input, resultOf(entries, ranking.best), resultOf(entries, ranking.second)};
 }
 
@@ -163,31 +162,49 @@ struct Outcome {
   SummaryRow row;
 };
 
-// The report of one input against its list, as Auto writes it; false with a reason when the
-// input cannot be compared.
-bool classifyInput(const PlannedInput& input, const StandardLibrary& library, std::string& report,
-                   std::string& failure) {
-  auto spectrum = std::make_unique<ComparisonSpectrum>();
-  if (!readComparisonSpectrum(input.path.c_str(), *spectrum).opened) {
-    failure = "cannot be read";
+std::string failureText(RunFailure failure) {
+  switch (failure) {
+    case RunFailure::InputUnreadable:
+      return "cannot be read";
+    case RunFailure::InputTooShort:
+      return "has fewer than two points";
+    case RunFailure::InputOutsideGrid:
+      return "covers too little of 3800 to 4610 angstrom to be compared";
+    default:
+      return "cannot be classified";
+  }
+}
+
+std::string standardFailureText(StandardStatus status) {
+  switch (status) {
+    case StandardStatus::CannotOpen:
+      return "cannot be read";
+    case StandardStatus::TooFewPoints:
+      return "has fewer than two points";
+    case StandardStatus::OutsideGrid:
+      return "lies outside 3800 to 4610 angstrom";
+    case StandardStatus::Compared:
+      break;
+  }
+  return {};
+}
+
+// The report of one input against its list, as Auto writes it, with Auto's reading of it; false
+// with a reason when the input cannot be compared.
+bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
+                   Classification& classification, std::string& failure) {
+  const auto program = std::make_unique_for_overwrite<GridSamples>();
+  const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
+  if (onGrid.failure != RunFailure::None) {
+    failure = failureText(onGrid.failure);
     return false;
   }
-  if (spectrum->count < 2) {
-    failure = "has fewer than two points";
-    return false;
-  }
-  auto program = std::make_unique<GridSamples>();
-  const GridCoverage coverage =
-      resampleToGrid(spectrum->wavelength, spectrum->flux, spectrum->count, *program,
-                     kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
-  const int n = coverage.gridCount;
-  report = reportHeader(input.name);
+  classification.report = reportHeader(input.name);
+  classification.standards.reserve(input.standards->size());
   for (const std::string& name : *input.standards) {
-    const PreparedStandard& standard = *library.byName.at(name);
-    if (!standard.failure.empty()) continue;
-    const int lag = findBestLag(*program, standard.samples, n);
-    appendReportLine(report, name, rmsDifference(*program, standard.samples, n, lag), lag);
+    addStandard(classification, *program, onGrid.gridCount, *library.byName.at(name));
   }
+  rankClassification(classification);
   return true;
 }
 
@@ -264,9 +281,11 @@ int runBatchCommand(int argc, const char* const* argv) {
   bool someFailed = false;
   std::set<std::string> namedStandards;
   for (const std::string& name : standardNames) {
-    const PreparedStandard& standard = *library.byName.at(name);
-    if (standard.failure.empty() || !namedStandards.insert(name).second) continue;
-    messages.say("standard " + options.standardsDir + "/" + name + ": " + standard.failure +
+    const StandardOutcome& standard = library.byName.at(name)->outcome;
+    if (standard.status == StandardStatus::Compared || !namedStandards.insert(name).second) {
+      continue;
+    }
+    messages.say("standard " + standard.path + ": " + standardFailureText(standard.status) +
                  "; left out");
     someFailed = true;
   }
@@ -274,24 +293,24 @@ int runBatchCommand(int argc, const char* const* argv) {
   std::vector<Outcome> outcomes(mine.size());
   std::atomic<std::size_t> done{0};
   std::atomic<std::size_t> failed{0};
-  // One report written at a time: the replacement reads and restores the process's umask.
-  std::mutex writing;
   const auto classifyOne = [&](std::size_t i) {
     const PlannedInput& input = mine[i];
     Outcome& outcome = outcomes[i];
-    std::string report;
+    Classification classification;
     if (input.path.find_first_of("\t\n") != std::string::npos) {
       outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
-    } else if (options.skipDone && readWholeFile(input.reportPath, report)) {
+    } else if (options.skipDone && readWholeFile(input.reportPath, classification.report)) {
+      rankClassification(classification);
       outcome.classified = true;
-    } else if (classifyInput(input, library, report, outcome.failure)) {
-      std::lock_guard lock(writing);
-      outcome.classified = replaceFileContents(input.reportPath.c_str(), report);
-      if (!outcome.classified)
-        outcome.failure = "the report " + input.reportPath + " cannot be written";
+    } else if (classifyInput(input, library, classification, outcome.failure)) {
+      std::string reason;
+      outcome.classified = writeFileWhole(input.reportPath, classification.report, reason);
+      if (!outcome.classified) {
+        outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
+      }
     }
     if (outcome.classified) {
-      outcome.row = rowFromReport(input.path, report);
+      outcome.row = rowOf(input.path, classification);
     } else {
       messages.say(input.path + ": " + outcome.failure);
       ++failed;

@@ -7,12 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "classify/comparison_grid.h"
-
-struct PreparedStandard {
-  std::string failure;  // why the standard cannot be compared; empty when it can
-  GridSamples samples;  // its grid samples, every one defined
-};
+#include "classify/classification_run.h"
 
 struct StandardLibrary {
   std::unordered_map<std::string, std::unique_ptr<PreparedStandard>> byName;  // name as listed

@@ -76,6 +76,7 @@ const Survey& survey() {
 double oneThreadRate = 0;
 double allThreadsRate = 0;
 double separateRate = 0;
+double numpyRate = 0;
 
 int shell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -124,6 +125,25 @@ void BM_SeparateAutoRuns(benchmark::State& state) {
   state.counters["inputs_per_s"] = separateRate;
 }
 
+// The numpy peer classifies one input against the same library (each standard read again, like a
+// separate run); its figure is per standard, so one input takes that times the standards.
+void runNumpyPeer() {
+  const char* source = std::getenv("KORVA_SOURCE_DIR");
+  const fs::path script = fs::path(source ? source : ".") / "bench" / "classify_peer.py";
+  const fs::path& dir = survey().dir;
+  const std::string command = "python3 '" + script.string() + "' '" +
+                              (dir / "spectra" / "star0.rec").string() + "' '" + dir.string() + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return;
+  char line[512];
+  double perStandardMs = -1;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::sscanf(line, "numpy peer: %lf ms per standard", &perStandardMs);
+  }
+  pclose(pipe);
+  if (perStandardMs > 0) numpyRate = 1000.0 / (perStandardMs * kStandards);
+}
+
 BENCHMARK(BM_BatchOneThread)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchAllThreads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SeparateAutoRuns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -134,6 +154,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  runNumpyPeer();
   const unsigned cores = std::thread::hardware_concurrency();
   std::printf("\n%d inputs x %d standards of 2001 points\n", kInputs, kStandards);
   std::printf("korva-classify, 1 thread:    %8.1f inputs/s (goal: at least 50)\n", oneThreadRate);
@@ -141,7 +162,15 @@ int main(int argc, char** argv) {
               cores, allThreadsRate, allThreadsRate / oneThreadRate, 0.7 * cores);
   std::printf("separate Auto runs:          %8.1f inputs/s (%d timed; 1000 would take %.0f s)\n",
               separateRate, kSeparateRunSample, kInputs / separateRate);
+  if (numpyRate > 0) {
+    std::printf("numpy peer (one input at a time): %8.3f inputs/s\n", numpyRate);
+  } else {
+    std::printf("numpy peer: no figure (python3-numpy missing, or KORVA_SOURCE_DIR unset)\n");
+  }
   std::printf("batch on 1 thread / separate runs: %.1f x (goal: at least 10)\n",
               oneThreadRate / separateRate);
+  if (numpyRate > 0) {
+    std::printf("batch on 1 thread / numpy peer:    %.0f x\n", oneThreadRate / numpyRate);
+  }
   return 0;
 }

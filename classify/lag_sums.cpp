@@ -34,6 +34,8 @@ __attribute__((target_clones("avx", "default"))) void accumulateLagSums(const fl
   for (int k = head; k < n; ++k) {
     const float sample = program[k];
     const float* partners = standard + k - kMaxLag;
+    // Unrolled, the sums stay in registers for the whole loop over k.
+#pragma GCC unroll 8
     for (int v = 0; v < kVectorCount; ++v) {
       LagLanes partner;
       std::memcpy(&partner, partners + v * kLanes, sizeof partner);

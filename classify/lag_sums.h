@@ -2,7 +2,8 @@
 // search: the inner loop of the classification, done on the vector units.
 #pragma once
 
-constexpr int kMaxLag = 20;                 // grid samples either way (10 angstrom)
+#include "classify/comparison_grid.h"
+
 constexpr int kLagCount = 2 * kMaxLag + 1;  // lags -20 .. +20
 
 // sums[L + kMaxLag] = the sum over k = 0 .. n - 1 with k + L >= 0 of (program[k] - standard[k + L])

@@ -52,6 +52,22 @@ struct CommandRun {
   std::string err;
 };
 
+// Runs a shell command line in `folder`, with korva-classify on the path; its standard input is
+// empty and its outputs are captured.
+inline CommandRun runInFolder(const fs::path& folder, const std::string& commandLine) {
+  const fs::path out = folder / ".run.out";
+  const fs::path err = folder / ".run.err";
+  const std::string full = "cd '" + folder.string() + "' && PATH='" +
+                           fs::path(KORVA_CLASSIFY_BINARY).parent_path().string() +
+                           "':\"$PATH\" && { " + commandLine + " ; } >'" + out.string() + "' 2>'" +
+                           err.string() + "' </dev/null";
+  const int status = std::system(full.c_str());
+  CommandRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
 class BatchTest : public testing::Test {
  protected:
   static constexpr int kStandardCount = 12;
@@ -83,19 +99,8 @@ class BatchTest : public testing::Test {
     fs::remove_all(folder, ignored);
   }
 
-  // Runs a shell command line in the survey folder; the word korva-classify may be used in it.
   CommandRun shell(const std::string& commandLine) const {
-    const fs::path out = folder / ".run.out";
-    const fs::path err = folder / ".run.err";
-    const std::string full = "cd '" + folder.string() + "' && PATH='" +
-                             fs::path(KORVA_CLASSIFY_BINARY).parent_path().string() +
-                             "':\"$PATH\" && { " + commandLine + " ; } >'" + out.string() +
-                             "' 2>'" + err.string() + "' </dev/null";
-    const int status = std::system(full.c_str());
-    CommandRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    return runInFolder(folder, commandLine);
   }
 
   CommandRun classify(const std::string& arguments) const {

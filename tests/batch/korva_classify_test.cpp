@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,7 +124,7 @@ namespace {
 
 struct FailureCase {
   const char* what;
-  const char* arguments;  // after --standards-dir standards --out out
+  const char* arguments;  // after --standards-dir standards --out out --summary summary.tsv
   int status;
   const char* message;  // a part of standard error
   int summaryRows;      // -1: no summary at all
@@ -168,8 +170,8 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(folder / "out");
-    const CommandRun run = classify(std::string("--standards-dir standards --out out ") +
-                                    c.arguments + " --summary summary.tsv");
+    const CommandRun run = classify(
+        std::string("--standards-dir standards --out out --summary summary.tsv ") + c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     if (c.summaryRows < 0) {
@@ -200,6 +202,32 @@ TEST_F(BatchTest, AFolderThatRefusesWritesStopsTheRunBeforeAnyWork) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("the output folder locked cannot be written"), std::string::npos);
   EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchTest, ReportsGetTheUmaskOfTheProcessOnEveryThreadAndNoOtherFileIsReplaced) {
+  fs::create_directories(folder / "out");
+  ASSERT_EQ(mkfifo((folder / "out" / "star5.acor").c_str(), 0644), 0);
+  const CommandRun run =
+      shell("umask 027 && korva-classify --jobs 8 --standards-dir standards --out out spectra");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("spectra/star5.rec: the report out/star5.acor cannot be written: it is "
+                         "not a regular file\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(fs::is_fifo(folder / "out" / "star5.acor"));
+  int reports = 0;
+  for (const auto& entry : fs::directory_iterator(folder / "out")) {
+    if (entry.is_fifo()) continue;
+    ++reports;
+    EXPECT_EQ(entry.status().permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << entry.path();
+  }
+  EXPECT_EQ(reports, kInputCount - 1);
 }
 
 }  // namespace
