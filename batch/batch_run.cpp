@@ -208,6 +208,101 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   return true;
 }
 
+// The inputs of the whole run, each with its list and report, in their stable order; every list
+// read once. Returns false with a reason when the run cannot start.
+bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
+                std::vector<PlannedInput>& planned, std::string& error) {
+  std::vector<std::string> given = options.inputs;
+  if (!options.fromList.empty() && !readPathList(options.fromList, given, error)) return false;
+  std::vector<std::string> inputs;
+  if (!collectInputs(given, inputs, error)) return false;
+  if (inputs.empty()) {
+    error = "no program spectra to classify";
+    return false;
+  }
+  std::map<std::string, std::string> reportOwner;
+  for (const std::string& path : inputs) {
+    PlannedInput input{path, baseName(path), {}, nullptr};
+    const ReportNames names = reportNamesFor(input.name);
+    const std::string listPath =
+        options.standardsList.empty() ? names.listName : options.standardsList;
+    auto [list, added] = lists.try_emplace(listPath);
+    if (added) {
+      std::string text;
+      if (!readWholeFile(listPath, text)) {
+        error = "cannot read the standards list " + listPath;
+        return false;
+      }
+      list->second = parseStandardsList(text);
+      if (list->second.empty()) {
+        error = "the standards list " + listPath + " names no standard";
+        return false;
+      }
+    }
+    input.standards = &list->second;
+    input.reportPath = options.outDir + "/" + names.reportName;
+    const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
+    if (!unique) {
+      error = owner->second + " and " + path + " would both write the report " + input.reportPath;
+      return false;
+    }
+    planned.push_back(std::move(input));
+  }
+  return true;
+}
+
+// Every folder the run writes into, made and proven writable before any work.
+bool outputsWritable(const BatchOptions& options, std::string& error) {
+  if (!outputFolderWritable(options.outDir, error)) return false;
+  if (options.summary == "-") return true;
+  const fs::path summaryFolder = fs::path(options.summary).parent_path();
+  return outputFolderWritable(summaryFolder.empty() ? "." : summaryFolder.string(), error);
+}
+
+// Reads the standards the inputs use, once each, naming those that cannot be compared. Returns
+// whether all can.
+bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
+                          int threads, Messages& messages, StandardLibrary& library) {
+  std::vector<std::string> names;
+  std::vector<const std::vector<std::string>*> used;
+  for (const PlannedInput& input : inputs) {
+    if (std::find(used.begin(), used.end(), input.standards) != used.end()) continue;
+    used.push_back(input.standards);
+    names.insert(names.end(), input.standards->begin(), input.standards->end());
+  }
+  library = prepareStandards(names, options.standardsDir, threads);
+  bool allUsable = true;
+  std::set<std::string> named;
+  for (const std::string& name : names) {
+    const StandardOutcome& standard = library.byName.at(name)->outcome;
+    if (standard.status == StandardStatus::Compared || !named.insert(name).second) continue;
+    messages.say("standard " + standard.path + ": " + standardFailureText(standard.status) +
+                 "; left out");
+    allUsable = false;
+  }
+  return allUsable;
+}
+
+// One input: classified and its report written, or its report read back with --skip-done.
+Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
+  Outcome outcome;
+  Classification classification;
+  if (input.path.find_first_of("\t\n") != std::string::npos) {
+    outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
+  } else if (skipDone && readWholeFile(input.reportPath, classification.report)) {
+    rankClassification(classification);
+    outcome.classified = true;
+  } else if (classifyInput(input, library, classification, outcome.failure)) {
+    std::string reason;
+    outcome.classified = writeFileWhole(input.reportPath, classification.report, reason);
+    if (!outcome.classified) {
+      outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
+    }
+  }
+  if (outcome.classified) outcome.row = rowOf(input.path, classification);
+  return outcome;
+}
+
 }  // namespace
 
 int runBatchCommand(int argc, const char* const* argv) {
@@ -220,99 +315,26 @@ int runBatchCommand(int argc, const char* const* argv) {
   }
   if (options.merge) return runMerge(options);
 
-  std::vector<std::string> given = options.inputs;
-  if (!options.fromList.empty()) {
-    if (!readPathList(options.fromList, given, error)) return runError(error);
-  }
-  std::vector<std::string> inputs;
-  if (!collectInputs(given, inputs, error)) return runError(error);
-  if (inputs.empty()) return runError("no program spectra to classify");
-
-  // Every list the inputs need, read before any work.
   std::map<std::string, std::vector<std::string>> lists;
   std::vector<PlannedInput> planned;
-  std::map<std::string, std::string> reportOwner;
-  for (const std::string& path : inputs) {
-    PlannedInput input{path, baseName(path), {}, nullptr};
-    const ReportNames names = reportNamesFor(input.name);
-    const std::string listPath =
-        options.standardsList.empty() ? names.listName : options.standardsList;
-    auto [list, added] = lists.try_emplace(listPath);
-    if (added) {
-      std::string text;
-      if (!readWholeFile(listPath, text))
-        return runError("cannot read the standards list " + listPath);
-      list->second = parseStandardsList(text);
-      if (list->second.empty())
-        return runError("the standards list " + listPath + " names no standard");
-    }
-    input.standards = &list->second;
-    input.reportPath = options.outDir + "/" + names.reportName;
-    const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
-    if (!unique) {
-      return runError(owner->second + " and " + path + " would both write the report " +
-                      input.reportPath);
-    }
-    planned.push_back(std::move(input));
+  if (!planInputs(options, lists, planned, error) || !outputsWritable(options, error)) {
+    return runError(error);
   }
-  if (!outputFolderWritable(options.outDir, error)) return runError(error);
-  if (options.summary != "-") {
-    const fs::path summaryFolder = fs::path(options.summary).parent_path();
-    if (!outputFolderWritable(summaryFolder.empty() ? "." : summaryFolder.string(), error)) {
-      return runError(error);
-    }
-  }
-
   const InputRange shard = shardRange(planned.size(), options.shardIndex, options.shardCount);
   const std::vector<PlannedInput> mine(planned.begin() + static_cast<std::ptrdiff_t>(shard.first),
                                        planned.begin() + static_cast<std::ptrdiff_t>(shard.last));
   const int threads = options.jobs > 0 ? options.jobs : coreCount();
   Messages messages(isatty(STDERR_FILENO) == 1);
-
-  // Only the standards of the lists this shard's inputs use are read.
-  std::vector<std::string> standardNames;
-  std::vector<const std::vector<std::string>*> used;
-  for (const PlannedInput& input : mine) {
-    if (std::find(used.begin(), used.end(), input.standards) != used.end()) continue;
-    used.push_back(input.standards);
-    standardNames.insert(standardNames.end(), input.standards->begin(), input.standards->end());
-  }
-  const StandardLibrary library = prepareStandards(standardNames, options.standardsDir, threads);
-  bool someFailed = false;
-  std::set<std::string> namedStandards;
-  for (const std::string& name : standardNames) {
-    const StandardOutcome& standard = library.byName.at(name)->outcome;
-    if (standard.status == StandardStatus::Compared || !namedStandards.insert(name).second) {
-      continue;
-    }
-    messages.say("standard " + standard.path + ": " + standardFailureText(standard.status) +
-                 "; left out");
-    someFailed = true;
-  }
+  StandardLibrary library;
+  const bool standardsUsable = prepareUsedStandards(mine, options, threads, messages, library);
 
   std::vector<Outcome> outcomes(mine.size());
   std::atomic<std::size_t> done{0};
   std::atomic<std::size_t> failed{0};
   const auto classifyOne = [&](std::size_t i) {
-    const PlannedInput& input = mine[i];
-    Outcome& outcome = outcomes[i];
-    Classification classification;
-    if (input.path.find_first_of("\t\n") != std::string::npos) {
-      outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
-    } else if (options.skipDone && readWholeFile(input.reportPath, classification.report)) {
-      rankClassification(classification);
-      outcome.classified = true;
-    } else if (classifyInput(input, library, classification, outcome.failure)) {
-      std::string reason;
-      outcome.classified = writeFileWhole(input.reportPath, classification.report, reason);
-      if (!outcome.classified) {
-        outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
-      }
-    }
-    if (outcome.classified) {
-      outcome.row = rowOf(input.path, classification);
-    } else {
-      messages.say(input.path + ": " + outcome.failure);
+    outcomes[i] = runInput(mine[i], library, options.skipDone);
+    if (!outcomes[i].classified) {
+      messages.say(mine[i].path + ": " + outcomes[i].failure);
       ++failed;
     }
     ++done;
@@ -329,5 +351,5 @@ int runBatchCommand(int argc, const char* const* argv) {
     messages.say("cannot write the summary " + options.summary);
     return 1;
   }
-  return someFailed || failed > 0 ? 1 : 0;
+  return standardsUsable && failed == 0 ? 0 : 1;
 }
