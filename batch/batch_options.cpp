@@ -103,10 +103,10 @@ const char* batchUsage() {
        korva-classify --merge [--summary FILE|-] SUMMARY ...
 
 Classifies each program spectrum against every standard of a standards list, writes the
-report that "Auto" writes for it and a tab-separated summary table.
+report that "Auto" writes for it and a tab-separated summary table. A FOLDER stands
+for the files in it (not hidden ones, not reports).
 
-  --from-list FILE        program spectra named one a line (added to the arguments);
-                          a folder stands for the spectra in it
+  --from-list FILE        program spectra named one a line, besides the arguments
   --standards-list FILE   the standards list for every input; without it, stan.nor in the
                           current folder for an input whose extension starts with "n"
                           (star.nor), stan.rec for all others, as "Auto" chooses
@@ -115,7 +115,7 @@ report that "Auto" writes for it and a tab-separated summary table.
   --summary FILE|-        the summary table (default: - for standard output)
   --jobs N                worker threads (default: one per core)
   --shard I/N             classify only the I-th of N equal parts of the inputs, taken in
-                          byte order of their names (1 <= I <= N)
+                          byte order of their paths (1 <= I <= N)
   --skip-done             an input whose report exists is read back instead of classified
   --merge                 join the summaries of shards into the table of a single run
   --help                  this text
