@@ -52,31 +52,60 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
+void prepareStandard(std::string_view name, std::string_view standardsDirectory,
+                     ComparisonSpectrum& scratch, PreparedStandard& into) {
+  into.outcome = {std::string(name), joinPath(standardsDirectory, name), StandardStatus::CannotOpen,
+                  false};
+  const ComparisonRead read = readComparisonSpectrum(into.outcome.path.c_str(), scratch);
+  if (!read.opened) return;
+  into.outcome.cut = read.overflowed;
+  into.outcome.status = putOnGrid(scratch, into.samples).status;
+}
+
+void addStandard(Classification& classification, const GridSamples& program, int n,
+                 const PreparedStandard& standard) {
+  if (standard.outcome.status == StandardStatus::Compared) {
+    const int lag = findBestLag(program, standard.samples, n);
+    appendReportLine(classification.report, standard.outcome.name,
+                     rmsDifference(program, standard.samples, n, lag), lag);
+  }
+  classification.standards.push_back(standard.outcome);
+}
+
+void rankClassification(Classification& classification) {
+  classification.entries = parseReport(classification.report);
+  classification.ranking = rankReport(classification.entries);
+}
+
 Classification classifyAgainstList(const GridSamples& program, int n, std::string_view inputName,
                                    const std::vector<std::string>& names,
                                    std::string_view standardsDirectory) {
   Classification result;
   result.report = reportHeader(inputName);
   result.standards.reserve(names.size());
-  const auto standard = std::make_unique_for_overwrite<ComparisonSpectrum>();
-  const auto samples = std::make_unique_for_overwrite<GridSamples>();
+  // One standard at a time, in the same storage for each.
+  const auto scratch = std::make_unique_for_overwrite<ComparisonSpectrum>();
+  const auto standard = std::make_unique_for_overwrite<PreparedStandard>();
   for (const std::string& name : names) {
-    StandardOutcome outcome{name, joinPath(standardsDirectory, name), StandardStatus::CannotOpen,
-                            false};
-    const ComparisonRead read = readComparisonSpectrum(outcome.path.c_str(), *standard);
-    if (read.opened) {
-      outcome.cut = read.overflowed;
-      outcome.status = putOnGrid(*standard, *samples).status;
-      if (outcome.status == StandardStatus::Compared) {
-        const int lag = findBestLag(program, *samples, n);
-        appendReportLine(result.report, name, rmsDifference(program, *samples, n, lag), lag);
-      }
-    }
-    result.standards.push_back(std::move(outcome));
+    prepareStandard(name, standardsDirectory, *scratch, *standard);
+    addStandard(result, program, n, *standard);
   }
-  result.entries = parseReport(result.report);
-  result.ranking = rankReport(result.entries);
+  rankClassification(result);
   return result;
+}
+
+ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples) {
+  const auto input = std::make_unique_for_overwrite<ComparisonSpectrum>();
+  const ComparisonRead read = readComparisonSpectrum(inputPath.c_str(), *input);
+  if (!read.opened) return {RunFailure::InputUnreadable, false, 0};
+  const OnGrid onGrid = putOnGrid(*input, samples);
+  if (onGrid.status == StandardStatus::TooFewPoints) {
+    return {RunFailure::InputTooShort, read.overflowed, 0};
+  }
+  if (onGrid.status != StandardStatus::Compared || onGrid.gridCount < kMinProgramGridCount) {
+    return {RunFailure::InputOutsideGrid, read.overflowed, 0};
+  }
+  return {RunFailure::None, read.overflowed, onGrid.gridCount};
 }
 
 AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,
@@ -86,23 +115,11 @@ AutoRun runAutoClassification(const std::string& inputPath, std::string_view lis
   const ReportNames names = reportNamesFor(inputName);
   run.reportPath = joinPath(listDirectory, names.reportName);
 
-  const auto input = std::make_unique_for_overwrite<ComparisonSpectrum>();
-  const ComparisonRead read = readComparisonSpectrum(inputPath.c_str(), *input);
-  if (!read.opened) {
-    run.failure = RunFailure::InputUnreadable;
-    run.failedPath = inputPath;
-    return run;
-  }
-  run.inputCut = read.overflowed;
   const auto program = std::make_unique_for_overwrite<GridSamples>();
-  const OnGrid onGrid = putOnGrid(*input, *program);
-  if (onGrid.status == StandardStatus::TooFewPoints) {
-    run.failure = RunFailure::InputTooShort;
-    run.failedPath = inputPath;
-    return run;
-  }
-  if (onGrid.status != StandardStatus::Compared || onGrid.gridCount < kMinProgramGridCount) {
-    run.failure = RunFailure::InputOutsideGrid;
+  const ProgramOnGrid onGrid = prepareProgram(inputPath, *program);
+  run.inputCut = onGrid.cut;
+  if (onGrid.failure != RunFailure::None) {
+    run.failure = onGrid.failure;
     run.failedPath = inputPath;
     return run;
   }

@@ -33,6 +33,25 @@ struct Classification {
   Ranking ranking;                         // indices into entries
 };
 
+// A standard read and put on the grid once, to be compared with any number of program spectra.
+struct PreparedStandard {
+  StandardOutcome outcome;
+  GridSamples samples;  // every sample defined; meaningful when outcome.status is Compared
+};
+
+// Reads the standard `name` from `standardsDirectory` and puts it on the grid; `scratch` holds
+// its points while it is read.
+void prepareStandard(std::string_view name, std::string_view standardsDirectory,
+                     ComparisonSpectrum& scratch, PreparedStandard& into);
+
+// Adds a standard to a classification in progress: its report line when it can be compared,
+// its outcome in any case. Standards are added in list order after the report's header.
+void addStandard(Classification& classification, const GridSamples& program, int n,
+                 const PreparedStandard& standard);
+
+// Reads the finished report back and ranks it, as Auto does to find its results.
+void rankClassification(Classification& classification);
+
 // `directory` and `name` joined by '/'; an empty directory gives the name alone.
 std::string joinPath(std::string_view directory, std::string_view name);
 
@@ -51,6 +70,16 @@ enum class RunFailure {
   ListUnreadable,    // failedPath: the standards list
   ReportUnwritable,  // failedPath: the report
 };
+
+// The program spectrum on the grid, or why it cannot be compared.
+struct ProgramOnGrid {
+  RunFailure failure;  // None, InputUnreadable, InputTooShort or InputOutsideGrid
+  bool cut;            // it held more points than are read
+  int gridCount;       // its grid count n, when failure is None
+};
+
+// Reads the program spectrum at `inputPath` and puts it on the grid into `samples`.
+ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples);
 
 struct AutoRun {
   RunFailure failure;

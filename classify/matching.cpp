@@ -4,35 +4,12 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-constexpr int kLagCount = 2 * kMaxLag + 1;
-
-}  // namespace
+#include "classify/lag_sums.h"
 
 int findBestLag(const GridSamples& program, const GridSamples& standard, int n) {
   assert(n <= kGridSampleCapacity - kMaxLag && "lag search reads beyond the samples");
-  const float* const p = program.value;
-  const float* const s = standard.value;
-  // Lag L is sums[L + kMaxLag]. Each sum adds its terms in the order of k, as a plain loop
-  // would; the lags are independent, so the inner loop over them vectorises without changing
-  // a single rounding.
-  float sums[kLagCount] = {};
-  int k = 0;
-  for (; k < n && k < kMaxLag; ++k) {
-    for (int lag = -k; lag <= kMaxLag; ++lag) {
-      const float d = p[k] - s[k + lag];
-      sums[lag + kMaxLag] += d * d;
-    }
-  }
-  for (; k < n; ++k) {
-    const float pk = p[k];
-    const float* const window = s + k - kMaxLag;
-    for (int i = 0; i < kLagCount; ++i) {
-      const float d = pk - window[i];
-      sums[i] += d * d;
-    }
-  }
+  float sums[kLagCount];
+  accumulateLagSums(program.value, standard.value, n, sums);
   // The smallest sum, the first on equal sums. A sum below the limit is the one the limit
   // would have found; above it, the smallest is still the best alignment there is.
   int best = 0;

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev fonts-liberation fontconfig libcfitsio-dev
-          zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool)
+          zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel)
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy) ;;

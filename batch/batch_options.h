@@ -1,0 +1,27 @@
+// The command line of korva-classify.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BatchOptions {
+  std::vector<std::string> inputs;  // program spectra or folders of them, as given
+  std::string fromList;             // file naming one program spectrum a line; empty: none
+  std::string standardsList;        // one list for every input; empty: by each input's suffix
+  std::string standardsDir = ".";   // folder of the standard spectra
+  std::string outDir = ".";         // folder that receives the reports
+  std::string summary = "-";        // the table's file, "-" for standard output
+  int jobs = 0;                     // worker threads; 0: one per core
+  int shardIndex = 1;               // this run does part shardIndex of shardCount, 1-based
+  int shardCount = 1;
+  bool merge = false;     // the inputs are shard summaries to join
+  bool skipDone = false;  // an input whose report exists is read back, not classified again
+  bool help = false;
+};
+
+// Fills `options` from argv. Returns false with a one-line reason in `error` for bad usage.
+bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
+                       std::string& error);
+
+// The text of --help.
+const char* batchUsage();

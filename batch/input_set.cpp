@@ -1,0 +1,75 @@
+#include "batch/input_set.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+// A report of an earlier run lying among the program spectra: "name.aco" and one letter.
+bool isReportName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && name.size() == dot + 5 && name.compare(dot, 4, ".aco") == 0;
+}
+
+std::string trimmed(const std::string& line) {
+  const char* blanks = " \t\r";
+  const std::size_t first = line.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+bool readPathList(const std::string& path, std::vector<std::string>& paths, std::string& error) {
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    error = "cannot read the list " + path + ": it is a folder";
+    return false;
+  }
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot read the list " + path;
+    return false;
+  }
+  std::string line;
+  while (std::getline(file, line)) {
+    std::string entry = trimmed(line);
+    if (!entry.empty()) paths.push_back(std::move(entry));
+  }
+  if (file.bad()) {
+    error = "cannot read the list " + path;
+    return false;
+  }
+  return true;
+}
+
+bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
+                   std::string& error) {
+  for (const std::string& path : given) {
+    std::error_code code;
+    if (!std::filesystem::is_directory(path, code)) {
+      inputs.push_back(path);
+      continue;
+    }
+    std::filesystem::directory_iterator entries(path, code);
+    if (code) {
+      error = "cannot list the folder " + path + ": " + code.message();
+      return false;
+    }
+    for (const auto& entry : entries) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with('.') || isReportName(name) || !entry.is_regular_file(code)) continue;
+      inputs.push_back((std::filesystem::path(path) / name).string());
+    }
+  }
+  std::sort(inputs.begin(), inputs.end());
+  inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+  return true;
+}
+
+InputRange shardRange(std::size_t count, int index, int parts) {
+  const auto edge = [&](int part) { return count * static_cast<std::size_t>(part) / parts; };
+  return {edge(index - 1), edge(index)};
+}

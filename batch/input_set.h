@@ -1,0 +1,26 @@
+// The program spectra of a run: gathered from the command line and a list file, put in one stable
+// order, and cut into the equal parts of a sharded run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reads a list of paths, one a line (a trailing carriage return and blanks around a path are
+// dropped, empty lines skipped). Returns false with a reason in `error` when the file cannot be
+// read.
+bool readPathList(const std::string& path, std::vector<std::string>& paths, std::string& error);
+
+// The inputs of `given` (paths as given, a folder standing for the regular files in it whose
+// names start with no '.' and are not reports, ".aco" followed by a letter) in byte order,
+// each once: the order does not depend on the shell, the locale or the order of the list.
+// Returns false with a reason in `error` when a folder cannot be listed.
+bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
+                   std::string& error);
+
+// The index range [first, last) of part `index` (1-based) of `parts` equal parts of `count`
+// inputs: consecutive parts, their sizes differing by at most one, together all inputs.
+struct InputRange {
+  std::size_t first;
+  std::size_t last;
+};
+InputRange shardRange(std::size_t count, int index, int parts);

@@ -1,0 +1,82 @@
+#include "batch/summary_table.h"
+
+#include <algorithm>
+#include <sstream>
+#include <tuple>
+
+const char* const kSummaryHeader =
+    "input\tbest\tbest_rms\tbest_lag\tsecond\tsecond_rms\tsecond_lag";
+
+namespace {
+
+constexpr int kColumnCount = 7;
+
+void appendResult(std::string& line, const SummaryResult& result) {
+  line += '\t' + result.name + '\t' + result.value + '\t' + result.lag;
+}
+
+auto fields(const SummaryRow& row) {
+  return std::tie(row.input, row.best.name, row.best.value, row.best.lag, row.second.name,
+                  row.second.value, row.second.lag);
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+}  // namespace
+
+std::string formatSummary(const std::vector<SummaryRow>& rows) {
+  std::string text = std::string(kSummaryHeader) + '\n';
+  for (const SummaryRow& row : rows) {
+    text += row.input;
+    appendResult(text, row.best);
+    appendResult(text, row.second);
+    text += '\n';
+  }
+  return text;
+}
+
+bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line) || line != kSummaryHeader) {
+    error = "not a korva-classify summary (its first line is not the table's header)";
+    return false;
+  }
+  for (int number = 2; std::getline(lines, line); ++number) {
+    const std::vector<std::string> parts = splitTabs(line);
+    if (parts.size() != kColumnCount || parts[0].empty()) {
+      error = "line " + std::to_string(number) + " is not a row of " +
+              std::to_string(kColumnCount) + " tab-separated columns";
+      return false;
+    }
+    rows.push_back({parts[0], {parts[1], parts[2], parts[3]}, {parts[4], parts[5], parts[6]}});
+  }
+  return true;
+}
+
+bool mergeSummaryRows(std::vector<SummaryRow> rows, std::vector<SummaryRow>& merged,
+                      std::string& error) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const SummaryRow& a, const SummaryRow& b) { return a.input < b.input; });
+  merged.clear();
+  for (SummaryRow& row : rows) {
+    if (!merged.empty() && merged.back().input == row.input) {
+      if (fields(merged.back()) != fields(row)) {
+        error = "the shards disagree on " + row.input;
+        return false;
+      }
+      continue;
+    }
+    merged.push_back(std::move(row));
+  }
+  return true;
+}

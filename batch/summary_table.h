@@ -1,0 +1,36 @@
+// The summary of a batch run: one tab-separated row per classified input, in input order, and the
+// joining of the summaries of shards into the table one run over all inputs gives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A standard as a result: its name as listed, its difference as the report writes it ("%f") and
+// its lag. An empty name stands for no result (its value and lag are then empty too).
+struct SummaryResult {
+  std::string name;
+  std::string value;
+  std::string lag;
+};
+
+struct SummaryRow {
+  std::string input;  // the program spectrum as given
+  SummaryResult best;
+  SummaryResult second;
+};
+
+// The first line of every summary.
+extern const char* const kSummaryHeader;
+
+// The whole table: the header line and one line per row, each ended by '\n'.
+std::string formatSummary(const std::vector<SummaryRow>& rows);
+
+// Reads a summary written by formatSummary. Returns false with a reason in `error` when the text
+// is not such a table.
+bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, std::string& error);
+
+// Joins the rows of shard summaries, given in any order, into the rows of the single run: sorted
+// by input in byte order, the order a run takes its inputs in. An input in two shards with the
+// same results counts once; with different results it is an error (false, reason in `error`).
+bool mergeSummaryRows(std::vector<SummaryRow> rows, std::vector<SummaryRow>& merged,
+                      std::string& error);

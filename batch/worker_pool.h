@@ -1,0 +1,16 @@
+// Runs numbered tasks on a pool of threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// Calls task(i) for every i in [0, count), each exactly once, on `threads` threads (at most
+// count; the calling thread is one of them), taking the next index as each thread gets free.
+// Every `tick` of a second until all are done, calls progress() on the calling thread's behalf
+// from a thread of its own, never concurrently with itself; an empty progress is not called.
+// Returns when every task has returned.
+void runOnPool(std::size_t count, int threads, const std::function<void(std::size_t)>& task,
+               const std::function<void()>& progress = {}, double tick = 0.2);
+
+// One thread per core, at least one.
+int coreCount();

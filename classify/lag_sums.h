@@ -1,0 +1,12 @@
+// The squared differences of a program spectrum and a standard, summed for every lag of the
+// search: the inner loop of the classification, done on the vector units.
+#pragma once
+
+#include "classify/comparison_grid.h"
+
+constexpr int kLagCount = 2 * kMaxLag + 1;  // lags -20 .. +20
+
+// sums[L + kMaxLag] = the sum over k = 0 .. n - 1 with k + L >= 0 of (program[k] - standard[k + L])
+// squared, each term rounded to float and added in single precision in k ascending, unfused: the
+// figures of a plain loop to the bit. Reads program[0 .. n - 1] and standard[0 .. n - 1 + 20].
+void accumulateLagSums(const float* program, const float* standard, int n, float* sums);

@@ -1,0 +1,44 @@
+// Feeds arbitrary bytes to the reader of shard summaries (korva-classify --merge): a text it
+// accepts must write back to the same rows, and a merge must give rows in input order, each
+// input once. Any disagreement aborts.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "batch/summary_table.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "disagreement: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<SummaryRow> rows;
+  std::string error;
+  if (!parseSummary(text, rows, error)) {
+    require(!error.empty(), "a refusal gives its reason");
+    return 0;
+  }
+  const std::string written = formatSummary(rows);
+  std::vector<SummaryRow> again;
+  require(parseSummary(written, again, error), "a written summary reads back");
+  require(formatSummary(again) == written, "a written summary reads back to the same rows");
+  std::vector<SummaryRow> merged;
+  if (mergeSummaryRows(rows, merged, error)) {
+    for (std::size_t i = 1; i < merged.size(); ++i) {
+      require(merged[i - 1].input < merged[i].input, "merged rows in input order, each once");
+    }
+  } else {
+    require(!error.empty(), "a refused merge gives its reason");
+  }
+  return 0;
+}

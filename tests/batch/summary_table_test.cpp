@@ -1,0 +1,55 @@
+#include "batch/summary_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+SummaryRow row(const std::string& input, const std::string& best) {
+  return {input, {best, "0.012345", "-1"}, {"", "", ""}};
+}
+
+TEST(SummaryTable, RowsAreTabSeparatedUnderTheHeaderAndReadBack) {
+  const std::vector<SummaryRow> rows = {
+      {"obs/star.rec", {"hd1.rec", "0.011000", "-3"}, {"hd2.rec", "0.020000", "0"}},
+      row("obs/none.rec", ""),
+  };
+  const std::string text = formatSummary(rows);
+  EXPECT_EQ(text,
+            "input\tbest\tbest_rms\tbest_lag\tsecond\tsecond_rms\tsecond_lag\n"
+            "obs/star.rec\thd1.rec\t0.011000\t-3\thd2.rec\t0.020000\t0\n"
+            "obs/none.rec\t\t0.012345\t-1\t\t\t\n");
+  std::vector<SummaryRow> back;
+  std::string error;
+  ASSERT_TRUE(parseSummary(text, back, error)) << error;
+  EXPECT_EQ(formatSummary(back), text);
+}
+
+TEST(SummaryTable, TextThatIsNoSummaryIsRefused) {
+  std::vector<SummaryRow> rows;
+  std::string error;
+  EXPECT_FALSE(parseSummary("", rows, error));
+  EXPECT_FALSE(parseSummary("a\tb\n", rows, error));
+  EXPECT_FALSE(parseSummary(std::string(kSummaryHeader) + "\na\tb\tc\n", rows, error));
+  EXPECT_NE(error.find("line 2"), std::string::npos);
+}
+
+TEST(SummaryTable, MergingShardsInAnyOrderGivesTheInputOrder) {
+  const std::vector<SummaryRow> shardTwo = {row("c", "s1"), row("d", "s2")};
+  const std::vector<SummaryRow> shardOne = {row("a", "s3"), row("b", "s1")};
+  std::vector<SummaryRow> pieces = shardTwo;
+  pieces.insert(pieces.end(), shardOne.begin(), shardOne.end());
+  pieces.push_back(row("b", "s1"));  // the same input twice with the same results counts once
+  std::vector<SummaryRow> merged;
+  std::string error;
+  ASSERT_TRUE(mergeSummaryRows(pieces, merged, error)) << error;
+  EXPECT_EQ(formatSummary(merged),
+            formatSummary({row("a", "s3"), row("b", "s1"), row("c", "s1"), row("d", "s2")}));
+  pieces.push_back(row("c", "other"));
+  EXPECT_FALSE(mergeSummaryRows(pieces, merged, error));
+  EXPECT_NE(error.find("c"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "classify/lag_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The lag sums as a plain loop, lag by lag, k ascending: what the vectorised sums must equal.
+std::vector<float> plainLagSums(const float* program, const float* standard, int n) {
+  std::vector<float> sums(kLagCount, 0.0f);
+  for (int k = 0; k < n; ++k) {
+    for (int lag = -kMaxLag; lag <= kMaxLag; ++lag) {
+      if (k + lag < 0) continue;
+      const volatile float difference = program[k] - standard[k + lag];
+      const volatile float square = difference * difference;
+      sums[lag + kMaxLag] += square;
+    }
+  }
+  return sums;
+}
+
+TEST(LagSums, EqualThePlainLoopToTheBitOnRandomData) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> flux(-3.0f, 3.0f);
+  std::uniform_real_distribution<float> scale(-20.0f, 20.0f);
+  for (const int n : {0, 1, 2, 19, 20, 21, 40, 41, 57, 1600, 1621}) {
+    for (int round = 0; round < 5; ++round) {
+      // Magnitudes spread over many binades, so that any change in rounding or order shows.
+      std::vector<float> program(n), standard(n + kMaxLag);
+      for (float& value : program) value = flux(random) * std::exp2(scale(random));
+      for (float& value : standard) value = flux(random) * std::exp2(scale(random));
+      float sums[kLagCount];
+      accumulateLagSums(program.data(), standard.data(), n, sums);
+      const std::vector<float> expected = plainLagSums(program.data(), standard.data(), n);
+      for (int i = 0; i < kLagCount; ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[i]), std::bit_cast<std::uint32_t>(expected[i]))
+            << "n " << n << " lag " << i - kMaxLag;
+      }
+    }
+  }
+}
+
+TEST(LagSums, ReadNoStandardSampleBeyondTheLastLag) {
+  // Exactly n + 20 standard samples: the sanitizer build catches any read past them.
+  const int n = 33;
+  std::vector<float> program(n, 1.0f), standard(n + kMaxLag, 0.5f);
+  float sums[kLagCount];
+  accumulateLagSums(program.data(), standard.data(), n, sums);
+  EXPECT_EQ(sums[0], 13 * 0.25f);             // lag -20: k = 20 .. 32
+  EXPECT_EQ(sums[kLagCount - 1], n * 0.25f);  // lag +20: every k
+}
+
+}  // namespace
