@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,6 @@
 
 #include "batch/batch_options.h"
 #include "batch/input_set.h"
-#include "batch/report_file.h"
 #include "batch/standard_library.h"
 #include "batch/summary_table.h"
 #include "batch/worker_pool.h"
@@ -294,8 +294,12 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
     outcome.classified = true;
   } else if (classifyInput(input, library, classification, outcome.failure)) {
     std::string reason;
-    outcome.classified = writeFileWhole(input.reportPath, classification.report, reason);
+    outcome.classified =
+        replaceFileContents(input.reportPath.c_str(), classification.report, &reason);
     if (!outcome.classified) {
+      // The writer's reason is a sentence for a message box; here it ends a line.
+      if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+      if (!reason.empty() && reason.back() == '.') reason.pop_back();
       outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -16,11 +17,29 @@ namespace fs = std::filesystem;
 // Links followed before a chain is taken for a loop, as the system itself allows.
 constexpr int kMostLinksFollowed = 40;
 
-// The permissions a newly created file gets.
-mode_t newFileMode() {
+// The process's file mode mask, read without changing it where the system tells it (a set
+// and reset would let a file made by another thread meanwhile come out without the mask).
+mode_t currentFileModeMask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  static std::mutex settingMask;
+  const std::lock_guard<std::mutex> hold(settingMask);
   const mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  return mask;
+}
+
+// The permissions a newly created file gets.
+mode_t newFileMode() {
+  return 0666 & ~currentFileModeMask();
 }
 
 bool writeAndSync(std::FILE* file, std::string_view contents) {

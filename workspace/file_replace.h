@@ -12,6 +12,6 @@
 // read-only file, and a file in a folder where no new file can be made (the file could then only
 // be overwritten in place, and a failure part-way would lose it). On any failure the temporary
 // is removed, `path` is left as it was, false is returned and, when `whyNot` is given, it is set
-// to one sentence for the user saying why.
+// to one sentence for the user saying why. Safe to call from several threads at once.
 bool replaceFileContents(const char* path, std::string_view contents,
                          std::string* whyNot = nullptr);

@@ -215,7 +215,7 @@ TEST_F(BatchTest, ReportsGetTheUmaskOfTheProcessOnEveryThreadAndNoOtherFileIsRep
       shell("umask 027 && korva-classify --jobs 8 --standards-dir standards --out out spectra");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("spectra/star5.rec: the report out/star5.acor cannot be written: it is "
-                         "not a regular file\n"),
+                         "not a regular file, so it is left as it is\n"),
             std::string::npos)
       << run.err;
   EXPECT_TRUE(fs::is_fifo(folder / "out" / "star5.acor"));
