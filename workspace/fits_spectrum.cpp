@@ -401,15 +401,63 @@ long long imagePixels(fitsfile* file, std::string& error) {
   return lengths[0];
 }
 
+// The reason given for a header that CFITSIO must not see.
+constexpr char kOverlongValueReason[] = "a header card holds a value too long for any keyword";
+
+// Whether a card of the header that starts at `from` (up to its END card) gives a keyword an
+// unquoted value of 69 characters or more. No valid value is that long, and CFITSIO 4.2 copies
+// such a value of a table keyword (TTYPEn...) into a shorter buffer, which aborts the program;
+// such files are refused first. Every card up to END is looked at, whatever bytes it holds,
+// since CFITSIO reads them all as cards.
+bool headerHoldsOverlongValue(const std::string& content, std::size_t from) {
+  constexpr std::size_t kCardChars = 80;
+  constexpr std::ptrdiff_t kValueIndicatorChars = 10;  // CFITSIO takes an '=' anywhere in these
+  constexpr std::ptrdiff_t kLongestValueChars = 68;
+  for (std::size_t at = from; at + kCardChars <= content.size(); at += kCardChars) {
+    const char* card = content.data() + at;
+    const char* const end = card + kCardChars;
+    if (std::memcmp(card, "END", 3) == 0 &&
+        std::all_of(card + 3, end, [](char c) { return c == ' '; })) {
+      return false;
+    }
+    if (card[0] < 'A' || card[0] > 'Z') continue;
+    const char* equals = std::find(card, card + kValueIndicatorChars, '=');
+    if (equals == card + kValueIndicatorChars) continue;
+    const bool keyword = std::all_of(card, equals, [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
+    });
+    if (!keyword) continue;
+    const char* value = equals + 1;
+    while (value < end && *value == ' ') ++value;
+    if (value == end || *value == '\'') continue;
+    const char* valueEnd = std::find(value, end, '/');
+    while (valueEnd > value && valueEnd[-1] == ' ') --valueEnd;
+    if (valueEnd - value > kLongestValueChars) return true;
+  }
+  return false;
+}
+
 // Reads the spectrum of an opened FITS file: the primary array, or else the first extension.
-bool readOpenedFits(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
-                    std::string& error) {
+// `content` is the file's content (padded to whole blocks), of `fileBytes` real bytes.
+bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t fileBytes,
+                    SampleCollector& samples, std::string& error) {
   long long pixels = imagePixels(file, error);
   if (pixels < 0) return false;
   const Medium primaryMedium = mediumKeywords(file);
   if (pixels > 0) return readImage(file, fileBytes, pixels, samples, Medium::Unknown, error);
 
+  // The extension's header starts where the primary's data ends.
+  long long headerStart = 0;
+  long long dataStart = 0;
+  long long dataEnd = 0;
   int status = 0;
+  fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &status);
+  if (status == 0 && dataEnd >= 0 && static_cast<unsigned long long>(dataEnd) < content.size() &&
+      headerHoldsOverlongValue(content, static_cast<std::size_t>(dataEnd))) {
+    error = kOverlongValueReason;
+    return false;
+  }
+  status = 0;
   int type = 0;
   fits_movabs_hdu(file, 2, &type, &status);
   if (status != 0) {
@@ -427,35 +475,6 @@ bool readOpenedFits(fitsfile* file, std::size_t fileBytes, SampleCollector& samp
   return readImage(file, fileBytes, pixels, samples, primaryMedium, error);
 }
 
-// Whether some 80-character header card gives a keyword an unquoted value of 69 characters or
-// more. No valid value is that long, and CFITSIO 4.2 copies such a value of a table keyword
-// (TTYPEn...) into a shorter buffer, which aborts the program; such files are refused first.
-bool holdsOverlongValue(const std::string& content) {
-  constexpr std::size_t kCardChars = 80;
-  constexpr std::ptrdiff_t kValueIndicatorChars = 10;  // CFITSIO takes an '=' anywhere in these
-  constexpr std::ptrdiff_t kLongestValueChars = 68;
-  for (std::size_t at = 0; at + kCardChars <= content.size(); at += kCardChars) {
-    const char* card = content.data() + at;
-    const char* const end = card + kCardChars;
-    // Header cards are printable text that starts with a keyword; data blocks seldom look so.
-    const bool printable = std::all_of(card, end, [](char c) { return c >= ' ' && c <= '~'; });
-    if (!printable || card[0] < 'A' || card[0] > 'Z') continue;
-    const char* equals = std::find(card, card + kValueIndicatorChars, '=');
-    if (equals == card + kValueIndicatorChars) continue;
-    const bool keyword = std::all_of(card, equals, [](char c) {
-      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ' ';
-    });
-    if (!keyword) continue;
-    const char* value = equals + 1;
-    while (value < end && *value == ' ') ++value;
-    if (value == end || *value == '\'') continue;
-    const char* valueEnd = std::find(value, end, '/');
-    while (valueEnd > value && valueEnd[-1] == ' ') --valueEnd;
-    if (valueEnd - value > kLongestValueChars) return true;
-  }
-  return false;
-}
-
 // FITS files are made of blocks of this many bytes; CFITSIO reads memory a whole block at a time.
 constexpr std::size_t kFitsBlockBytes = 2880;
 
@@ -468,8 +487,8 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
     error = "not a FITS file";
     return false;
   }
-  if (holdsOverlongValue(content)) {
-    error = "a header card holds a value too long for any keyword";
+  if (headerHoldsOverlongValue(content, 0)) {
+    error = kOverlongValueReason;
     return false;
   }
   content.resize((size + kFitsBlockBytes - 1) / kFitsBlockBytes * kFitsBlockBytes, '\0');
@@ -491,7 +510,7 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   FitsPtr file(opened);
   out.clear();
   SampleCollector samples{out, maxSamples, 1.0, false, false};
-  if (!readOpenedFits(file.get(), size, samples, error)) return false;
+  if (!readOpenedFits(file.get(), content, size, samples, error)) return false;
   if (out.empty()) {
     error = "no valid sample (every value is blank or not finite)";
     return false;

@@ -181,11 +181,16 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
   // An unquoted column name of 70 characters, which would overflow a buffer inside CFITSIO.
   std::string overlongName = readBytes(fitsFixture("table_rows.fits"));
   overlongName.replace(overlongName.find("TTYPE1  = ") + 7, 73, 73, '=');
+  // The same with bytes that are not text, which CFITSIO reads as a card all the same.
+  std::string overlongBytes = readBytes(fitsFixture("table_rows.fits"));
+  overlongBytes.replace(overlongBytes.find("TTYPE2  = ") + 10, 70, 70, '\xce');
   const struct {
     fs::path path;
     const char* reason;
   } cases[] = {
       {write("overlong_name.fits", overlongName),
+       "a header card holds a value too long for any keyword"},
+      {write("overlong_bytes.fits", overlongBytes),
        "a header card holds a value too long for any keyword"},
       {fitsFixture("bad_2d_image.fits"), "a 2-D image, not a spectrum"},
       {fitsFixture("bad_cube.fits"), "a data cube, not a spectrum"},
