@@ -4,7 +4,7 @@
 #   The workspace is made from data/demo/ on the first run; later runs only add shipped files that
 #   are missing, so what was saved there and the settings of the last run stay.
 #   --fresh-demo puts the workspace back as shipped; the one it replaces is kept as
-#   build/demo.previous (replacing an older one).
+#   build/demo.previous, and an older one there moves to build/demo.previous.<n>.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,7 +23,13 @@ cmake --build --preset default
 
 demo=build/demo
 if [ "$fresh" = 1 ] && [ -e "$demo" ]; then
-  rm -rf "$demo.previous"
+  # Nothing is deleted: an older workspace set aside before moves to the first free number.
+  if [ -e "$demo.previous" ] || [ -L "$demo.previous" ]; then
+    n=1
+    while [ -e "$demo.previous.$n" ] || [ -L "$demo.previous.$n" ]; do n=$((n + 1)); done
+    mv "$demo.previous" "$demo.previous.$n"
+    echo "The workspace set aside before is now $demo.previous.$n."
+  fi
   mv "$demo" "$demo.previous"
   echo "The demo workspace is back as shipped; the one it replaced is $demo.previous."
 fi
