@@ -217,6 +217,14 @@ void writeFixtures() {
     close(f);
   }
   {
+    // The WCS "-LOG" form: pixel p at CRVAL1 * exp(CDELT1 * (p - 1) / CRVAL1).
+    fitsfile* f = create("image_awav_log_wcs.fits");
+    image(f, {n}, logS.flux);
+    key(f, "CTYPE1", "AWAV-LOG");
+    linearAxis(f, 3900.0, 3900.0 * std::log(10.0) * 2.5e-4, 1.0);
+    close(f);
+  }
+  {
     fitsfile* f = create("image_ctype_wave.fits");
     image(f, {n}, s.flux);
     key(f, "CTYPE1", "WAVE");

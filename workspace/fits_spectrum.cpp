@@ -153,12 +153,23 @@ long long tableBytes(fitsfile* file) {
   return rowBytes * rows;
 }
 
-// Pixel p (from 1) of an axis lies at crval + (p - crpix) * delta, in the axis's units.
+// Pixel p (from 1) of an axis lies at crval + (p - crpix) * delta, in the axis's units; or, in
+// the WCS "-LOG" form, at crval * exp(delta * (p - crpix) / crval).
 struct LinearAxis {
   double crval;
   double crpix;
   double delta;
+  bool wcsLogarithmic = false;
+
+  double at(double pixel) const {
+    return wcsLogarithmic ? crval * std::exp(delta * (pixel - crpix) / crval)
+                          : crval + (pixel - crpix) * delta;
+  }
 };
+
+// Log10 wavelengths stay below this in any unit; a larger CRVAL1 of a "-LOG" axis is a
+// wavelength itself, written in the WCS form.
+constexpr double kLargestLogWavelength = 38.0;
 
 // Reads the dispersion keywords of a 1-D image. Returns false with a reason.
 bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, Medium headerMedium,
@@ -200,7 +211,8 @@ bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, M
     error = dcFlag == -1.0 ? "no wavelength axis (DC-FLAG is -1)" : "DC-FLAG is neither 0 nor 1";
     return false;
   }
-  samples.logarithmic = logType || dcFlag == 1.0;
+  axis.wcsLogarithmic = logType && dcFlag != 1.0 && axis.crval > kLargestLogWavelength;
+  samples.logarithmic = (logType || dcFlag == 1.0) && !axis.wcsLogarithmic;
   const std::string unit = readText(file, "CUNIT1");
   samples.angstromPerUnit = angstromPerUnit(unit);
   if (samples.angstromPerUnit == 0.0) {
@@ -244,7 +256,7 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
     for (long long i = 0; i < n; ++i) {
       if (blank[i]) continue;
       const double pixel = static_cast<double>(first + i + 1);
-      if (!samples.add(axis.crval + (pixel - axis.crpix) * axis.delta, flux[i])) return true;
+      if (!samples.add(axis.at(pixel), flux[i])) return true;
     }
   }
   return true;

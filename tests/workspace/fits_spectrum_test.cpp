@@ -85,6 +85,7 @@ TEST_F(FitsSpectrumTest, EveryLayoutReadsLikeTheSameSpectrumAsText) {
       {"image_descending_um.fits", "spectrum.txt", 1e-3, false},
       {"image_log_dcflag.fits", "spectrum_log.txt", 0.006, false},
       {"image_wave_log_air.fits", "spectrum_log.txt", 0.006, false},
+      {"image_awav_log_wcs.fits", "spectrum_log.txt", 0.006, false},
       {"table_rows.fits", "spectrum.txt", 0.0, false},
       {"table_array_nm.fits", "spectrum.txt", 1e-3, false},
       {"table_two_columns.fits", "spectrum.txt", 0.0, false},
