@@ -14,6 +14,7 @@
 
 #include "platform/testing.h"
 #include "tests/workspace/reference_reader.h"
+#include "workspace/fits_spectrum.h"
 #include "workspace/spectrum_file.h"
 #include "workspace/spectrum_text.h"
 
@@ -93,6 +94,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::fclose(file);
   SpectrumSlot& slot = workspace->slots[1];
   const int before = slot.pointCount;
+  if (startsLikeFits(data, size)) {
+    // Content like FITS goes to the FITS reader: the file read must agree with it.
+    std::vector<SpectrumPoint> fits;
+    FitsReadInfo info{};
+    std::string error;
+    const bool read = readFitsSpectrumFromMemory(data, size, fits, kMaxPoints, info, error);
+    require(readSpectrumFile(*workspace, 1, scratchPath.c_str(), nullptr) == (read ? 1 : -1),
+            "FITS file read");
+    require(slot.pointCount == (read ? static_cast<int>(fits.size()) : before), "FITS count");
+    for (std::size_t i = 0; read && i < fits.size(); ++i)
+      require(sameSample(slot.sourcePoints[i], fits[i]), "FITS value");
+    return 0;
+  }
   require(readSpectrumFile(*workspace, 1, scratchPath.c_str(), nullptr) == 1, "file read");
   require(slot.pointCount == (count > 0 ? count : before), "file sample count");
   for (int i = 0; i < count; ++i)
