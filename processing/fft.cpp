@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -93,6 +94,34 @@ unsigned reverseBits(unsigned i, int bits) {
   return whole >> (32 - bits);
 }
 
+// The pairs of the bit-reversal reordering for one count: each index q with its reversed index
+// r above it, in the order of q. Fewer than count / 2 pairs change place; made once per count
+// and kept, as smoothing asks for the same count again and again.
+struct ReversalPairs {
+  std::uint16_t low[kMaxFftCount / 2];
+  std::uint16_t high[kMaxFftCount / 2];
+  int pairCount;
+  int count;  // the count they were made for; 0
+};
+
+const ReversalPairs& reversalPairs(int count) {
+  static ReversalPairs pairs;
+  if (pairs.count != count) {
+    const int bits = std::countr_zero(static_cast<unsigned>(count));
+    pairs.pairCount = 0;
+    for (int q = 1; q < count; ++q) {
+      const int r = static_cast<int>(reverseBits(static_cast<unsigned>(q), bits));
+      if (r > q) {
+        pairs.low[pairs.pairCount] = static_cast<std::uint16_t>(q);
+        pairs.high[pairs.pairCount] = static_cast<std::uint16_t>(r);
+        ++pairs.pairCount;
+      }
+    }
+    pairs.count = count;
+  }
+  return pairs;
+}
+
 // The twiddle factors that separate the spectrum of the real series from the complex transform,
 // for one count and sign, as the recurrence gives them; kept until another count is asked for.
 struct SplitTwiddles {
@@ -128,13 +157,12 @@ void complexFft(float* data, int count, int sign) {
   const int length = 2 * count;
 
   // Bit-reversal reordering: each pair changes place with the pair at its reversed index.
-  const int bits = std::countr_zero(static_cast<unsigned>(count));
-  for (int q = 1; q < count; ++q) {
-    const int r = static_cast<int>(reverseBits(static_cast<unsigned>(q), bits));
-    if (r > q) {
-      std::swap(data[2 * r], data[2 * q]);
-      std::swap(data[2 * r + 1], data[2 * q + 1]);
-    }
+  const ReversalPairs& reversal = reversalPairs(count);
+  for (int p = 0; p < reversal.pairCount; ++p) {
+    const int q = reversal.low[p];
+    const int r = reversal.high[p];
+    std::swap(data[2 * r], data[2 * q]);
+    std::swap(data[2 * r + 1], data[2 * q + 1]);
   }
 
   // Butterflies of growing span, each stage block by block in memory order. The two narrowest
