@@ -1,5 +1,6 @@
-// buildContinuum and divideByContinuum on noisy spectra of 4000 and 16000 points (thousands of
-// local maxima), beside a plain pass over 16000 floats and the copy each division starts from.
+// buildContinuum (on sixteen spectra in turn) and divideByContinuum on noisy spectra of 4000 and
+// 16000 points (thousands of local maxima), beside a plain pass over 16000 floats and the copy each
+// division starts from.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,9 +11,9 @@
 namespace {
 
 // A sloping continuum with absorption dips and noise, from a fixed generator.
-std::vector<SpectrumPoint> noisySpectrum(int count) {
+std::vector<SpectrumPoint> noisySpectrum(int count, unsigned seed = 2463534242u) {
   std::vector<SpectrumPoint> points(static_cast<size_t>(count));
-  unsigned state = 2463534242u;
+  unsigned state = seed;
   for (int i = 0; i < count; ++i) {
     state ^= state << 13;
     state ^= state >> 17;
@@ -25,10 +26,19 @@ std::vector<SpectrumPoint> noisySpectrum(int count) {
   return points;
 }
 
+// Sixteen different spectra in turn: run on one spectrum over and over, the processor learns
+// the outcomes of the tests on its noise (up to about 8000 points of it) and the figure shows a
+// speed that a spectrum seen for the first time, as in the program, never gets.
 void BM_BuildContinuum(benchmark::State& state) {
-  const std::vector<SpectrumPoint> points = noisySpectrum(static_cast<int>(state.range(0)));
+  constexpr unsigned kSpectra = 16;
+  std::vector<std::vector<SpectrumPoint>> spectra;
+  for (unsigned s = 0; s < kSpectra; ++s) {
+    spectra.push_back(noisySpectrum(static_cast<int>(state.range(0)), 2463534242u + 977u * s));
+  }
   auto continuum = std::make_unique<ContinuumPoints>();
+  unsigned turn = 0;
   for (auto _ : state) {
+    const std::vector<SpectrumPoint>& points = spectra[turn++ % kSpectra];
     buildContinuum(points.data(), static_cast<int>(points.size()), *continuum);
     benchmark::DoNotOptimize(continuum->count);
   }

@@ -20,18 +20,23 @@ double chordFluxAt(const SpectrumPoint* points, int a, int b, double x) {
 }
 
 // Indices i in 1 .. n - 2 with a strict rise from i - 1 and no rise to i + 1; returns how many.
+// `maxima` needs room for one entry more than it receives. Every index is written and the count
+// advanced by the test's outcome: on noise the outcome is a coin toss, and a branch on it would
+// be mispredicted at about every other point.
 int findLocalMaxima(const SpectrumPoint* points, int n, int* maxima) {
   int count = 0;
   for (int i = 1; i + 1 < n; ++i) {
     const float y = points[i].flux;
-    if (y > points[i - 1].flux && y >= points[i + 1].flux) maxima[count++] = i;
+    maxima[count] = i;
+    count += (y > points[i - 1].flux) & (y >= points[i + 1].flux);
   }
   return count;
 }
 
 // One thinning pass from `list` (count entries) into `kept`, every decision made against
 // `list` as it stands. The first pass drops a point on its chord too, the later ones only a
-// point below it. Both ends stay. Returns the number kept.
+// point below it. Both ends stay. Returns the number kept. Written without a branch on the
+// decision, as the maxima are.
 int thinningPass(const SpectrumPoint* points, const int* list, int count, int* kept,
                  bool dropOnChord) {
   int out = 0;
@@ -41,7 +46,8 @@ int thinningPass(const SpectrumPoint* points, const int* list, int count, int* k
     const double chord = chordFluxAt(points, list[k - 1], list[k + 1], points[i].wavelength);
     const double y = points[i].flux;
     const bool dropped = dropOnChord ? !(y > chord) : chord > y;
-    if (!dropped) kept[out++] = i;
+    kept[out] = i;
+    out += !dropped;
   }
   kept[out++] = list[count - 1];
   return out;
@@ -50,9 +56,10 @@ int thinningPass(const SpectrumPoint* points, const int* list, int count, int* k
 }  // namespace
 
 void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints& continuum) {
-  // Work areas sized for the most maxima a slot can hold; a spectrum is read where it lies.
-  int current[kMaxLocalMaxima];
-  int next[kMaxLocalMaxima];
+  // Work areas sized for the most maxima a slot can hold, and the one spare entry the scans
+  // write past their last kept index; a spectrum is read where it lies.
+  int current[kMaxLocalMaxima + 1];
+  int next[kMaxLocalMaxima + 1];
   const int n = std::clamp(pointCount, 0, kMaxPoints);
   int count = findLocalMaxima(points, n, current);
   continuum.count = 0;
