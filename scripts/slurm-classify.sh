@@ -17,10 +17,16 @@ list=$1
 out=$2
 shift 2
 
-# Array ids may start at 0 or 1 (or anywhere): the shard is the task's place in the array.
+# Array ids may start at 0 or 1 (or anywhere) and step by more than 1 (--array=1-15:2): the
+# shard is the task's place in the array.
 first=${SLURM_ARRAY_TASK_MIN:-1}
-count=${SLURM_ARRAY_TASK_COUNT:-$((${SLURM_ARRAY_TASK_MAX:-$SLURM_ARRAY_TASK_ID} - first + 1))}
-shard=$((SLURM_ARRAY_TASK_ID - first + 1))
+step=${SLURM_ARRAY_TASK_STEP:-1}
+count=${SLURM_ARRAY_TASK_COUNT:-$(((${SLURM_ARRAY_TASK_MAX:-$SLURM_ARRAY_TASK_ID} - first) / step + 1))}
+if [ $(((SLURM_ARRAY_TASK_ID - first) % step)) -ne 0 ]; then
+  echo "$0: task $SLURM_ARRAY_TASK_ID is not on the array's step of $step from $first" >&2
+  exit 2
+fi
+shard=$(((SLURM_ARRAY_TASK_ID - first) / step + 1))
 
 jobs=()
 [ -n "${SLURM_CPUS_PER_TASK:-}" ] && jobs=(--jobs "$SLURM_CPUS_PER_TASK")

@@ -66,15 +66,32 @@ TEST_F(BatchTest, TheSlurmArrayScriptRunsOneShardPerTask) {
   ASSERT_EQ(classify("--standards-dir standards --out single --summary single.tsv spectra").status,
             0);
   const std::string script = std::string(KORVA_SOURCE_DIR) + "/scripts/slurm-classify.sh";
-  // As Slurm runs an array of 0 .. 2: each task sees its own id and the array's extent.
-  const CommandRun tasks = shell(
-      "ls spectra/*.rec > inputs.txt && for id in 2 0 1; do SLURM_ARRAY_TASK_ID=$id "
-      "SLURM_ARRAY_TASK_MIN=0 SLURM_ARRAY_TASK_COUNT=3 SLURM_CPUS_PER_TASK=2 '" +
-      script + "' inputs.txt survey --standards-dir standards || exit 1; done");
-  ASSERT_EQ(tasks.status, 0) << tasks.err;
-  const CommandRun merged = classify("--merge survey/summaries/*.tsv --summary survey/summary.tsv");
-  ASSERT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(readText(folder / "survey" / "summary.tsv"), readText(folder / "single.tsv"));
+  // As Slurm runs an array: each task sees its own id and the array's extent (and its step,
+  // as for --array=1-5:2).
+  struct Array {
+    const char* survey;
+    const char* ids;
+    const char* extent;
+  };
+  const Array arrays[] = {
+      {"survey", "2 0 1", "SLURM_ARRAY_TASK_MIN=0 SLURM_ARRAY_TASK_COUNT=3"},
+      {"stepped", "5 1 3",
+       "SLURM_ARRAY_TASK_MIN=1 SLURM_ARRAY_TASK_MAX=5 SLURM_ARRAY_TASK_STEP=2 "
+       "SLURM_ARRAY_TASK_COUNT=3"},
+  };
+  for (const Array& array : arrays) {
+    SCOPED_TRACE(array.survey);
+    const std::string survey = array.survey;
+    const CommandRun tasks =
+        shell("ls spectra/*.rec > inputs.txt && for id in " + std::string(array.ids) +
+              "; do SLURM_ARRAY_TASK_ID=$id " + array.extent + " SLURM_CPUS_PER_TASK=2 '" + script +
+              "' inputs.txt " + survey + " --standards-dir standards || exit 1; done");
+    ASSERT_EQ(tasks.status, 0) << tasks.err;
+    const CommandRun merged =
+        classify("--merge " + survey + "/summaries/*.tsv --summary " + survey + "/summary.tsv");
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(readText(folder / survey / "summary.tsv"), readText(folder / "single.tsv"));
+  }
 }
 
 TEST_F(BatchTest, RunsWithNoDisplayAndNoQtPlatform) {

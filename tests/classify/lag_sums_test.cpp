@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -43,6 +44,30 @@ TEST(LagSums, EqualThePlainLoopToTheBitOnRandomData) {
       }
     }
   }
+}
+
+// Squares and sums beyond the largest float: inf (and inf - inf, NaN) must come out of the vector
+// lanes exactly as from the plain loop, at both ends of n.
+TEST(LagSums, EqualThePlainLoopWhenSumsOverflow) {
+  std::mt19937 random(29);
+  std::uniform_real_distribution<float> flux(-3.0f, 3.0f);
+  std::uniform_real_distribution<float> scale(40.0f, 70.0f);
+  int overflowed = 0;
+  for (const int n : {1, 2, 20, 21, 1620, 1621}) {
+    std::vector<float> program(n), standard(n + kMaxLag);
+    for (float& value : program) value = flux(random) * std::exp2(scale(random));
+    for (float& value : standard) value = flux(random) * std::exp2(scale(random));
+    standard[n / 2] = std::numeric_limits<float>::infinity();
+    float sums[kLagCount];
+    accumulateLagSums(program.data(), standard.data(), n, sums);
+    const std::vector<float> expected = plainLagSums(program.data(), standard.data(), n);
+    for (int i = 0; i < kLagCount; ++i) {
+      overflowed += std::isinf(expected[i]) ? 1 : 0;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[i]), std::bit_cast<std::uint32_t>(expected[i]))
+          << "n " << n << " lag " << i - kMaxLag;
+    }
+  }
+  EXPECT_GT(overflowed, 100);  // the case is there
 }
 
 TEST(LagSums, ReadNoStandardSampleBeyondTheLastLag) {

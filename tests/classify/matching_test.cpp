@@ -181,6 +181,12 @@ TEST(Matching, LagFoundWhenEverySumIsLarge) {
   const int lag = findBestLag(*program, *standard, kGridPointCount);
   EXPECT_GE(lag, -kMaxLag);
   EXPECT_LE(lag, kMaxLag);
+
+  // Every sum overflows: no lag is better than another, and the difference is inf.
+  std::fill(std::begin(program->value), std::end(program->value), 1e30f);
+  std::fill(std::begin(standard->value), std::end(standard->value), -1e30f);
+  EXPECT_EQ(findBestLag(*program, *standard, kGridPointCount), 0);
+  EXPECT_TRUE(std::isinf(rmsDifference(*program, *standard, kGridPointCount, 0)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,21 @@ TEST(Report, LinesAsWrittenAndReadBack) {
   EXPECT_FLOAT_EQ(entries[1].value, 0.031234f);
   EXPECT_EQ(entries[1].lag, 20);
   EXPECT_EQ(entries[0].lag, -3);
+}
+
+// A difference that overflowed is written as printf writes it and read past like any other.
+TEST(Report, OverflowedValueWrittenAsInfAndReadPast) {
+  std::string report = reportHeader("star.rec");
+  appendReportLine(report, "hot.rec", std::numeric_limits<float>::infinity(), 0);
+  appendReportLine(report, "near.rec", 0.25f, 1);
+  EXPECT_EQ(report,
+            "autoclass output for: star.rec\n"
+            "             hot.rec inf 0\n"
+            "            near.rec 0.250000 1\n");
+  const std::vector<ReportEntry> entries = parseReport(report);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(rankReport(entries).best, 1);
+  EXPECT_EQ(rankReport(entries).second, -1);
 }
 
 // The header is one line however long: a long input name does not spill into the entries.
