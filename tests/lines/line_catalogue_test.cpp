@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -242,6 +245,55 @@ TEST(DemoCatalogue, LoadsWholeWithinTheClassificationRange) {
       if (j > 0) {
         EXPECT_LT(c.lines[j - 1].wavelength, r.wavelength) << c.name;
       }
+    }
+  }
+}
+
+// Every line of the demo catalogue stands at the laboratory air wavelength of the species its
+// label names, rounded to whole angstrom. Band edges are not lines and are left out.
+TEST(DemoCatalogue, LinesStandAtTheirRoundedAirWavelengths) {
+  const std::map<std::string, std::vector<double>> airAngstrom = {
+      {"H9", {3835.38}},
+      {"H8", {3889.05}},
+      {"Heps", {3970.07}},
+      {"Hdel", {4101.74}},
+      {"Hgam", {4340.47}},
+      {"K", {3933.66}},
+      {"H", {3968.47}},
+      {"CaI", {4226.73}},
+      {"HeI", {3819.61, 4009.26, 4026.19, 4120.82, 4143.76, 4387.93, 4471.48}},
+      {"HeII", {3923.48, 4199.83, 4541.59}},
+      {"Fe", {4045.81, 4063.59, 4143.87, 4250.12, 4260.47, 4325.76, 4383.55, 4404.75}},
+      {"Cr", {4254.33}},
+      {"SrII", {4077.71, 4215.52}},
+      {"FeII", {4173.46, 4233.17}},
+      {"YII", {4374.94}},
+      {"TiII", {4443.80}},
+      {"BaII", {4554.03}},
+      {"SiIV", {4088.86}},
+      {"SiII", {4128.07}},
+      {"CII", {4267.18}},
+      {"MgII", {4481.23}},
+      {"SiIII", {4552.62}},
+      {"EuII", {4205.04}},
+      {"CrII", {4558.65}},
+  };
+  const std::string path = std::string(KORVA_SOURCE_DIR) + "/data/demo/linedata.dat";
+  auto catalogue = std::make_unique<LineCatalogue>();
+  ASSERT_EQ(loadLineCatalogue(*catalogue, nullptr, path.c_str()), 0);
+  for (int i = 0; i < catalogue->classCount; ++i) {
+    const LineClass& c = catalogue->classes[i];
+    for (int j = 0; j < c.lineCount; ++j) {
+      const bool bandEdge =
+          std::string(c.lines[j].lineLabel) == "Band" ||
+          (j + 1 < c.lineCount && std::string(c.lines[j + 1].lineLabel) == "Band");
+      if (bandEdge) continue;
+      const auto known = airAngstrom.find(c.lines[j].lineLabel);
+      ASSERT_NE(known, airAngstrom.end()) << c.name << ": " << c.lines[j].lineLabel;
+      const bool matches = std::ranges::any_of(known->second, [&](double wavelength) {
+        return std::lround(wavelength) == c.lines[j].wavelength;
+      });
+      EXPECT_TRUE(matches) << c.name << ": " << c.lines[j].wavelength << " " << known->first;
     }
   }
 }
