@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/command_table.h"
 #include "app/control_panel.h"
+#include "app/start_catalogue.h"
 #include "lines/class_chooser.h"
 #include "lines/line_catalogue.h"
 #include "plot/plot_window.h"
@@ -70,7 +71,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   if (theShell.plotWindow == nullptr) return -1;
   SetTimer(window, kScrollTimer, kRepeatIntervalMs, nullptr);
   SetTimer(window, kNudgeTimer, kRepeatIntervalMs, nullptr);
-  loadLineCatalogue(theLineCatalogue, window, "linedata.dat");
+  loadStartCatalogue(theLineCatalogue, window, installedDemoCatalogue());
   readSettings(theWorkspace, window);  // may post "Full Width", which runs after creation
   settingsRead = true;
   for (int column : kSlot2NudgeColumns) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks what lands there: the programs, the
-# desktop entry (which must pass desktop-file-validate), the icon, the guide and the demo
-# workspace. The prefix is removed afterwards.
+# Installs the build into a temporary prefix and checks what lands there: the programs (korva and
+# korva-classify, each answering from the prefix with no display), the desktop entry (which must
+# pass desktop-file-validate), the icon, the guide with the batch guide, and the demo workspace.
+# The prefix is removed afterwards.
 # Usage: tools/check-install.sh source-dir build-dir
 set -u
 source_dir=${1:?usage: tools/check-install.sh source-dir build-dir}
@@ -25,12 +26,11 @@ need() {  # test flag, path under the prefix
 }
 
 need -x bin/korva
-if [ -n "$(find "$build_dir" -name korva-classify -type f -perm -u+x -print -quit)" ]; then
-  need -x bin/korva-classify
-fi
+need -x bin/korva-classify
 need -f share/applications/korva.desktop
 need -f share/icons/hicolor/scalable/apps/korva.svg
 need -f share/korva/docs/guide.md
+need -f share/korva/docs/batch.md
 for image in "$source_dir"/docs/images/*.png; do
   [ -e "$image" ] && need -f "share/korva/docs/images/$(basename "$image")"
 done
@@ -44,11 +44,17 @@ if ! desktop-file-validate "$prefix/share/applications/korva.desktop"; then
 fi
 icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/korva.desktop")
 [ "$icon" = korva ] || { echo "FAIL: the entry names the icon '$icon'"; fail=1; }
-if ! env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$prefix/bin/korva" --version \
-    >/dev/null; then
+# Both programs answer from the prefix with no display at all.
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$@"; }
+if ! no_display "$prefix/bin/korva" --version >/dev/null; then
   echo "FAIL: the installed korva does not answer --version"
   fail=1
 fi
+if ! no_display "$prefix/bin/korva-classify" --help >"$work/classify-help.txt" ||
+    ! grep -q '^usage: korva-classify' "$work/classify-help.txt"; then
+  echo "FAIL: the installed korva-classify does not answer --help"
+  fail=1
+fi
 
-[ "$fail" -eq 0 ] && echo "The install holds the program, its desktop entry, icon, guide and demo."
+[ "$fail" -eq 0 ] && echo "The install holds both programs, the desktop entry, icon, guides and demo."
 exit "$fail"

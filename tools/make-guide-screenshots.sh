@@ -125,22 +125,24 @@ press() {  # x y width
   click $(($1 + $3 / 2)) $(($2 + 10))
 }
 
-# The whole main window (and whatever dialog stands over it).
-shot() {  # name
-  timeout 10 import -window root -crop 800x600+0+0 +repage "$images/$1.png" ||
+# The main window (and whatever dialog stands over it), or the area given.
+shot() {  # name [WxH+X+Y]
+  timeout 10 import -window root -crop "${2:-800x600+0+0}" +repage "$images/$1.png" ||
     fail "could not take the screenshot $1"
   [ -s "$images/$1.png" ] || fail "empty screenshot $1"
   echo "  $1.png"
 }
 
-# Closes every dialog with Escape: a message box or a save dialog ends without side effects.
+# Closes every dialog with Escape: a message box or a save dialog ends without side effects. The
+# key goes in as typed on the keyboard, to the focused dialog: a key event sent straight to a
+# window that then closes leaves Qt without the dialogs it opens later.
 dismiss_dialogs() {
   local window
   for _ in 1 2 3 4 5; do
     window=$(dialogs | head -n 1)
     [ -z "$window" ] && return 0
     x windowfocus --sync "$window" 2>/dev/null
-    x key --window "$window" Escape 2>/dev/null
+    x key Escape 2>/dev/null
     settle
   done
   await_no_dialog || fail "a dialog would not close during: $step"
@@ -163,20 +165,10 @@ begin() {
   alive
 }
 
-# The program star of the worked session: a star of the demo named for its standards list, or
-# else the solar-type demo spectrum.
-program_star=""
-for candidate in "$work"/workspace/*.rec "$work"/workspace/*.nor; do
-  name=$(basename "$candidate")
-  case "$name" in stan.rec | stan.nor) continue ;; esac
-  [ -f "$candidate" ] && { program_star=$name; break; }
-done
-if [ -z "$program_star" ]; then
-  for candidate in "$work"/workspace/g2v_demo.txt "$work"/workspace/*.txt; do
-    [ -f "$candidate" ] && { program_star=$(basename "$candidate"); break; }
-  done
-fi
-[ -n "$program_star" ] || fail "the demo workspace holds no spectrum"
+# The program star of the worked session: the demo's normalised F8 dwarf, whose sloping
+# continuum shows what rectification does and whose lines match the catalogue's classes.
+program_star=hd_f8v.nor
+[ -f "$work/workspace/$program_star" ] || fail "the demo workspace holds no $program_star"
 
 step="start"
 (cd "$work/workspace" && exec "$korva") >"$work/korva.log" 2>&1 &
@@ -205,6 +197,24 @@ plot_right=767
 plot_top=127
 plot_bottom=532
 
+# The x of a wavelength in the view fitted to the demo star, 3700 to 4800 angstrom.
+wavelength_x() {  # angstrom
+  echo $((plot_left + ($1 - 3700) * (plot_right - plot_left) / 1100))
+}
+
+# The y of File 1's (red) curve in a column of the plot, read off the screen, so a click can land
+# on the curve whatever the flux scale.
+curve_y() {  # x
+  timeout 10 import -window root "$work/probe.png" || fail "could not read the screen"
+  local y
+  y=$(timeout 10 convert "$work/probe.png" -crop "1x$((plot_bottom - plot_top))+$1+$plot_top" \
+        +repage -depth 8 txt:- |
+      sed -n 's/^0,\([0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
+      awk '$2 > 180 && $3 < 100 && $4 < 100 { print $1; exit }')
+  [ -n "$y" ] || fail "no curve in column $1 during: $step"
+  echo $((plot_top + y))
+}
+
 begin "open the program star $program_star into File 1"
 press 90 80 20  # "o" of slot 0
 answer_file_dialog "$program_star"
@@ -214,19 +224,19 @@ shot window
 
 begin "Normalize"
 press 200 0 90
+pick_x=$(wavelength_x 4520)  # a point of the continuum instead of the highest one
+click "$pick_x" "$(curve_y "$pick_x")"
 shot normalize
 press 370 0 70  # "Accept", then close its save dialog
 dismiss_dialogs
-shot normalized
 
 begin "Rectify"
 press 290 0 80
-click 475 $((plot_top + 20))  # a continuum point of our own
+point_x=$(wavelength_x 4060)  # a continuum point of our own, over a stretch between maxima
+click "$point_x" $(($(curve_y "$point_x") - 12))
 shot rectify
 press 370 0 70
 dismiss_dialogs
-press 170 40 30  # "Up" twice: the rectified level of 1.0 comes into view
-press 170 40 30
 shot rectified
 
 begin "Smooth"
@@ -236,23 +246,25 @@ shot smooth
 
 begin "Mouse Scale"
 press 0 0 100
-click 330 $((plot_top + 10))
-x mousemove 520 $((plot_bottom - 40)) || fail "xdotool could not move the pointer"
+click "$(wavelength_x 3880)" $((plot_top + 10))
+x mousemove "$(wavelength_x 4050)" $((plot_bottom - 60)) || fail "xdotool could not move the pointer"
 settle
-x mousemove 540 $((plot_bottom - 30))
+x mousemove "$(wavelength_x 4120)" $((plot_bottom - 30))
 settle
 shot mouse-scale
-click 540 $((plot_bottom - 30))
+click "$(wavelength_x 4120)" $((plot_bottom - 30))
 shot zoomed
 press 100 0 100  # "Reset Scale"
 
 begin "ZEPH"
 press 170 20 80
 if chooser=$(await_dialog 3); then
-  shot class-chooser
   geometry=$(x getwindowgeometry --shell "$chooser")
   left=$(sed -n 's/^X=//p' <<<"$geometry")
   top=$(sed -n 's/^Y=//p' <<<"$geometry")
+  width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  shot class-chooser "${width}x${height}+${left}+${top}"
   click $((left + 25)) $((top + 60))    # the first class, at 10,30 dialog units
   click $((left + 180)) $((top + 288))  # "OK", at 95,170 dialog units
   await_no_dialog || dismiss_dialogs
@@ -268,13 +280,13 @@ begin "line help"
 click 470 300 3
 shot line-help
 dismiss_dialogs
+press 170 20 80  # "ZEPH" again: the lines go
 
 begin "Auto"
 press 90 140 20  # "o" of slot 1
 answer_file_dialog "$program_star"
-for _ in 1 2 3 4 5; do press 70 420 20; done  # offset "u": 0.5, so the three spectra stand apart
-press 250 20 70                              # "Auto"
-sleep 1  # the run works inside the command; give it time before the picture
+press 250 20 70  # "Auto"; the demo's korva.ini sets the offset 0.5, so the spectra stand apart
+sleep 1          # the run works inside the command; give it time before the picture
 settle
 if [ -n "$(dialogs)" ]; then
   shot auto-message

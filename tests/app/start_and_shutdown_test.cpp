@@ -24,7 +24,10 @@ using StartWithoutFiles = MainWindowTest;
 
 TEST_F(StartWithoutFiles, ReportsTheMissingCatalogueAndStartsWithStartValues) {
   ASSERT_EQ(startMessageBoxes.size(), 1u);
-  EXPECT_EQ(startMessageBoxes[0].text, "Error opening line data file linedata.dat");
+  EXPECT_EQ(startMessageBoxes[0].text.rfind("Error opening line data file linedata.dat\n", 0), 0u)
+      << startMessageBoxes[0].text;
+  EXPECT_NE(startMessageBoxes[0].text.find(startDirectory.filename().string()), std::string::npos)
+      << "names the folder it looked in";
   EXPECT_EQ(startMessageBoxes[0].caption, "File error!");
   EXPECT_EQ(startMessageBoxes[0].owner, mainWindow);
   EXPECT_EQ(theLineCatalogue.classCount, 0);

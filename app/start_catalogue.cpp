@@ -1,0 +1,57 @@
+#include "app/start_catalogue.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCatalogueName = "linedata.dat";
+
+bool canRead(const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "r");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+std::string startFolder() {
+  std::error_code error;
+  const fs::path folder = fs::current_path(error);
+  return error ? std::string("(the current folder)") : folder.string();
+}
+
+}  // namespace
+
+fs::path installedDemoCatalogue() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error || program.empty()) return {};
+  return (program.parent_path() / KORVA_SHARE_FROM_BIN / "demo" / kCatalogueName)
+      .lexically_normal();
+}
+
+void loadStartCatalogue(LineCatalogue& catalogue, HWND owner, const fs::path& demoCatalogue) {
+  if (canRead(kCatalogueName)) {
+    loadLineCatalogue(catalogue, owner, kCatalogueName);
+    return;
+  }
+  catalogue = LineCatalogue{};
+  std::error_code error;
+  if (!demoCatalogue.empty() && fs::is_regular_file(demoCatalogue, error)) {
+    const std::string question = std::string("There is no ") + kCatalogueName +
+                                 " in the folder KORVA was started in:\n" + startFolder() +
+                                 "\n\nUse the line catalogue of the installed demo workspace?\n" +
+                                 demoCatalogue.string();
+    if (MessageBoxA(owner, question.c_str(), "Line catalogue", MB_YESNO) == IDYES) {
+      loadLineCatalogue(catalogue, owner, demoCatalogue.c_str());
+    }
+    return;
+  }
+  const std::string text = std::string("Error opening line data file ") + kCatalogueName +
+                           "\n\nKORVA reads it from the folder it is started in:\n" +
+                           startFolder() + "\nStart KORVA in your workspace folder.";
+  MessageBoxA(owner, text.c_str(), "File error!", MB_OK);
+}
