@@ -107,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       require(sameSample(slot.sourcePoints[i], fits[i]), "FITS value");
     return 0;
   }
-  require(readSpectrumFile(*workspace, 1, scratchPath.c_str(), nullptr) == 1, "file read");
+  // A text without a sample is refused and leaves the slot as it was.
+  require(readSpectrumFile(*workspace, 1, scratchPath.c_str(), nullptr) == (count > 0 ? 1 : -1),
+          "file read");
   require(slot.pointCount == (count > 0 ? count : before), "file sample count");
   for (int i = 0; i < count; ++i)
     require(sameSample(slot.sourcePoints[i], samples[i]), "file value");

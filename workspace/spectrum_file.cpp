@@ -92,6 +92,14 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
     return -1;
   }
   file.reset();
+  // A file without a sample (empty, prose, binary) must not leave the slot looking loaded under
+  // its name while it still holds the points of an earlier file.
+  if (parse.count == 0) {
+    const std::string text =
+        std::string(path) + "\nholds no spectrum: no line begins with two numbers.";
+    MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
+    return -1;
+  }
 
   // Told before the slot changes: the plot may repaint while the box is up, and must not find a
   // slot holding new points that are not yet rebuilt for display.
@@ -102,10 +110,8 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
     MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
   }
   SpectrumSlot& target = ws.slots[slot];
-  if (parse.count > 0) {
-    std::memcpy(target.sourcePoints, samples.get(), sizeof(SpectrumPoint) * parse.count);
-    target.pointCount = parse.count;
-  }
+  std::memcpy(target.sourcePoints, samples.get(), sizeof(SpectrumPoint) * parse.count);
+  target.pointCount = parse.count;
   target.loaded = 1;
   return slot;
 }

@@ -26,7 +26,10 @@ TEST(MalformedCorpus, EveryKeptInputReadsLikeTheReferenceReader) {
     if (expected.size() > kMaxPoints) expected.resize(kMaxPoints);
 
     resetWorkspace(*ws);
-    ASSERT_EQ(readSpectrumFile(*ws, 1, entry.path().c_str(), nullptr), 1) << entry.path();
+    // A text without a sample is refused and leaves the slot empty.
+    const int expectedResult = expected.empty() ? -1 : 1;
+    ASSERT_EQ(readSpectrumFile(*ws, 1, entry.path().c_str(), nullptr), expectedResult)
+        << entry.path();
     const SpectrumSlot& slot = ws->slots[1];
     ASSERT_EQ(static_cast<std::size_t>(slot.pointCount), expected.size()) << entry.path();
     for (std::size_t j = 0; j < expected.size(); ++j) {

@@ -298,15 +298,35 @@ TEST_F(SlotCommandsTest, ClearKeepsThePointsAndNameAndPostsResetScale) {
   EXPECT_GT(platform_testing::paintCount(plot_), plotPaints);
 }
 
-TEST_F(SlotCommandsTest, FileWithoutDataAfterClearShowsThePreviousSpectrumUnderTheNewName) {
-  open(1, writeSpectrum("star.dat", "4000 1\n4100 2\n"));
+// Refused like a file that cannot be opened, whether the slot was loaded, cleared or never used:
+// the earlier spectrum never shows again under the new name. Auto's loads take the same way.
+TEST_F(SlotCommandsTest, FileWithoutDataIsRefusedAndTheSlotStaysAsItWas) {
+  open(0, writeSpectrum("star.dat", "4000 1\n4100 2\n"));
+  open(1, writeSpectrum("other.dat", "4000 3\n4100 4\n"));
   run(321);
-  open(1, writeSpectrum("notes.txt", "# nothing here\n"));
-  EXPECT_EQ(ws_->slots[1].loaded, 1);
-  EXPECT_EQ(ws_->slots[1].pointCount, 2);
-  EXPECT_EQ(ws_->slots[1].plotPoints[1].wavelength, 4100.0f);
-  EXPECT_STREQ(ws_->slots[1].label, "notes.txt");
-  EXPECT_EQ(labelControlText(1), "notes.txt");
+  const fs::path notes = writeSpectrum("notes.txt", "# nothing here\n");
+  const ViewWindow view = ws_->view;
+  platform_testing::clearMessageBoxes();
+  open(0, notes);
+  open(1, notes);
+  EXPECT_FALSE(loadSpectrumIntoSlot(*ws_, 2, notes.c_str(), main_, plot_));
+  EXPECT_EQ(ws_->slots[0].loaded, 1);
+  EXPECT_STREQ(ws_->slots[0].label, "star.dat");
+  EXPECT_EQ(labelControlText(0), "star.dat");
+  EXPECT_EQ(ws_->slots[1].loaded, 0);
+  EXPECT_STREQ(ws_->slots[1].label, "other.dat");
+  EXPECT_EQ(labelControlText(1), "File 2");
+  EXPECT_EQ(ws_->slots[2].loaded, 0);
+  EXPECT_EQ(ws_->slots[2].label[0], '\0');
+  EXPECT_EQ(labelControlText(2), "File 3");
+  EXPECT_TRUE(deltaShown());
+  EXPECT_EQ(ws_->view.xSpan, view.xSpan);
+  EXPECT_EQ(ws_->view.ySpan, view.ySpan);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 3u);
+  for (const auto& box : platform_testing::messageBoxes()) {
+    EXPECT_EQ(box.text, notes.string() + "\nholds no spectrum: no line begins with two numbers.");
+    EXPECT_EQ(box.owner, main_);
+  }
 }
 
 TEST_F(SlotCommandsTest, SlotTwoSwapsItsNudgesWithDelta) {

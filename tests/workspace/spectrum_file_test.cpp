@@ -111,18 +111,26 @@ TEST_F(SpectrumFileTest, WindowsLineEndsReadLikeUnixOnes) {
   expectSamples(samplesOf(2), kMixedLinesSamples);
 }
 
-TEST_F(SpectrumFileTest, FileWithoutDataLinesKeepsThePreviousPoints) {
+TEST_F(SpectrumFileTest, FileWithoutDataLinesIsRefusedAndChangesNothing) {
   giveEarlierSpectrum(1);
   const std::vector<SpectrumPoint> earlier = samplesOf(1);
-  EXPECT_EQ(read(1, fixture("comments_only.dat")), 1);
-  EXPECT_EQ(ws_->slots[1].loaded, 1);
-  expectSamples(samplesOf(1), earlier);
   writeBytes(dir_ / "empty.dat", "");
-  ws_->slots[1].loaded = 0;
-  EXPECT_EQ(read(1, dir_ / "empty.dat"), 1);
-  EXPECT_EQ(ws_->slots[1].loaded, 1);
-  expectSamples(samplesOf(1), earlier);
-  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  writeBytes(dir_ / "prose.txt", "Observing log\nseeing 1.2 arcsec\n4861.33,0.95\n3801 nan\n");
+  writeBytes(dir_ / "binary.bin", std::string("\x7f"
+                                              "ELF\0\x01\x02\xff\xfe\n\0\0",
+                                              13));
+  for (const fs::path& path : {fixture("comments_only.dat"), dir_ / "empty.dat", dir_ / "prose.txt",
+                               dir_ / "binary.bin"}) {
+    platform_testing::clearMessageBoxes();
+    EXPECT_EQ(read(1, path), -1) << path;
+    EXPECT_EQ(ws_->slots[1].loaded, 0) << path;
+    expectSamples(samplesOf(1), earlier);
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u) << path;
+    const platform_testing::MessageBoxRecord& box = platform_testing::messageBoxes()[0];
+    EXPECT_EQ(box.text, path.string() + "\nholds no spectrum: no line begins with two numbers.");
+    EXPECT_EQ(box.caption, "Read Error!");
+    EXPECT_EQ(box.owner, fakeOwner());
+  }
 }
 
 TEST_F(SpectrumFileTest, UnreadableFilesShowTheReadErrorAndChangeNothing) {
