@@ -84,7 +84,10 @@ void drawYAxis(const PlotPaint& paint, const ViewWindow& view) {
   if (view.ySpan == 0) return;
   const long long top = static_cast<long long>(view.yOrigin) + view.ySpan;  // tenths
   const long long step = top <= 20 ? 1 : top <= 1000 ? 10 : top <= 10000 ? 100 : 10000;
-  const bool labelled = top <= 20;
+  // Labelled ticks that outnumber the rows of the frame would be written over one another, so a
+  // view that deep (a bad pixel far below the data) keeps its ticks but shows no labels.
+  const long long rows = frameBottom(paint.height) - frameTop(paint.height);
+  const bool labelled = top <= 20 && view.ySpan / step < rows;
   const auto rowOf = [&](long long d) {
     return tenthsToY(view, paint.height, static_cast<double>(d));
   };
@@ -92,7 +95,9 @@ void drawYAxis(const PlotPaint& paint, const ViewWindow& view) {
     line(paint.dc, left - 4, y, left + 4, y);
     if (labelled) {
       char label[48];
-      const float value = static_cast<float>(d * 0.1 + 0.00001);
+      // Formed in double: a float cannot tell tenths apart beyond some half a million, and
+      // below that both print the same digits.
+      const double value = d * 0.1 + 0.00001;
       const int length = std::snprintf(label, sizeof label, "%3.1f", value);
       text(paint.dc, left - 30, y - 8, label, length);
     }

@@ -14,5 +14,6 @@ void drawReadout(const PlotPaint& paint, const PlotState& state);
 void drawXAxis(const PlotPaint& paint, const ViewWindow& view);
 
 // Draws the vertical axis and the y ticks; the ticks are labelled in the current font while the
-// view's top is at most 2.0 flux units. A view with a ySpan of 0 gets the axis alone.
+// view's top is at most 2.0 flux units and the frame has a row for each of them. A view with a
+// ySpan of 0 gets the axis alone.
 void drawYAxis(const PlotPaint& paint, const ViewWindow& view);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -44,6 +45,22 @@ int rangeHeight(double yMin, double yMax) {
     return clampToInt((static_cast<std::int64_t>(truncateToInt(yMax - yMin)) + 1) * 10);
   }
   return 10;
+}
+
+// A flux window from bounds beyond what whole tenths in an int can hold (a bad pixel written as
+// -1e30, say) cannot follow the rules above: their origin or height saturates and the window
+// ends up far from every ordinary sample. Such a window keeps the largest flux at its top and
+// reaches down as far as the int range allows.
+void saturatedFluxWindow(double yMin, double yMax, ViewWindow& view) {
+  const double topTenths = std::ceil(yMax * 10.0);
+  const bool beyond = yMin * 10.0 < INT_MIN || topTenths > INT_MAX ||
+                      static_cast<std::int64_t>(view.yOrigin) + view.ySpan > INT_MAX ||
+                      view.ySpan == INT_MAX;
+  if (!beyond) return;
+  const std::int64_t top = truncateToInt(topTenths);
+  const std::int64_t origin = std::max<std::int64_t>(INT_MIN, top - INT_MAX);
+  view.yOrigin = static_cast<int>(origin);
+  view.ySpan = static_cast<int>(top - origin);
 }
 
 // Counts, stacks and measures the loaded slots, starting from the given extreme values.
@@ -113,6 +130,7 @@ void resetView(Workspace& ws) {
   if (ws.view.xSpan == 0) wavelengthWindow(b.xMax, b.xMin, ws.view);
   ws.view.yOrigin = clampToInt(static_cast<std::int64_t>(truncateToInt(b.yMin)) * 10);
   ws.view.ySpan = rangeHeight(b.yMin, b.yMax);
+  saturatedFluxWindow(b.yMin, b.yMax, ws.view);
 }
 
 void fitView(Workspace& ws) {
@@ -132,4 +150,5 @@ void fitView(Workspace& ws) {
   }
   // A largest flux near or below 0 gives no height from the rule above; the range then decides.
   if (ws.view.ySpan < 1) ws.view.ySpan = rangeHeight(yMin, yMax);
+  saturatedFluxWindow(yMin, yMax, ws.view);
 }

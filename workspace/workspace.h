@@ -85,8 +85,10 @@ void rebuildPlotPoints(Workspace& ws);
 void recomputeBounds(Workspace& ws);
 
 // Visible window from the bounds; the height from the flux range, at least 10 tenths. Bounds
-// beyond the int range saturate. A width of 0 (a descending spectrum) is taken from the bounds
-// the other way round; the negative width of an empty workspace stays.
+// beyond the int range saturate; a flux window that cannot then hold the data keeps the largest
+// flux at its top and reaches down as far as the int range allows. A width of 0 (a descending
+// spectrum) is taken from the bounds the other way round; the negative width of an empty workspace
+// stays.
 void resetView(Workspace& ws);
 
 // Visible window from the bounds; the height from the largest flux. The width follows the

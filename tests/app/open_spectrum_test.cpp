@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/app/main_window_fixture.h"
@@ -100,6 +102,27 @@ TEST_F(OpenSpectrum, CommentLinesAtTheTopAreSkipped) {
   command(319);
   EXPECT_EQ(theWorkspace.slots[3].pointCount, 1000);
   EXPECT_FLOAT_EQ(theWorkspace.slots[3].sourcePoints[0].wavelength, 3700.0f);
+}
+
+// A bad pixel written as -1e30 beside nan and inf lines: the view keeps the ordinary samples at
+// its top and reaches down as far as it can, the curve is drawn, and no label is garbage.
+TEST_F(OpenSpectrum, BadPixelFluxKeepsTheSpectrumInViewWithSoundLabels) {
+  const std::filesystem::path file = startDirectory / "nanfile.txt";
+  std::ofstream(file) << "3800 1.0\n3801 nan\n3802 inf\n3803 -1e30\n3804 0.5\n";
+  platform_testing::answerFileDialog(file.string());
+  for (const int command_ : {316, 201}) {  // the open's fitView, then Reset Scale's resetView
+    command(command_);
+    platform_testing::runUntilIdle();
+    EXPECT_EQ(theWorkspace.slots[0].pointCount, 3);
+    EXPECT_EQ(theWorkspace.view, (ViewWindow{3800, 200, 10 - INT_MAX, INT_MAX})) << command_;
+    const DisplayList& paint = platform_testing::lastPaint(theShell.plotWindow);
+    int curveLines = 0;
+    for (const DrawCommand& c : paint.commands) {
+      curveLines += c.op == DrawOp::LineTo && c.pen.color == RGB(255, 0, 0);
+      EXPECT_EQ(c.text.find("214748"), std::string::npos) << c.text;
+    }
+    EXPECT_GE(curveLines, 1) << command_;
+  }
 }
 
 // A start directory longer than the field holds is left empty, not cut to a path that names

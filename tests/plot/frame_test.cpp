@@ -143,6 +143,24 @@ TEST_F(Frame, NegativeOriginGivesNegativeLabels) {
                                               "0.2", "0.3", "0.4", "0.5"}));
 }
 
+// Far below 0 each label still reads its own tenth; a view deeper than the frame has rows for
+// its labelled ticks keeps the ticks and shows no label.
+TEST_F(Frame, DeepViewsGiveExactLabelsOrNone) {
+  createPlot(1000, 800);
+  theWorkspace.view = {3800, 800, -50000000, 2};
+  EXPECT_EQ(textsInFont(paint(), 0),
+            (std::vector<std::string>{"-5000000.0", "-4999999.9", "-4999999.8"}));
+  theWorkspace.view = {3800, 800, 10 - std::numeric_limits<int>::max(),
+                       std::numeric_limits<int>::max()};
+  const DisplayList& deep = paint();
+  EXPECT_TRUE(textsInFont(deep, 0).empty());
+  EXPECT_GT(yTicks(deep, 1000).size(), 1u);
+  theWorkspace.view = {3800, 800, -579, 599};  // 600 ticks on 600 rows: each its own
+  EXPECT_EQ(textsInFont(paint(), 0).size(), 600u);
+  theWorkspace.view = {3800, 800, -580, 600};
+  EXPECT_TRUE(textsInFont(paint(), 0).empty());
+}
+
 TEST_F(Frame, NoSlotLoadedDrawsTheAxesWithoutXTicks) {
   // The reset view of an empty workspace.
   createPlot(1000, 800);

@@ -185,14 +185,32 @@ TEST_F(WorkspaceTest, FitViewNeverGivesAnEmptyHeight) {
   }
 }
 
-TEST_F(WorkspaceTest, HugeValuesSaturateInsteadOfOverflowing) {
-  ws_->bounds = {-3.0e38f, 3.0e38f, -1.0e30f, 1.0e30f};
-  resetView(*ws_);
-  EXPECT_EQ(ws_->view.yOrigin, INT_MIN);
-  EXPECT_EQ(ws_->view.ySpan, INT_MAX);
-  EXPECT_GT(ws_->view.xSpan, 0);
-  fitView(*ws_);
-  EXPECT_EQ(ws_->view.ySpan, INT_MAX);
+// Fluxes beyond what whole tenths in an int hold: the window keeps the largest flux at its top
+// and reaches down as far as the int range allows, from either rule.
+TEST_F(WorkspaceTest, HugeValuesSaturateAndKeepTheLargestFluxInView) {
+  const struct {
+    const char* what;
+    DataBounds bounds;
+    int yOrigin;
+    int ySpan;
+  } cases[] = {
+      {"both ends huge", {-3.0e38f, 3.0e38f, -1.0e30f, 1.0e30f}, 0, INT_MAX},
+      {"a bad pixel below", {3800.0f, 3804.0f, -1.0e30f, 1.0f}, 10 - INT_MAX, INT_MAX},
+      {"a bad pixel below negative data",
+       {3800.0f, 3804.0f, -1.0e30f, -0.55f},
+       INT_MIN,
+       INT_MAX - 4},  // the top at -0.5
+      {"a hot pixel above", {3800.0f, 3804.0f, 0.5f, 1.0e30f}, 0, INT_MAX},
+  };
+  for (const auto& c : cases) {
+    for (void (*rule)(Workspace&) : {&resetView, &fitView}) {
+      ws_->bounds = c.bounds;
+      rule(*ws_);
+      EXPECT_EQ(ws_->view.yOrigin, c.yOrigin) << c.what;
+      EXPECT_EQ(ws_->view.ySpan, c.ySpan) << c.what;
+      EXPECT_GT(ws_->view.xSpan, 0) << c.what;
+    }
+  }
 }
 
 }  // namespace
