@@ -104,7 +104,10 @@ const char* batchUsage() {
 
 Classifies each program spectrum against every standard of a standards list, writes the
 report that "Auto" writes for it and a tab-separated summary table. A FOLDER stands
-for the files in it (not hidden ones, not reports).
+for the regular files in it, leaving out hidden ones and the files a workspace holds
+besides spectra: stan.rec, stan.nor, korva.ini, linedata.dat and reports (*.acor, *.acon,
+any name ending in ".aco" and a letter). A SPECTRUM named here or in --from-list is taken
+as given, whatever its name.
 
   --from-list FILE        program spectra named one a line, besides the arguments
   --standards-list FILE   the standards list for every input; without it, stan.nor in the
@@ -121,6 +124,7 @@ for the files in it (not hidden ones, not reports).
   --help                  this text
 
 Exit status: 0 when every input was classified, 1 when some failed (each named on standard
-error), 2 for bad usage, an unreadable or empty list, or an output folder that cannot be written.
+error), 2 for bad usage, an unreadable or empty list, a list none of whose standards can be
+read from --standards-dir, or an output folder that cannot be written.
 )";
 }

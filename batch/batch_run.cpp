@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "batch/batch_options.h"
@@ -99,8 +100,18 @@ int runMerge(const BatchOptions& options) {
     if (!parseSummary(text, rows, error)) return runError(path + ": " + error);
   }
   std::vector<SummaryRow> merged;
+  std::vector<std::string> repeated;
   std::string error;
-  if (!mergeSummaryRows(std::move(rows), merged, error)) return runError(error);
+  if (!mergeSummaryRows(std::move(rows), merged, repeated, error)) return runError(error);
+  // Kept once, but said: a summary given twice may stand where a forgotten shard belongs.
+  if (repeated.size() == 1) {
+    std::cerr << "korva-classify: warning: " << repeated.front()
+              << " appears more than once in the summaries; it is kept once\n";
+  } else if (!repeated.empty()) {
+    std::cerr << "korva-classify: warning: " << repeated.size()
+              << " inputs appear more than once in the summaries, each kept once (the first: "
+              << repeated.front() << ")\n";
+  }
   if (!writeSummary(options.summary, formatSummary(merged))) {
     return runError("cannot write the summary " + options.summary);
   }
@@ -132,9 +143,10 @@ std::string baseName(const std::string& path) {
 }
 
 struct PlannedInput {
-  std::string path;        // as given
+  std::string path;        // as given, in its normal form
   std::string name;        // the file's name: the report's first line and its name's source
   std::string reportPath;  // in the output folder
+  const std::string* listPath;
   const std::vector<std::string>* standards;  // the list's names, in list order
 };
 
@@ -162,10 +174,21 @@ struct Outcome {
   SummaryRow row;
 };
 
-std::string failureText(RunFailure failure) {
-  switch (failure) {
-    case RunFailure::InputUnreadable:
-      return "cannot be read";
+// Why a spectrum gave nothing to read, as the end of a message; empty when the reader cannot say.
+std::string readFailureReason(const ComparisonRead& read) {
+  if (read.notPlainFile) return "it is not a regular file";
+  if (read.errorNumber == 0) return {};
+  std::string reason = std::generic_category().message(read.errorNumber);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+  return reason;
+}
+
+std::string failureText(const ProgramOnGrid& onGrid) {
+  switch (onGrid.failure) {
+    case RunFailure::InputUnreadable: {
+      const std::string reason = readFailureReason(onGrid.read);
+      return reason.empty() ? "cannot be read" : "cannot be read: " + reason;
+    }
     case RunFailure::InputTooShort:
       return "has fewer than two points";
     case RunFailure::InputOutsideGrid:
@@ -196,7 +219,7 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
   if (onGrid.failure != RunFailure::None) {
-    failure = failureText(onGrid.failure);
+    failure = failureText(onGrid);
     return false;
   }
   classification.report = reportHeader(input.name);
@@ -222,7 +245,7 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
   }
   std::map<std::string, std::string> reportOwner;
   for (const std::string& path : inputs) {
-    PlannedInput input{path, baseName(path), {}, nullptr};
+    PlannedInput input{path, baseName(path), {}, nullptr, nullptr};
     const ReportNames names = reportNamesFor(input.name);
     const std::string listPath =
         options.standardsList.empty() ? names.listName : options.standardsList;
@@ -239,6 +262,7 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
         return false;
       }
     }
+    input.listPath = &list->first;
     input.standards = &list->second;
     input.reportPath = options.outDir + "/" + names.reportName;
     const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
@@ -259,28 +283,70 @@ bool outputsWritable(const BatchOptions& options, std::string& error) {
   return outputFolderWritable(summaryFolder.empty() ? "." : summaryFolder.string(), error);
 }
 
-// Reads the standards the inputs use, once each, naming those that cannot be compared. Returns
-// whether all can.
+std::string standardsFolderText(const std::string& folder) {
+  return folder == "." ? "the current folder" : folder;
+}
+
+// Reads the standards the inputs use, once each. A list of which no standard can be compared
+// stops the run before any work (false, reasons said): a forgotten --standards-dir would
+// otherwise replace every report with an empty one. Otherwise names those that cannot be
+// compared, which are left out as Auto leaves them out, and tells whether all can.
 bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
-                          int threads, Messages& messages, StandardLibrary& library) {
+                          int threads, Messages& messages, StandardLibrary& library,
+                          bool& allUsable) {
+  std::vector<const PlannedInput*> listUsers;  // one input for each list in use
   std::vector<std::string> names;
-  std::vector<const std::vector<std::string>*> used;
   for (const PlannedInput& input : inputs) {
-    if (std::find(used.begin(), used.end(), input.standards) != used.end()) continue;
-    used.push_back(input.standards);
+    if (std::any_of(listUsers.begin(), listUsers.end(),
+                    [&](const PlannedInput* user) { return user->standards == input.standards; })) {
+      continue;
+    }
+    listUsers.push_back(&input);
     names.insert(names.end(), input.standards->begin(), input.standards->end());
   }
   library = prepareStandards(names, options.standardsDir, threads);
-  bool allUsable = true;
+  const auto statusOf = [&](const std::string& name) {
+    return library.byName.at(name)->outcome.status;
+  };
+  const auto sayUnusable = [&](const std::string& name, const std::string& ending) {
+    const StandardOutcome& standard = library.byName.at(name)->outcome;
+    messages.say("standard " + normalPath(standard.path) + ": " +
+                 standardFailureText(standard.status) + ending);
+  };
+  bool listsUsable = true;
+  for (const PlannedInput* user : listUsers) {
+    const std::set<std::string> distinct(user->standards->begin(), user->standards->end());
+    if (std::any_of(distinct.begin(), distinct.end(), [&](const std::string& name) {
+          return statusOf(name) == StandardStatus::Compared;
+        })) {
+      continue;
+    }
+    listsUsable = false;
+    const std::string standards =
+        distinct.size() == 1
+            ? "the one standard of " + *user->listPath
+            : "none of the " + std::to_string(distinct.size()) + " standards of " + *user->listPath;
+    const std::string folder = standardsFolderText(options.standardsDir);
+    if (std::all_of(distinct.begin(), distinct.end(), [&](const std::string& name) {
+          return statusOf(name) == StandardStatus::CannotOpen;
+        })) {
+      messages.say(standards + (distinct.size() == 1 ? " could not" : " could") + " be read from " +
+                   folder + "; give the folder with --standards-dir");
+      continue;
+    }
+    for (const std::string& name : distinct) sayUnusable(name, "");
+    messages.say(standards + " in " + folder + (distinct.size() == 1 ? " cannot" : " can") +
+                 " be compared");
+  }
+  if (!listsUsable) return false;
+  allUsable = true;
   std::set<std::string> named;
   for (const std::string& name : names) {
-    const StandardOutcome& standard = library.byName.at(name)->outcome;
-    if (standard.status == StandardStatus::Compared || !named.insert(name).second) continue;
-    messages.say("standard " + standard.path + ": " + standardFailureText(standard.status) +
-                 "; left out");
+    if (statusOf(name) == StandardStatus::Compared || !named.insert(name).second) continue;
+    sayUnusable(name, "; left out");
     allUsable = false;
   }
-  return allUsable;
+  return true;
 }
 
 // One input: classified and its report written, or its report read back with --skip-done.
@@ -321,16 +387,18 @@ int runBatchCommand(int argc, const char* const* argv) {
 
   std::map<std::string, std::vector<std::string>> lists;
   std::vector<PlannedInput> planned;
-  if (!planInputs(options, lists, planned, error) || !outputsWritable(options, error)) {
-    return runError(error);
-  }
+  if (!planInputs(options, lists, planned, error)) return runError(error);
   const InputRange shard = shardRange(planned.size(), options.shardIndex, options.shardCount);
   const std::vector<PlannedInput> mine(planned.begin() + static_cast<std::ptrdiff_t>(shard.first),
                                        planned.begin() + static_cast<std::ptrdiff_t>(shard.last));
   const int threads = options.jobs > 0 ? options.jobs : coreCount();
   Messages messages(isatty(STDERR_FILENO) == 1);
   StandardLibrary library;
-  const bool standardsUsable = prepareUsedStandards(mine, options, threads, messages, library);
+  bool standardsUsable = false;
+  if (!prepareUsedStandards(mine, options, threads, messages, library, standardsUsable)) {
+    return kUsageExit;
+  }
+  if (!outputsWritable(options, error)) return runError(error);
 
   std::vector<Outcome> outcomes(mine.size());
   std::atomic<std::size_t> done{0};

@@ -1,8 +1,11 @@
 #include "batch/input_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -10,7 +13,17 @@ namespace {
 // A report of an earlier run lying among the program spectra: "name.aco" and one letter.
 bool isReportName(const std::string& name) {
   const std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && name.size() == dot + 5 && name.compare(dot, 4, ".aco") == 0;
+  return dot != std::string::npos && name.size() == dot + 5 && name.compare(dot, 4, ".aco") == 0 &&
+         std::isalpha(static_cast<unsigned char>(name.back()));
+}
+
+// A file a workspace folder holds by design besides its spectra, or a hidden one.
+bool isWorkspaceFile(const std::string& name) {
+  static constexpr std::string_view kWorkspaceNames[] = {"stan.rec", "stan.nor", "korva.ini",
+                                                         "linedata.dat"};
+  return name.starts_with('.') || isReportName(name) ||
+         std::find(std::begin(kWorkspaceNames), std::end(kWorkspaceNames), name) !=
+             std::end(kWorkspaceNames);
 }
 
 std::string trimmed(const std::string& line) {
@@ -45,12 +58,20 @@ bool readPathList(const std::string& path, std::vector<std::string>& paths, std:
   return true;
 }
 
+std::string normalPath(const std::string& path) {
+  std::filesystem::path normal;
+  for (const std::filesystem::path& part : std::filesystem::path(path)) {
+    if (!part.empty() && part != ".") normal /= part;
+  }
+  return normal.empty() ? (path.empty() ? path : ".") : normal.string();
+}
+
 bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
                    std::string& error) {
   for (const std::string& path : given) {
     std::error_code code;
     if (!std::filesystem::is_directory(path, code)) {
-      inputs.push_back(path);
+      inputs.push_back(normalPath(path));
       continue;
     }
     std::filesystem::directory_iterator entries(path, code);
@@ -60,8 +81,8 @@ bool collectInputs(const std::vector<std::string>& given, std::vector<std::strin
     }
     for (const auto& entry : entries) {
       const std::string name = entry.path().filename().string();
-      if (name.starts_with('.') || isReportName(name) || !entry.is_regular_file(code)) continue;
-      inputs.push_back((std::filesystem::path(path) / name).string());
+      if (isWorkspaceFile(name) || !entry.is_regular_file(code)) continue;
+      inputs.push_back(normalPath((std::filesystem::path(path) / name).string()));
     }
   }
   std::sort(inputs.begin(), inputs.end());

@@ -10,9 +10,15 @@
 // read.
 bool readPathList(const std::string& path, std::vector<std::string>& paths, std::string& error);
 
-// The inputs of `given` (paths as given, a folder standing for the regular files in it whose
-// names start with no '.' and are not reports, ".aco" followed by a letter) in byte order,
-// each once: the order does not depend on the shell, the locale or the order of the list.
+// `path` without "." components or repeated or trailing slashes ("./a//b/" gives "a/b", "." and
+// "./" give "."). ".." stays: through a linked folder, "a/.." is not the folder "a" lies in.
+std::string normalPath(const std::string& path);
+
+// The inputs of `given` in their normal form (normalPath), in byte order, each once: the order
+// does not depend on the shell, the locale or the order of the list. A path given is taken as
+// it is; a folder stands for the regular files in it, except the hidden ones (names starting with
+// '.') and those a workspace holds besides spectra: the standards lists "stan.rec" and
+// "stan.nor", "korva.ini", "linedata.dat" and reports (names ending in ".aco" and a letter).
 // Returns false with a reason in `error` when a folder cannot be listed.
 bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
                    std::string& error);

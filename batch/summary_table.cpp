@@ -64,16 +64,18 @@ bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, std::s
 }
 
 bool mergeSummaryRows(std::vector<SummaryRow> rows, std::vector<SummaryRow>& merged,
-                      std::string& error) {
+                      std::vector<std::string>& repeated, std::string& error) {
   std::stable_sort(rows.begin(), rows.end(),
                    [](const SummaryRow& a, const SummaryRow& b) { return a.input < b.input; });
   merged.clear();
+  repeated.clear();
   for (SummaryRow& row : rows) {
     if (!merged.empty() && merged.back().input == row.input) {
       if (fields(merged.back()) != fields(row)) {
         error = "the shards disagree on " + row.input;
         return false;
       }
+      if (repeated.empty() || repeated.back() != row.input) repeated.push_back(row.input);
       continue;
     }
     merged.push_back(std::move(row));

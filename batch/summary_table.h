@@ -30,7 +30,8 @@ std::string formatSummary(const std::vector<SummaryRow>& rows);
 bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, std::string& error);
 
 // Joins the rows of shard summaries, given in any order, into the rows of the single run: sorted
-// by input in byte order, the order a run takes its inputs in. An input in two shards with the
-// same results counts once; with different results it is an error (false, reason in `error`).
+// by input in byte order, the order a run takes its inputs in. An input in two rows with the
+// same results counts once and is listed in `repeated` (a shard given twice, or shards that
+// overlap); with different results it is an error (false, reason in `error`).
 bool mergeSummaryRows(std::vector<SummaryRow> rows, std::vector<SummaryRow>& merged,
-                      std::string& error);
+                      std::vector<std::string>& repeated, std::string& error);

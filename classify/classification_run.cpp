@@ -97,15 +97,15 @@ Classification classifyAgainstList(const GridSamples& program, int n, std::strin
 ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples) {
   const auto input = std::make_unique_for_overwrite<ComparisonSpectrum>();
   const ComparisonRead read = readComparisonSpectrum(inputPath.c_str(), *input);
-  if (!read.opened) return {RunFailure::InputUnreadable, false, 0};
+  if (!read.opened) return {RunFailure::InputUnreadable, false, 0, read};
   const OnGrid onGrid = putOnGrid(*input, samples);
   if (onGrid.status == StandardStatus::TooFewPoints) {
-    return {RunFailure::InputTooShort, read.overflowed, 0};
+    return {RunFailure::InputTooShort, read.overflowed, 0, read};
   }
   if (onGrid.status != StandardStatus::Compared || onGrid.gridCount < kMinProgramGridCount) {
-    return {RunFailure::InputOutsideGrid, read.overflowed, 0};
+    return {RunFailure::InputOutsideGrid, read.overflowed, 0, read};
   }
-  return {RunFailure::None, read.overflowed, onGrid.gridCount};
+  return {RunFailure::None, read.overflowed, onGrid.gridCount, read};
 }
 
 AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,

@@ -8,6 +8,7 @@
 
 #include "classify/comparison_grid.h"
 #include "classify/report.h"
+#include "classify/standard_spectrum.h"
 
 // Fewer grid samples leave the difference without terms: every standard would score 0.
 constexpr int kMinProgramGridCount = kSkippedDifferenceSamples + 1;
@@ -73,9 +74,10 @@ enum class RunFailure {
 
 // The program spectrum on the grid, or why it cannot be compared.
 struct ProgramOnGrid {
-  RunFailure failure;  // None, InputUnreadable, InputTooShort or InputOutsideGrid
-  bool cut;            // it held more points than are read
-  int gridCount;       // its grid count n, when failure is None
+  RunFailure failure;   // None, InputUnreadable, InputTooShort or InputOutsideGrid
+  bool cut;             // it held more points than are read
+  int gridCount;        // its grid count n, when failure is None
+  ComparisonRead read;  // how the file was read: why not, when failure is InputUnreadable
 };
 
 // Reads the program spectrum at `inputPath` and puts it on the grid into `samples`.

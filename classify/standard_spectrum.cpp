@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -67,18 +68,25 @@ std::size_t parseChunk(ArraysParse& parse, const char* data, std::size_t size, b
   return static_cast<std::size_t>(p - data);
 }
 
-// A descriptor of the plain file at `path`, or -1. A pipe or device could block the open or be
-// read for ever, so the file is opened without waiting and checked first.
-int openPlainFile(const char* path) {
+// A descriptor of the plain file at `path`, or -1 with the reason in `failed`. A pipe or device
+// could block the open or be read for ever, so the file is opened without waiting and checked
+// first.
+int openPlainFile(const char* path, ComparisonRead& failed) {
   const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return -1;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
-    close(descriptor);
+  if (descriptor < 0) {
+    failed.errorNumber = errno;
     return -1;
   }
-  return descriptor;
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
+    failed.errorNumber = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    failed.notPlainFile = true;
+  } else {
+    return descriptor;
+  }
+  close(descriptor);
+  return -1;
 }
 
 }  // namespace
@@ -120,21 +128,24 @@ ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info{};
   std::string error;
-  if (!readFitsSpectrum(path, samples, kMaxComparisonPoints, info, error)) return {false, false};
+  if (!readFitsSpectrum(path, samples, kMaxComparisonPoints, info, error)) {
+    return {false, false, 0, false};
+  }
   into.count = static_cast<int>(samples.size());
   for (int i = 0; i < into.count; ++i) {
     into.wavelength[i] = samples[i].wavelength;
     into.flux[i] = samples[i].flux;
   }
-  return {true, info.overflowed};
+  return {true, info.overflowed, 0, false};
 }
 
 }  // namespace
 
 ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into) {
   into.count = 0;
-  const int descriptor = openPlainFile(path);
-  if (descriptor < 0) return {false, false};
+  ComparisonRead failed{false, false, 0, false};
+  const int descriptor = openPlainFile(path, failed);
+  if (descriptor < 0) return failed;
   // Chosen by content, never by name, as the slots choose.
   if (startsLikeFitsFile(descriptor)) {
     close(descriptor);
@@ -142,16 +153,18 @@ ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into
   }
   std::FILE* file = fdopen(descriptor, "r");
   if (file == nullptr) {
+    failed.errorNumber = errno;
     close(descriptor);
-    return {false, false};
+    return failed;
   }
   std::setvbuf(file, nullptr, _IONBF, 0);  // the blocks are large: read straight into them
   bool overflowed = false;
   bool readFailed = false;
   const int count = readStandardSpectrum(file, into.wavelength, into.flux, kMaxComparisonPoints,
                                          overflowed, readFailed);
+  failed.errorNumber = readFailed ? errno : 0;
   std::fclose(file);
-  if (readFailed) return {false, false};
+  if (readFailed) return failed;
   into.count = count;
-  return {true, overflowed};
+  return {true, overflowed, 0, false};
 }

@@ -22,6 +22,10 @@ int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int
 struct ComparisonRead {
   bool opened;      // the file is a plain file that was read to its end
   bool overflowed;  // it held more than kMaxComparisonPoints data lines; the first were kept
+  // Why it was not opened, for a message: the errno of the failed open or read (0 when there is
+  // none to give), and whether the path names something other than a plain file.
+  int errorNumber;
+  bool notPlainFile;
 };
 
 // Opens the plain file at `path` and reads it into `into` (count and arrays): as FITS when its

@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(parseSummary(written, again, error), "a written summary reads back");
   require(formatSummary(again) == written, "a written summary reads back to the same rows");
   std::vector<SummaryRow> merged;
-  if (mergeSummaryRows(rows, merged, error)) {
+  std::vector<std::string> repeated;
+  if (mergeSummaryRows(rows, merged, repeated, error)) {
     for (std::size_t i = 1; i < merged.size(); ++i) {
       require(merged[i - 1].input < merged[i].input, "merged rows in input order, each once");
     }
+    require(merged.size() + repeated.size() <= rows.size(), "a repeated input had two rows");
   } else {
     require(!error.empty(), "a refused merge gives its reason");
   }

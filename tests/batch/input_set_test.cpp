@@ -25,14 +25,27 @@ class InputSetTest : public testing::Test {
 };
 
 TEST_F(InputSetTest, AFolderStandsForItsSpectraNotItsReportsHiddenFilesOrSubfolders) {
-  for (const char* name : {"b.rec", "a.nor", "a.acor", ".hidden.rec", "c.txt", "d.aco"})
+  for (const char* name : {"b.rec", "a.nor", "a.acor", ".hidden.rec", "c.txt", "d.aco", "e.aco1",
+                           "korva.ini", "linedata.dat", "stan.rec", "stan.nor", "x.stan.rec"})
     touch(folder / "spectra" / name);
   const std::string spectra = (folder / "spectra").string();
   std::vector<std::string> inputs;
   std::string error;
-  ASSERT_TRUE(collectInputs({spectra, "z.rec", spectra + "/b.rec"}, inputs, error)) << error;
-  EXPECT_EQ(inputs, (std::vector<std::string>{spectra + "/a.nor", spectra + "/b.rec",
-                                              spectra + "/c.txt", spectra + "/d.aco", "z.rec"}));
+  ASSERT_TRUE(
+      collectInputs({spectra + "/", "z.rec", spectra + "/./b.rec", "./korva.ini"}, inputs, error))
+      << error;
+  EXPECT_EQ(inputs,
+            (std::vector<std::string>{spectra + "/a.nor", spectra + "/b.rec", spectra + "/c.txt",
+                                      spectra + "/d.aco", spectra + "/e.aco1",
+                                      spectra + "/x.stan.rec", "korva.ini", "z.rec"}));
+}
+
+TEST(NormalPath, DropsDotsAndRepeatedSlashesButKeepsDotDot) {
+  EXPECT_EQ(normalPath("./a//b/"), "a/b");
+  EXPECT_EQ(normalPath("/x/./y"), "/x/y");
+  EXPECT_EQ(normalPath("a/../b"), "a/../b");
+  EXPECT_EQ(normalPath("./"), ".");
+  EXPECT_EQ(normalPath("star.rec"), "star.rec");
 }
 
 TEST_F(InputSetTest, TheOrderIsByteOrderWhateverTheOrderGiven) {

@@ -158,11 +158,20 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
   writeText(folder / "empty.rec", " \n\n");
   writeText(folder / "empty.txt", "\n");
   writeText(folder / "a-file", "");
+  writeText(folder / "korva.ini", "standards path: standards\n");
+  ASSERT_EQ(mkfifo((folder / "pipe.rec").c_str(), 0644), 0);
+  writeText(folder / "standards" / "red.rec", syntheticSpectrum(2, 0.0, 5000.0, 6000.0));
+  writeText(folder / "unusable-standards.rec", "short.rec red.rec nothere.rec\n");
+  writeText(folder / "one-missing.rec", "nothere.rec\n");
   fs::create_directories(folder / "other");
   fs::copy_file(folder / "spectra" / "star1.rec", folder / "other" / "star1.rec");
   const FailureCase cases[] = {
-      {"unreadable input", "spectra/star1.rec spectra/missing.rec", 1,
-       "spectra/missing.rec: cannot be read\n", 1},
+      {"missing input", "spectra/star1.rec spectra/missing.rec", 1,
+       "spectra/missing.rec: cannot be read: no such file or directory\n", 1},
+      {"input that is no plain file", "spectra/star1.rec pipe.rec", 1,
+       "pipe.rec: cannot be read: it is not a regular file\n", 1},
+      {"a workspace file named by hand is an input", "spectra/star1.rec korva.ini", 1,
+       "korva.ini: has fewer than two points\n", 1},
       {"input of one point", "one-point.rec spectra/star1.rec", 1,
        "one-point.rec: has fewer than two points\n", 1},
       {"input beside the grid", "red.rec spectra/star1.rec", 1, "red.rec: covers too little", 1},
@@ -170,6 +179,19 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
        "standard standards/nothere.rec: cannot be read; left out\n", 1},
       {"standard of one point", "--standards-list short-standard.rec spectra/star1.rec", 1,
        "standard standards/short.rec: has fewer than two points; left out\n", 1},
+      {"no standard of the list in the standards folder", "--standards-dir . spectra/star1.rec", 2,
+       "none of the 12 standards of stan.rec could be read from the current folder; give the "
+       "folder with --standards-dir\n",
+       -1},
+      {"the one standard of the list missing", "--standards-list one-missing.rec spectra/star1.rec",
+       2, "the one standard of one-missing.rec could not be read from standards;", -1},
+      {"no standard of the list can be compared",
+       "--standards-list unusable-standards.rec spectra/star1.rec", 2,
+       "standard standards/red.rec: lies outside 3800 to 4610 angstrom\n"
+       "korva-classify: standard standards/short.rec: has fewer than two points\n"
+       "korva-classify: none of the 3 standards of unusable-standards.rec in standards can be "
+       "compared\n",
+       -1},
       {"unreadable list", "--standards-list none.rec spectra/star1.rec", 2,
        "cannot read the standards list none.rec\n", -1},
       {"empty list", "--standards-list empty.rec spectra/star1.rec", 2,
@@ -209,6 +231,62 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
   const std::string report = readText(folder / "out" / "star1.acor");
   EXPECT_EQ(lineCount(report), 3u) << report;
   EXPECT_EQ(report.find("nothere"), std::string::npos);
+}
+
+// A forgotten --standards-dir: every list in use is checked before any work, and the reports of
+// an earlier run stay as they were.
+TEST_F(BatchTest, AListOfWhichNoStandardCanBeReadStopsTheRunAndKeepsEarlierReports) {
+  writeText(folder / "stan.nor", "std1.rec std2.rec\n");
+  fs::copy_file(folder / "spectra" / "star2.rec", folder / "spectra" / "star2.nor");
+  const std::string inputs = " --out out spectra/star1.rec spectra/star2.nor";
+  ASSERT_EQ(classify("--standards-dir standards" + inputs).status, 0);
+  const std::string report = readText(folder / "out" / "star1.acor");
+  const CommandRun run = classify("--summary s.tsv" + inputs);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "korva-classify: none of the 12 standards of stan.rec could be read from the current "
+            "folder; give the folder with --standards-dir\n"
+            "korva-classify: none of the 2 standards of stan.nor could be read from the current "
+            "folder; give the folder with --standards-dir\n");
+  EXPECT_EQ(readText(folder / "out" / "star1.acor"), report);
+  EXPECT_FALSE(fs::exists(folder / "s.tsv"));
+  // One usable list does not make up for the other.
+  writeText(folder / "stan.nor", "nothere.rec other.rec\n");
+  const CommandRun half = classify("--standards-dir standards" + inputs);
+  EXPECT_EQ(half.status, 2);
+  EXPECT_EQ(half.err,
+            "korva-classify: none of the 2 standards of stan.nor could be read from standards; "
+            "give the folder with --standards-dir\n");
+  EXPECT_EQ(readText(folder / "out" / "star1.acor"), report);
+}
+
+// A workspace folder given as the input: its spectra are classified, its own files are not
+// inputs, and inputs are named as the user would write them.
+TEST_F(BatchTest, AWorkspaceFolderContributesItsSpectraOnly) {
+  for (const char* name :
+       {"korva.ini", "linedata.dat", "stan.rec", "stan.nor", "star0.acor", "old.acon"}) {
+    writeText(folder / "spectra" / name, "not a spectrum\n");
+  }
+  writeText(folder / "spectra" / "one-point.rec", "4000.0 1.0\n");
+  const CommandRun run = shell(
+      "cd spectra && korva-classify --standards-dir ../standards --standards-list ../stan.rec "
+      "--out ../out . ./star1.rec .//star2.rec");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "korva-classify: one-point.rec: has fewer than two points\n");
+  EXPECT_EQ(lineCount(run.out), 1u + kInputCount) << run.out;
+  EXPECT_NE(run.out.find("\nstar0.rec\tstd"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("./"), std::string::npos) << run.out;
+}
+
+TEST_F(BatchTest, AMergeThatMeetsAnInputTwiceWarnsAndKeepsItOnce) {
+  ASSERT_EQ(classify("--standards-dir standards --out out --summary one.tsv spectra").status, 0);
+  const CommandRun merged = classify("--merge one.tsv one.tsv");
+  EXPECT_EQ(merged.status, 0);
+  EXPECT_EQ(merged.out, readText(folder / "one.tsv"));
+  EXPECT_EQ(merged.err,
+            "korva-classify: warning: " + std::to_string(kInputCount) +
+                " inputs appear more than once in the summaries, each kept once (the first: "
+                "spectra/star0.rec)\n");
 }
 
 TEST_F(BatchTest, AFolderThatRefusesWritesStopsTheRunBeforeAnyWork) {

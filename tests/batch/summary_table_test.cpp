@@ -42,13 +42,16 @@ TEST(SummaryTable, MergingShardsInAnyOrderGivesTheInputOrder) {
   std::vector<SummaryRow> pieces = shardTwo;
   pieces.insert(pieces.end(), shardOne.begin(), shardOne.end());
   pieces.push_back(row("b", "s1"));  // the same input twice with the same results counts once
+  pieces.push_back(row("b", "s1"));
   std::vector<SummaryRow> merged;
+  std::vector<std::string> repeated;
   std::string error;
-  ASSERT_TRUE(mergeSummaryRows(pieces, merged, error)) << error;
+  ASSERT_TRUE(mergeSummaryRows(pieces, merged, repeated, error)) << error;
   EXPECT_EQ(formatSummary(merged),
             formatSummary({row("a", "s3"), row("b", "s1"), row("c", "s1"), row("d", "s2")}));
+  EXPECT_EQ(repeated, std::vector<std::string>{"b"});  // named once, however often it came
   pieces.push_back(row("c", "other"));
-  EXPECT_FALSE(mergeSummaryRows(pieces, merged, error));
+  EXPECT_FALSE(mergeSummaryRows(pieces, merged, repeated, error));
   EXPECT_NE(error.find("c"), std::string::npos);
 }
 
