@@ -13,6 +13,8 @@ void refuse(HWND owner, const char* text) {
 }
 
 // Offers the save dialog for slot 0 and writes it to the chosen name; cancelling writes nothing.
+// A failed write has been explained by the writer's box; the dialog then comes back with the
+// failed name in it, so that the result, already applied, can still be saved elsewhere.
 void offerToSave(const Workspace& ws, Shell& shell) {
   shell.fileNameBuffer[0] = '\0';
   OPENFILENAMEA dialog{};
@@ -23,8 +25,9 @@ void offerToSave(const Workspace& ws, Shell& shell) {
   dialog.lpstrFile = shell.fileNameBuffer;
   dialog.nMaxFile = kFileNameBufferSize;
   dialog.lpstrDefExt = "out";
-  if (!GetSaveFileNameA(&dialog)) return;
-  writeSpectrumFile(ws, shell.fileNameBuffer, shell.mainWindow);
+  while (GetSaveFileNameA(&dialog)) {
+    if (writeSpectrumFile(ws, shell.fileNameBuffer, shell.mainWindow)) return;
+  }
 }
 
 }  // namespace
@@ -37,7 +40,9 @@ void acceptCommand(Workspace& ws, Shell& shell) {
              "Add continuum points with left clicks in the plot.");
       return;
     }
-    divideByContinuum(ws.slots[0].plotPoints, ws.slots[0].pointCount, ws.continuum);
+    // The continuum was drawn over the displayed points, so it carries slot 0's raise too.
+    divideByContinuum(ws.slots[0].plotPoints, ws.slots[0].pointCount, ws.continuum,
+                      ws.slots[0].stackRaise);
     ws.rectifyMode = 0;
   } else if (ws.normalizeMode) {
     if (!normalizationLevelUsable(ws)) {
@@ -46,7 +51,7 @@ void acceptCommand(Workspace& ws, Shell& shell) {
                     "File 1 was not divided: its normalisation level %g is 0, not finite, or "
                     "so small that fluxes would overflow.\n"
                     "Pick another point with a left click in the plot.",
-                    static_cast<double>(ws.normalizeLevel));
+                    static_cast<double>(ws.normalizeLevel) - ws.slots[0].stackRaise);
       refuse(shell.mainWindow, text);
       return;
     }

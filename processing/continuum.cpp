@@ -89,7 +89,8 @@ void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints
   continuum.count = written;
 }
 
-void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum) {
+void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum,
+                       double raise) {
   const int m = std::clamp(continuum.count, 0, kMaxContinuumPoints);
   if (m < 2) return;
   const float* w = continuum.wavelength;
@@ -118,9 +119,9 @@ void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoi
     const double value = width == 0
                              ? (x <= w[lo] ? f[lo] : f[hi])
                              : f[lo] + (static_cast<double>(f[hi]) - f[lo]) * (x - w[lo]) / width;
-    const double quotient = points[i].flux / value;
+    const double quotient = (points[i].flux - raise) / (value - raise);
     if (std::isfinite(quotient) && std::abs(quotient) <= std::numeric_limits<float>::max()) {
-      points[i].flux = static_cast<float>(quotient);
+      points[i].flux = raisedFlux(static_cast<float>(quotient), raise);
     }
   }
 }

@@ -20,5 +20,8 @@ void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints
 // wavelength: the segment holding it, or the first or last segment extended outwards. Where a
 // segment has no width the continuum is extended flat from its end point. A point whose quotient
 // would not be a finite float (a continuum value of 0, or one so small the quotient overflows)
-// keeps its flux. A continuum of fewer than two points changes nothing.
-void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum);
+// keeps its flux. A continuum of fewer than two points changes nothing. Points and continuum that
+// stand `raise` above the spectrum's own fluxes (the stacking of a displayed slot) are divided
+// with the raise taken off both, and the quotient is raised back.
+void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum,
+                       double raise = 0.0);

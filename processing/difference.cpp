@@ -44,6 +44,7 @@ void makeDifference(Workspace& ws) {
   }
   d.loaded = 1;
   d.pointCount = n;
+  d.stackRaise = 0.0;  // displayed as formed, not restacked
   ws.loadedCount = 0;
   for (const SpectrumSlot& slot : ws.slots) ws.loadedCount += slot.loaded != 0;
   std::snprintf(d.label, sizeof d.label, "%s", "delta");

@@ -31,19 +31,23 @@ void normalizeCommand(Workspace& ws, HWND plotWindow) {
 }
 
 bool normalizationLevelUsable(const Workspace& ws) {
-  const long double level = ws.normalizeLevel;
+  const long double raise = ws.slots[0].stackRaise;
+  const long double level = ws.normalizeLevel - raise;
   if (!std::isfinite(level) || level == 0) return false;
   constexpr long double kLargestFloat = std::numeric_limits<float>::max();
   const SpectrumPoint* points = ws.slots[0].plotPoints;
   return std::none_of(points, points + slot0Count(ws), [&](const SpectrumPoint& p) {
-    return std::isfinite(p.flux) && std::fabs(p.flux / level) > kLargestFloat;
+    return std::isfinite(p.flux) && std::fabs((p.flux - raise) / level) > kLargestFloat;
   });
 }
 
 void divideByNormalizationLevel(Workspace& ws) {
-  const long double level = ws.normalizeLevel;
+  // The stacking raise is a display aid: the slot's own fluxes are divided by its own level.
+  const long double raise = ws.slots[0].stackRaise;
+  const long double level = ws.normalizeLevel - raise;
   SpectrumPoint* points = ws.slots[0].plotPoints;
   for (int i = 0; i < slot0Count(ws); ++i) {
-    points[i].flux = static_cast<float>(points[i].flux / level);
+    const float quotient = static_cast<float>((points[i].flux - raise) / level);
+    points[i].flux = raisedFlux(quotient, ws.slots[0].stackRaise);
   }
 }

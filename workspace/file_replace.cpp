@@ -93,8 +93,8 @@ bool replaceFileContents(const char* requestedPath, std::string_view contents,
   if (descriptor < 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) {
       return refuse(whyNot,
-                    "The folder does not allow a new file beside it, and the file is only ever "
-                    "replaced whole.");
+                    "The folder is read-only for you: KORVA saves a file by writing a new one "
+                    "beside it and then replacing the old one. Choose another folder.");
     }
     return refuse(whyNot, std::strerror(errno));
   }

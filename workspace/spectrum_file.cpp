@@ -60,18 +60,16 @@ FilePtr openPlainFile(const char* path) {
 
 // Appends one "%8.2f %f\n" line. Formatted by hand rather than with printf so that the decimal
 // point stays '.' whatever locale the process runs in.
-void appendSampleLine(std::string& out, SpectrumPoint point) {
+void appendSampleLine(std::string& out, float wavelength, double flux) {
   // Room for the widest double in fixed notation with six decimals.
   char number[400];
-  auto formatted =
-      std::to_chars(number, number + sizeof number, static_cast<double>(point.wavelength),
-                    std::chars_format::fixed, 2);
+  auto formatted = std::to_chars(number, number + sizeof number, static_cast<double>(wavelength),
+                                 std::chars_format::fixed, 2);
   const std::size_t width = static_cast<std::size_t>(formatted.ptr - number);
   if (width < 8) out.append(8 - width, ' ');
   out.append(number, width);
   out.push_back(' ');
-  formatted = std::to_chars(number, number + sizeof number, static_cast<double>(point.flux),
-                            std::chars_format::fixed, 6);
+  formatted = std::to_chars(number, number + sizeof number, flux, std::chars_format::fixed, 6);
   out.append(number, formatted.ptr);
   out.push_back('\n');
 }
@@ -120,7 +118,11 @@ bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner) {
   const SpectrumSlot& slot = ws.slots[0];
   std::string text;
   text.reserve(static_cast<std::size_t>(slot.pointCount) * 24);
-  for (int j = 0; j < slot.pointCount; ++j) appendSampleLine(text, slot.plotPoints[j]);
+  // The stacking raise is only for display: the file holds the spectrum's own fluxes.
+  for (int j = 0; j < slot.pointCount; ++j) {
+    const SpectrumPoint& shown = slot.plotPoints[j];
+    appendSampleLine(text, shown.wavelength, static_cast<double>(shown.flux) - slot.stackRaise);
+  }
   std::string whyNot;
   if (!replaceFileContents(path, text, &whyNot)) {
     const std::string message = std::string("Error writing file\n") + path + "\n" + whyNot;

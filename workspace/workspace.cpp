@@ -104,6 +104,7 @@ void rebuildPlotPoints(Workspace& ws) {
     SpectrumSlot& slot = ws.slots[s];
     if (!slot.loaded) continue;
     const double raise = stackIndex * static_cast<double>(ws.stackOffset);
+    slot.stackRaise = raise;
     for (int j = 0; j < slot.pointCount; ++j) {
       slot.plotPoints[j].wavelength = slot.sourcePoints[j].wavelength;
       slot.plotPoints[j].flux = static_cast<float>(slot.sourcePoints[j].flux + raise);

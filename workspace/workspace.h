@@ -20,8 +20,11 @@ struct SpectrumSlot {
   int pointCount;                          // valid entries in both arrays, 0 .. kMaxPoints; 0
   SpectrumPoint sourcePoints[kMaxPoints];  // as read from the file (slot 2: the difference)
   SpectrumPoint plotPoints[kMaxPoints];    // as displayed and edited
-  char label[kLabelSize];                  // the slot's name, shown in the legend; empty
-  char sourcePath[kSourcePathSize];        // the file last read into the slot, whole; empty
+  // Flux units plotPoints stand above the slot's own fluxes: the stacking share given by the
+  // last rebuild that stacked the slot; 0. Display only: divisions and saves take it off.
+  double stackRaise;
+  char label[kLabelSize];            // the slot's name, shown in the legend; empty
+  char sourcePath[kSourcePathSize];  // the file last read into the slot, whole; empty
 };
 
 struct ViewWindow {
@@ -70,6 +73,12 @@ struct Workspace {
   char startDirectory[kStartDirectorySize];  // current directory at start-up
 };
 
+// A slot's own flux raised by `raise` for display. A raise of 0 keeps the flux as it is, bit for
+// bit (the sign of a zero included).
+inline float raisedFlux(float ownFlux, double raise) {
+  return raise == 0.0 ? ownFlux : static_cast<float>(ownFlux + raise);
+}
+
 // The process-wide workspace used by the windows. Core functions take a Workspace& so that tests
 // can work on their own.
 extern Workspace theWorkspace;
@@ -78,7 +87,8 @@ extern Workspace theWorkspace;
 void resetWorkspace(Workspace& ws);
 
 // Rebuilds the displayed points of every loaded slot from its source points, stacking the r-th
-// loaded slot counted from slot 3 down by r * stackOffset; recounts loadedCount; sets all bounds.
+// loaded slot counted from slot 3 down by r * stackOffset, and records that raise as the slot's
+// stackRaise; recounts loadedCount; sets all bounds. Slots not loaded keep their points and raise.
 void rebuildPlotPoints(Workspace& ws);
 
 // Sets all four bounds from the displayed points of the loaded slots.

@@ -228,6 +228,55 @@ TEST_F(Accept, AcceptWithAContinuumOfOnePointIsRefused) {
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// The stacking offset only lifts File 1 in the plot: what is divided and saved is the spectrum
+// itself. Fluxes in steps of 1/32 with a level and continuum of 2.0 make every lifted value and
+// every quotient exact in float, so the two saves can be compared byte for byte.
+TEST_F(Accept, SavedFileIsTheSameWhateverTheStackingOffset) {
+  const fs::path steps = dir / "steps.txt";
+  {
+    std::ofstream out(steps);
+    const float pattern[] = {2.0f, 1.75f, 1.0f, 1.5f, 1.875f};
+    for (int i = 0; i < 40; ++i) out << 4000 + 10 * i << ' ' << pattern[i % 5] << '\n';
+  }
+  platform_testing::answerFileDialog(steps.string());
+  command(316);
+  platform_testing::answerFileDialog(demoSpectrum("a0v_demo.txt"));
+  command(317);
+  const auto saveAfterAccept = [&](int mode, float offset, const char* name) {
+    theWorkspace.stackOffset = offset;
+    command(201);  // restacked with the offset
+    command(mode);
+    platform_testing::answerFileDialog((dir / name).string());
+    command(204);
+    return contentsOf(dir / name);
+  };
+  for (const int mode : {202, 203}) {
+    SCOPED_TRACE(mode);
+    const std::string unstacked = saveAfterAccept(mode, 0.0f, "unstacked.out");
+    EXPECT_NE(unstacked.find(" 4020.00 0.500000\n"), std::string::npos) << unstacked;
+    EXPECT_EQ(saveAfterAccept(mode, 0.5f, "stacked.out"), unstacked);
+    // Still drawn one offset above File 2: the divided peak stands at 1.0 + 0.5.
+    EXPECT_EQ(theWorkspace.slots[0].plotPoints[0].flux, 1.5f);
+    EXPECT_EQ(theWorkspace.slots[0].plotPoints[2].flux, 1.0f);
+  }
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+}
+
+// The division is made before the dialog: a failed write must not be the end of the result.
+TEST_F(Accept, FailedSaveOffersTheDialogAgainWithTheFailedName) {
+  command(202);
+  const fs::path missing = dir / "missing" / "spectrum.out";
+  platform_testing::clearFileDialogs();
+  platform_testing::answerFileDialog(missing.string());
+  platform_testing::answerFileDialog((dir / "spectrum.out").string());
+  command(204);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].caption, "Write Error!");
+  ASSERT_EQ(platform_testing::fileDialogs().size(), 2u);  // none after the save that worked
+  EXPECT_EQ(platform_testing::fileDialogs()[1].initialName, missing.string());
+  EXPECT_NE(contentsOf(dir / "spectrum.out").find(" 1.000000\n"), std::string::npos);
+}
+
 using MouseZoom = MainWindowTest;
 
 TEST_F(MouseZoom, ArmedFromTheButtonAndDraggedOverThePlot) {

@@ -106,4 +106,17 @@ TEST_F(Normalization, LevelsThatCannotDivide) {
   }
 }
 
+// A stacked File 1 is divided as the spectrum it is: its displayed fluxes and level less the raise.
+TEST_F(Normalization, StackingRaiseIsTakenOffTheLevelAndPutBack) {
+  setSlot0({0.5f, 2.5f});  // own fluxes 0 and 2
+  ws.slots[0].stackRaise = 0.5;
+  ws.normalizeLevel = 0.5f;  // an own level of 0
+  EXPECT_FALSE(normalizationLevelUsable(ws));
+  ws.normalizeLevel = 1.5f;
+  ASSERT_TRUE(normalizationLevelUsable(ws));
+  divideByNormalizationLevel(ws);
+  EXPECT_EQ(ws.slots[0].plotPoints[0].flux, 0.5f);
+  EXPECT_EQ(ws.slots[0].plotPoints[1].flux, 2.5f);
+}
+
 }  // namespace

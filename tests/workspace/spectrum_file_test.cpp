@@ -414,7 +414,7 @@ TEST_F(SpectrumFileTest, WritableFileInAFolderClosedToNewFilesRefusesAndSaysWhy)
   EXPECT_FALSE(written);
   EXPECT_EQ(readBytes(folder / "open.out"), "4000.00 1.000000\n");
   ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
-  EXPECT_NE(platform_testing::messageBoxes()[0].text.find("folder does not allow a new file"),
+  EXPECT_NE(platform_testing::messageBoxes()[0].text.find("The folder is read-only for you"),
             std::string::npos)
       << platform_testing::messageBoxes()[0].text;
 }
