@@ -1,5 +1,7 @@
 #include "app/panel_settings.h"
 
+#include <limits>
+
 void raiseStackOffset(Workspace& ws) {
   ws.stackOffset = static_cast<float>(static_cast<double>(ws.stackOffset) + 0.1);
 }
@@ -10,7 +12,8 @@ void lowerStackOffset(Workspace& ws) {
 }
 
 void raiseSmoothWidth(Workspace& ws) {
-  ws.smoothWidth += 1;
+  // Held for ever, the width stops at the largest int instead of wrapping round to negative.
+  if (ws.smoothWidth < std::numeric_limits<int>::max()) ws.smoothWidth += 1;
 }
 
 void lowerSmoothWidth(Workspace& ws) {

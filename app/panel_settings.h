@@ -10,7 +10,7 @@ void raiseStackOffset(Workspace& ws);
 // Offset "d": stackOffset - 0.1, then 0.0 if the result is below 0.
 void lowerStackOffset(Workspace& ws);
 
-// Smooth "u": smoothWidth + 1. No upper limit.
+// Smooth "u": smoothWidth + 1, up to the largest int.
 void raiseSmoothWidth(Workspace& ws);
 
 // Smooth "d": smoothWidth - 1, then 2 if the result is below 2.

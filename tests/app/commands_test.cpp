@@ -1,6 +1,7 @@
 // The command table driven through the main window procedure, as the buttons send it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,13 @@ TEST_F(Commands, OffsetButtonsRepaintOnlyTheMainWindow) {
   platform_testing::runUntilIdle();
   EXPECT_EQ(platform_testing::paintCount(theShell.plotWindow), plotPaints);
   EXPECT_GT(platform_testing::paintCount(mainWindow), mainPaints);
+}
+
+TEST_F(Commands, SmoothWidthStopsAtTheLargestInt) {
+  theWorkspace.smoothWidth = std::numeric_limits<int>::max() - 1;
+  command(504);
+  command(504);
+  EXPECT_EQ(theWorkspace.smoothWidth, std::numeric_limits<int>::max());
 }
 
 TEST_F(Commands, StatusNumbersMoveWithTheLayout) {
