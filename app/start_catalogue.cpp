@@ -10,11 +10,14 @@ namespace {
 
 constexpr const char* kCatalogueName = "linedata.dat";
 
+// Opens and reads a first byte: a folder of that name opens on some systems but is no catalogue.
 bool canRead(const char* fileName) {
   std::FILE* file = std::fopen(fileName, "r");
   if (file == nullptr) return false;
+  std::fgetc(file);
+  const bool readable = std::ferror(file) == 0;
   std::fclose(file);
-  return true;
+  return readable;
 }
 
 std::string startFolder() {
