@@ -7,9 +7,12 @@
 #include "lines/line_catalogue.h"
 #include "platform/winapi.h"
 
-// The installed demo's catalogue, found from where this program itself stands
-// (<prefix>/share/korva/demo/linedata.dat for <prefix>/bin/korva), so it holds for any install
-// prefix. Empty when the program's own path cannot be read.
+// The folder of the installed guide and demo, found from where this program itself stands
+// (<prefix>/share/korva for <prefix>/bin/korva), so it holds for any install prefix. Empty when
+// the program's own path cannot be read.
+std::filesystem::path installedShareFolder();
+
+// The installed demo's catalogue, <share folder>/demo/linedata.dat; empty with the folder.
 std::filesystem::path installedDemoCatalogue();
 
 // Reads "linedata.dat" of the current directory. When there is none (or it cannot be read) and
