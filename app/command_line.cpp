@@ -1,12 +1,16 @@
 #include "app/command_line.h"
 
+#include <string>
 #include <string_view>
+
+#include "app/start_catalogue.h"
 
 namespace {
 
 constexpr const char* kUsage = "Usage: korva [--help | --version]\n";
 
 void printHelp(std::FILE* out) {
+  const std::string share = installedShareFolder().string();
   std::fprintf(out,
                "%s"
                "KORVA %s: visual and automatic spectral classification of stars.\n"
@@ -18,8 +22,10 @@ void printHelp(std::FILE* out) {
                "  --help     print this help and exit\n"
                "  --version  print the version and exit\n"
                "\n"
-               "The user guide and a demo workspace are installed in %s.\n",
-               kUsage, kProgramVersion, KORVA_SHARE_DIR);
+               "The user guide and a demo workspace are installed in\n"
+               "  %s\n",
+               kUsage, kProgramVersion,
+               share.empty() ? "share/korva beside the program's bin folder" : share.c_str());
 }
 
 }  // namespace

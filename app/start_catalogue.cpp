@@ -10,11 +10,14 @@ namespace {
 
 constexpr const char* kCatalogueName = "linedata.dat";
 
+// Opens and reads a first byte: a folder of that name opens on some systems but is no catalogue.
 bool canRead(const char* fileName) {
   std::FILE* file = std::fopen(fileName, "r");
   if (file == nullptr) return false;
+  std::fgetc(file);
+  const bool readable = std::ferror(file) == 0;
   std::fclose(file);
-  return true;
+  return readable;
 }
 
 std::string startFolder() {
@@ -25,12 +28,16 @@ std::string startFolder() {
 
 }  // namespace
 
-fs::path installedDemoCatalogue() {
+fs::path installedShareFolder() {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (error || program.empty()) return {};
-  return (program.parent_path() / KORVA_SHARE_FROM_BIN / "demo" / kCatalogueName)
-      .lexically_normal();
+  return (program.parent_path() / KORVA_SHARE_FROM_BIN).lexically_normal();
+}
+
+fs::path installedDemoCatalogue() {
+  const fs::path share = installedShareFolder();
+  return share.empty() ? fs::path() : share / "demo" / kCatalogueName;
 }
 
 void loadStartCatalogue(LineCatalogue& catalogue, HWND owner, const fs::path& demoCatalogue) {

@@ -7,14 +7,17 @@
 #include "lines/line_catalogue.h"
 #include "platform/winapi.h"
 
-// The installed demo's catalogue, found from where this program itself stands
-// (<prefix>/share/korva/demo/linedata.dat for <prefix>/bin/korva), so it holds for any install
-// prefix. Empty when the program's own path cannot be read.
+// The folder of the installed guide and demo, found from where this program itself stands
+// (<prefix>/share/korva for <prefix>/bin/korva), so it holds for any install prefix. Empty when
+// the program's own path cannot be read.
+std::filesystem::path installedShareFolder();
+
+// The installed demo's catalogue, <share folder>/demo/linedata.dat; empty with the folder.
 std::filesystem::path installedDemoCatalogue();
 
-// Reads "linedata.dat" of the current directory. When there is none and `demoCatalogue` names a
-// file, asks (owned by `owner`) whether to use it and reads it on "Yes"; "No" leaves the
-// catalogue empty. When there is neither, shows "Error opening line data file linedata.dat" with
-// the folder it was looked for in, and leaves the catalogue empty.
+// Reads "linedata.dat" of the current directory. When there is none (or it cannot be read) and
+// `demoCatalogue` names a file, asks (owned by `owner`) whether to use it and reads it on "Yes";
+// "No" leaves the catalogue empty. When there is neither, shows "Error opening line data file
+// linedata.dat" with the folder it was looked for in, and leaves the catalogue empty.
 void loadStartCatalogue(LineCatalogue& catalogue, HWND owner,
                         const std::filesystem::path& demoCatalogue);

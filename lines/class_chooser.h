@@ -8,8 +8,8 @@
 #include "platform/winapi.h"
 #include "workspace/workspace.h"
 
-// Runs the class chooser owned by `owner` with the names of theLineCatalogue's classes; returns
-// the chosen class (0 .. 19; any of them, filled or empty) or -1 for no choice.
+// Runs the class chooser owned by `owner` with the names of theLineCatalogue's classes, offering
+// only the classes it holds; returns the chosen class (0 .. classCount - 1) or -1 for no choice.
 int chooseLineClass(HWND owner);
 
 // Command 222: turns an overlay that is on off (selectedClass -1) without asking; otherwise asks

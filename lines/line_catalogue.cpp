@@ -116,16 +116,21 @@ void readClassName(std::FILE* file, LineClass& target) {
   std::memcpy(target.name, name, sizeof name);
 }
 
+// The box for a catalogue that cannot be opened, also shown for one that opens but cannot be
+// read (a folder of that name opens on some systems and then fails every read).
+int reportUnreadable(LineCatalogue& catalogue, HWND owner, const char* fileName) {
+  catalogue = LineCatalogue{};
+  const std::string text = std::string("Error opening line data file ") + fileName;
+  MessageBoxA(owner, text.c_str(), "File error!", MB_OK);
+  return -1;
+}
+
 }  // namespace
 
 int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName) {
   catalogue = LineCatalogue{};
   FilePtr file(std::fopen(fileName, "r"), &std::fclose);
-  if (file == nullptr) {
-    const std::string text = std::string("Error opening line data file ") + fileName;
-    MessageBoxA(owner, text.c_str(), "File error!", MB_OK);
-    return -1;
-  }
+  if (file == nullptr) return reportUnreadable(catalogue, owner, fileName);
   // The class the sections belong to: none before the first name and after the twentieth.
   LineClass* current = nullptr;
   char line[kPieceSize];
@@ -141,5 +146,6 @@ int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName
       readHelpText(file.get(), current);
     }
   }
+  if (std::ferror(file.get())) return reportUnreadable(catalogue, owner, fileName);
   return 0;
 }

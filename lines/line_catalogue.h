@@ -37,7 +37,7 @@ extern LineCatalogue theLineCatalogue;
 
 // Clears the catalogue and reads `fileName` into it. Returns 0 when the file was read to its
 // end; -1 after showing "Error opening line data file <fileName>" (owned by `owner`) when it
-// cannot be opened, leaving the catalogue empty. What does not fit the storage is left out: a
-// 21st class with its sections, a 16th entry of a list, a 21st help line; a label is cut to 5
-// characters (at a whole UTF-8 character).
+// cannot be opened or a read fails, leaving the catalogue empty. What does not fit the storage is
+// left out: a 21st class with its sections, a 16th entry of a list, a 21st help line; a label is
+// cut to 5 characters (at a whole UTF-8 character).
 int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName);

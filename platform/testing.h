@@ -39,8 +39,9 @@ struct FileDialogRecord {
 const std::vector<FileDialogRecord>& fileDialogs();
 void clearFileDialogs();
 
-// The next resource dialog: checks the button `checkId` (0: none) after WM_INITDIALOG, then
-// presses the button `pressId` (IDOK, IDCANCEL or any control id) as a WM_COMMAND.
+// The next resource dialog: clicks the button `checkId` (0: none) after WM_INITDIALOG, then
+// presses the button `pressId` (IDOK, IDCANCEL or any control id) as a WM_COMMAND. A button the
+// dialog has hidden or disabled takes no click, as for a user.
 void answerDialog(int checkId, int pressId);
 // The next resource dialog receives the Escape key.
 void escapeDialog();

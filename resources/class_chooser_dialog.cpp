@@ -45,12 +45,17 @@ constexpr DialogTemplate kClassChooser = {
 
 using Captions = std::array<const char*, kClassChooserChoices>;
 
-// Captions every choice on opening; on OK ends with the first choice set, or -1.
+// Captions every choice on opening and hides the buttons that stand for no choice, so that no
+// blank button can be picked; on OK ends with the first choice set, or -1.
 INT_PTR CALLBACK classChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const Captions& captions = *reinterpret_cast<const Captions*>(lParam);
     for (int i = 0; i < kClassChooserChoices; ++i) {
-      SetDlgItemTextA(dialog, kFirstClassButton + i, captions[i] != nullptr ? captions[i] : "");
+      if (captions[i] != nullptr) {
+        SetDlgItemTextA(dialog, kFirstClassButton + i, captions[i]);
+      } else {
+        ShowWindow(GetDlgItem(dialog, kFirstClassButton + i), SW_HIDE);
+      }
     }
     return TRUE;  // the system places the focus
   }

@@ -14,8 +14,9 @@ constexpr int kFirstClassButton = 100;  // button 100 + i stands for choice i
 // Makes every dialog template of the program known to the platform; call once at start-up.
 void registerDialogTemplates();
 
-// Runs the class chooser modally, owned by `owner`, with choice i captioned captions[i] (an
-// empty caption for null). Returns the first choice set when OK is pressed, or -1 for OK with
-// none set, Cancel, Escape, the close box, or a dialog that could not be created.
+// Runs the class chooser modally, owned by `owner`, with choice i captioned captions[i]; a choice
+// whose caption is null is not offered (its button is hidden). Returns the first choice set when OK
+// is pressed, or -1 for OK with none set, Cancel, Escape, the close box, or a dialog that could not
+// be created.
 int runClassChooser(HINSTANCE instance, HWND owner,
                     const std::array<const char*, kClassChooserChoices>& captions);

@@ -50,6 +50,10 @@ if ! no_display "$prefix/bin/korva" --version >/dev/null; then
   echo "FAIL: the installed korva does not answer --version"
   fail=1
 fi
+if ! no_display "$prefix/bin/korva" --help | grep -qxF "  $(realpath "$prefix")/share/korva"; then
+  echo "FAIL: the installed korva --help does not name the prefix's share/korva"
+  fail=1
+fi
 if ! no_display "$prefix/bin/korva-classify" --help >"$work/classify-help.txt" ||
     ! grep -q '^usage: korva-classify' "$work/classify-help.txt"; then
   echo "FAIL: the installed korva-classify does not answer --help"

@@ -109,7 +109,8 @@ HWND firstTabStop(HWND dialog) {
   return nullptr;
 }
 
-// Plays a scripted answer as the user would: a click on the radio button, then on the button.
+// Plays a scripted answer as the user would: a click on the radio button, then on the button. A
+// hidden or disabled button takes no click.
 void playAnswer(HWND dialog, const ResourceDialogAnswer& answer) {
   if (answer.escape) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -121,7 +122,7 @@ void playAnswer(HWND dialog, const ResourceDialogAnswer& answer) {
     auto* button =
         control != nullptr ? qobject_cast<QAbstractButton*>(control->widget.data()) : nullptr;
     if (button != nullptr) {
-      button->click();
+      if (button->isVisibleTo(dialog->widget) && button->isEnabled()) button->click();
     } else {
       SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/start_catalogue.h"
 #include "main_window_fixture.h"
 
 namespace {
@@ -78,6 +79,13 @@ TEST(CommandLine, AnythingElseGetsTheUsageOnStandardErrorAndStatusTwo) {
     EXPECT_NE(a.err.find(c.named), std::string::npos) << a.err;
     EXPECT_NE(a.err.find("Usage: korva [--help | --version]\n"), std::string::npos) << a.err;
   }
+}
+
+TEST(CommandLine, HelpNamesTheShareFolderTheStartLooksIn) {
+  const std::string share = installedDemoCatalogue().parent_path().parent_path().string();
+  ASSERT_FALSE(share.empty());
+  const Answer help = answer({"--help"});
+  EXPECT_NE(help.out.find(" installed in\n  " + share + "\n"), std::string::npos) << help.out;
 }
 
 using ProgramVersion = MainWindowTest;

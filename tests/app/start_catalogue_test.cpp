@@ -83,6 +83,24 @@ TEST_F(StartCatalogue, WithNoCatalogueAnywhereTheErrorBoxSaysWhereItLooked) {
   }
 }
 
+TEST_F(StartCatalogue, AFolderNamedLikeTheCatalogueCountsAsNoCatalogue) {
+  fs::create_directories(start_ / "linedata.dat");
+  CurrentDirectoryScope inStart(start_);
+  platform_testing::answerMessageBox(IDYES);
+  loadStartCatalogue(catalogue_, nullptr, demoCatalogue_);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].caption, "Line catalogue") << "the demo's catalogue is offered";
+  EXPECT_EQ(catalogue_.classCount, 10);
+
+  platform_testing::clearMessageBoxes();
+  platform_testing::acknowledgeAllMessageBoxes();
+  loadStartCatalogue(catalogue_, nullptr, fs::path());
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].caption, "File error!");
+  EXPECT_NE(boxes()[0].text.find(fs::current_path().string()), std::string::npos);
+  EXPECT_EQ(catalogue_.classCount, 0);
+}
+
 TEST(InstalledDemoCatalogue, StandsInTheShareFolderBesideTheProgramsBinFolder) {
   const fs::path found = installedDemoCatalogue();
   ASSERT_FALSE(found.empty());

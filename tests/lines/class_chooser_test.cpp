@@ -16,21 +16,22 @@ void nameClasses(int count) {
   }
 }
 
-TEST_F(ClassChooser, ButtonOfAnEmptyClassGivesThatClassWithNothingToDrawOrRead) {
+TEST_F(ClassChooser, AnUnnamedClassWithoutLinesIsChosenWithNothingToDrawOrRead) {
   HWND main = createWindow(800, 600);
   HWND plot = createWindow(650, 540);
   nameClasses(5);
+  theLineCatalogue.classes[4] = LineClass{};  // read from the file, but empty
   platform_testing::runUntilIdle();
   const int plotPaints = platform_testing::paintCount(plot);
 
-  platform_testing::answerDialog(107, IDOK);
+  platform_testing::answerDialog(104, IDOK);
   toggleLineOverlay(theWorkspace, main, plot);
-  EXPECT_EQ(theWorkspace.selectedClass, 7);
+  EXPECT_EQ(theWorkspace.selectedClass, 4);
   EXPECT_EQ(theWorkspace.lineOverlayOn, 1);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(platform_testing::lastDialogItemText(100 + i), "class " + std::to_string(i));
   }
-  for (int id = 105; id < 120; ++id) EXPECT_EQ(platform_testing::lastDialogItemText(id), "");
+  EXPECT_EQ(platform_testing::lastDialogItemText(104), "");
   platform_testing::runUntilIdle();
   EXPECT_GT(platform_testing::paintCount(plot), plotPaints) << "the plot is repainted";
 
@@ -42,6 +43,17 @@ TEST_F(ClassChooser, ButtonOfAnEmptyClassGivesThatClassWithNothingToDrawOrRead) 
   EXPECT_EQ(platform_testing::messageBoxes()[0].text, "no input data");
   EXPECT_EQ(platform_testing::messageBoxes()[0].caption, "Zephyrine");
   EXPECT_EQ(platform_testing::messageBoxes()[0].owner, plot);
+}
+
+TEST_F(ClassChooser, ButtonsBeyondTheCatalogueAreNotOffered) {
+  HWND main = createWindow(800, 600);
+  for (int count : {0, 5, 19}) {
+    nameClasses(count);
+    for (int id : {100 + count, 119}) {
+      platform_testing::answerDialog(id, IDOK);
+      EXPECT_EQ(chooseLineClass(main), -1) << id << " with " << count << " classes";
+    }
+  }
 }
 
 TEST_F(ClassChooser, NoChoiceLeavesTheOverlayOff) {

@@ -172,15 +172,20 @@ TEST_F(LineCatalogueTest, EveryLoadStartsFromAnEmptyCatalogue) {
   EXPECT_STREQ(catalogue->classes[0].name, "");
 }
 
-TEST_F(LineCatalogueTest, MissingFileIsReportedAndLeavesTheCatalogueEmpty) {
-  ASSERT_EQ(load("classname:\nA\n"), 0);
-  EXPECT_EQ(loadLineCatalogue(*catalogue, nullptr, "linedata.dat.none"), -1);
-  EXPECT_EQ(catalogue->classCount, 0);
-  const auto& boxes = platform_testing::messageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Error opening line data file linedata.dat.none");
-  EXPECT_EQ(boxes[0].caption, "File error!");
-  EXPECT_EQ(boxes[0].type, MB_OK);
+TEST_F(LineCatalogueTest, FileThatCannotBeOpenedOrReadIsReportedAndLeavesTheCatalogueEmpty) {
+  const std::filesystem::path folder = scratch.path() / "folder.dat";
+  std::filesystem::create_directory(folder);
+  for (const std::string& name : {(scratch.path() / "none.dat").string(), folder.string()}) {
+    ASSERT_EQ(load("classname:\nA\n"), 0);
+    platform_testing::clearMessageBoxes();
+    EXPECT_EQ(loadLineCatalogue(*catalogue, nullptr, name.c_str()), -1) << name;
+    EXPECT_EQ(catalogue->classCount, 0) << name;
+    const auto& boxes = platform_testing::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << name;
+    EXPECT_EQ(boxes[0].text, "Error opening line data file " + name);
+    EXPECT_EQ(boxes[0].caption, "File error!");
+    EXPECT_EQ(boxes[0].type, MB_OK);
+  }
 }
 
 // The demo catalogue, read by the program's reader, holds every entry and help line of the file
