@@ -51,17 +51,8 @@ std::size_t parseChunk(ArraysParse& parse, const char* data, std::size_t size, b
   const char* p = data;
   const char* const end = data + size;
   while (p < end && !parse.overflowed) {
-    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - p), kPiece);
-    const char* pieceEnd;
-    if (const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', window))) {
-      pieceEnd = lineEnd + 1;
-    } else if (window == kPiece) {
-      pieceEnd = p + kPiece;
-    } else if (atEnd) {
-      pieceEnd = end;
-    } else {
-      break;
-    }
+    const char* pieceEnd = linePieceEnd(p, end, kPiece, atEnd);
+    if (pieceEnd == nullptr) break;
     addLine(parse, p, pieceEnd);
     p = pieceEnd;
   }

@@ -3,11 +3,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "workspace/workspace.h"
 
 // Longest piece of a line handed to the scanner; the rest of a longer line is the next line.
 constexpr int kSpectrumLinePieceChars = 255;
+
+// The end of the line piece that starts at p in [p, end): just past its line end, or pieceChars
+// bytes on when no line end comes before, or at `end` when atEnd. Null when the piece's end is
+// not yet in the data. Readers that take lines in pieces of a fixed longest length share it.
+inline const char* linePieceEnd(const char* p, const char* end, std::size_t pieceChars,
+                                bool atEnd) {
+  const std::size_t left = static_cast<std::size_t>(end - p);
+  const std::size_t window = left < pieceChars ? left : pieceChars;
+  if (const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', window))) {
+    return lineEnd + 1;
+  }
+  if (window == pieceChars) return p + pieceChars;
+  return atEnd ? end : nullptr;
+}
 
 // Scans [begin, end) exactly as sscanf(text, "%f %f", &first, &second) does in the C locale, on
 // a text that holds no NUL: returns -1 when the text is empty or white space only, else the
