@@ -14,6 +14,7 @@
 #include "plot/plot_state.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/view_window_io.h"
+#include "tests/support/file_dialog_request.h"
 #include "workspace/spectrum_file.h"
 
 namespace fs = std::filesystem;
@@ -123,8 +124,7 @@ TEST_F(Accept, CancelledSaveKeepsTheDivision) {
   EXPECT_EQ(theWorkspace.slots[0].plotPoints[0].flux, before);
 }
 
-// Accept's request: owned by the main window, two identical "All Files" entries with the first
-// selected, an emptied name buffer of 260, no folder, title or flags, the default extension "out".
+// Accept's request, owned by the main window, with a name left over in the buffer emptied.
 TEST_F(Accept, SaveAsksTheDialogForAnyFileWithOutAsDefaultExtension) {
   command(202);
   std::snprintf(theShell.fileNameBuffer, sizeof theShell.fileNameBuffer, "%s", "left over");
@@ -132,19 +132,7 @@ TEST_F(Accept, SaveAsksTheDialogForAnyFileWithOutAsDefaultExtension) {
   platform_testing::cancelFileDialog();
   command(204);
   ASSERT_EQ(platform_testing::fileDialogs().size(), 1u);
-  const platform_testing::FileDialogRecord& asked = platform_testing::fileDialogs()[0];
-  EXPECT_EQ(asked.owner, theShell.mainWindow);
-  EXPECT_TRUE(asked.save);
-  const std::pair<std::string, std::string> all{"All Files (*.*)", "*.*"};
-  EXPECT_EQ(asked.filters, (std::vector<std::pair<std::string, std::string>>{all, all}));
-  EXPECT_EQ(asked.filterIndex, 1u);
-  EXPECT_EQ(asked.flags, 0u);
-  EXPECT_TRUE(asked.hasDefaultExtension);
-  EXPECT_EQ(asked.defaultExtension, "out");
-  EXPECT_EQ(asked.initialName, "");
-  EXPECT_EQ(asked.bufferSize, 260u);
-  EXPECT_FALSE(asked.hasInitialDir);
-  EXPECT_FALSE(asked.hasTitle);
+  expectAllFilesDialogRequest(platform_testing::fileDialogs()[0], theShell.mainWindow, true);
 }
 
 TEST_F(Accept, UnwritableTargetsAreReportedAndLeftUntouched) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/testing.h"
+#include "tests/support/file_dialog_request.h"
 
 namespace fs = std::filesystem;
 
@@ -194,25 +195,12 @@ TEST_F(SlotCommandsTest, OpenReadsNamesAndFitsAndUndoesEarlierEdits) {
   EXPECT_TRUE(platform_testing::messageBoxes().empty());
 }
 
-// The "o" button's request: two identical "All Files" entries with the first selected, the
-// emptied name buffer of 260, no folder or title of its own, no flags, the default extension "out".
+// The "o" button's request, owned by the main window.
 TEST_F(SlotCommandsTest, OpenAsksTheDialogForAnyFileInTheCurrentFolder) {
   platform_testing::clearFileDialogs();
   open(2, writeSpectrum("asked.dat", "4000 1\n"));
   ASSERT_EQ(platform_testing::fileDialogs().size(), 1u);
-  const platform_testing::FileDialogRecord& asked = platform_testing::fileDialogs()[0];
-  EXPECT_EQ(asked.owner, main_);
-  EXPECT_FALSE(asked.save);
-  const std::pair<std::string, std::string> all{"All Files (*.*)", "*.*"};
-  EXPECT_EQ(asked.filters, (std::vector<std::pair<std::string, std::string>>{all, all}));
-  EXPECT_EQ(asked.filterIndex, 1u);
-  EXPECT_EQ(asked.flags, 0u);
-  EXPECT_TRUE(asked.hasDefaultExtension);
-  EXPECT_EQ(asked.defaultExtension, "out");
-  EXPECT_EQ(asked.initialName, "");
-  EXPECT_EQ(asked.bufferSize, 260u);
-  EXPECT_FALSE(asked.hasInitialDir);
-  EXPECT_FALSE(asked.hasTitle);
+  expectAllFilesDialogRequest(platform_testing::fileDialogs()[0], main_, false);
 }
 
 // A name that is not UTF-8 reaches the reader byte for byte, from a relative answer in the
