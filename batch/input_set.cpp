@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "batch/summary_table.h"
+
 namespace {
 
 // A report of an earlier run lying among the program spectra: "name.aco" and one letter.
@@ -24,6 +26,16 @@ bool isWorkspaceFile(const std::string& name) {
   return name.starts_with('.') || isReportName(name) ||
          std::find(std::begin(kWorkspaceNames), std::end(kWorkspaceNames), name) !=
              std::end(kWorkspaceNames);
+}
+
+// A summary table of an earlier run (its first line is the table's header), which a run that
+// writes its summary into the folder of its spectra would otherwise read back as an input.
+bool isSummaryTable(const std::filesystem::path& path) {
+  const std::string header = std::string(kSummaryHeader) + '\n';
+  std::ifstream file(path, std::ios::binary);
+  std::string start(header.size(), '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  return file.gcount() == static_cast<std::streamsize>(header.size()) && start == header;
 }
 
 std::string trimmed(const std::string& line) {
@@ -81,7 +93,9 @@ bool collectInputs(const std::vector<std::string>& given, std::vector<std::strin
     }
     for (const auto& entry : entries) {
       const std::string name = entry.path().filename().string();
-      if (isWorkspaceFile(name) || !entry.is_regular_file(code)) continue;
+      if (isWorkspaceFile(name) || !entry.is_regular_file(code) || isSummaryTable(entry.path())) {
+        continue;
+      }
       inputs.push_back(normalPath((std::filesystem::path(path) / name).string()));
     }
   }

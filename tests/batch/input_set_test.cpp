@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/summary_table.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,16 +30,18 @@ TEST_F(InputSetTest, AFolderStandsForItsSpectraNotItsReportsHiddenFilesOrSubfold
   for (const char* name : {"b.rec", "a.nor", "a.acor", ".hidden.rec", "c.txt", "d.aco", "e.aco1",
                            "korva.ini", "linedata.dat", "stan.rec", "stan.nor", "x.stan.rec"})
     touch(folder / "spectra" / name);
+  touch(folder / "spectra" / "survey.tsv", std::string(kSummaryHeader) + "\n");
+  touch(folder / "spectra" / "input.txt", "input\n3800 1\n");
   const std::string spectra = (folder / "spectra").string();
   std::vector<std::string> inputs;
   std::string error;
   ASSERT_TRUE(
       collectInputs({spectra + "/", "z.rec", spectra + "/./b.rec", "./korva.ini"}, inputs, error))
       << error;
-  EXPECT_EQ(inputs,
-            (std::vector<std::string>{spectra + "/a.nor", spectra + "/b.rec", spectra + "/c.txt",
-                                      spectra + "/d.aco", spectra + "/e.aco1",
-                                      spectra + "/x.stan.rec", "korva.ini", "z.rec"}));
+  EXPECT_EQ(inputs, (std::vector<std::string>{spectra + "/a.nor", spectra + "/b.rec",
+                                              spectra + "/c.txt", spectra + "/d.aco",
+                                              spectra + "/e.aco1", spectra + "/input.txt",
+                                              spectra + "/x.stan.rec", "korva.ini", "z.rec"}));
 }
 
 TEST(NormalPath, DropsDotsAndRepeatedSlashesButKeepsDotDot) {
