@@ -38,7 +38,8 @@ std::string failureText(const AutoRun& run) {
     case RunFailure::ListUnreadable:
       return "Cannot open the standards list\n" + run.failedPath;
     case RunFailure::ReportUnwritable:
-      return "Cannot write the report\n" + run.failedPath + "\nNothing is loaded.";
+      return "Cannot write the report\n" + run.failedPath + "\n" + run.failedReason +
+             "\nNothing is loaded.";
     case RunFailure::None:
       break;
   }

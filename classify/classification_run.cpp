@@ -110,7 +110,7 @@ ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples)
 
 AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,
                               std::string_view standardsDirectory) {
-  AutoRun run{RunFailure::None, {}, false, {}, {}, {}, {}};
+  AutoRun run{RunFailure::None, {}, {}, false, {}, {}, {}, {}};
   const std::string_view inputName = fileNameOf(inputPath);
   const ReportNames names = reportNamesFor(inputName);
   run.reportPath = joinPath(listDirectory, names.reportName);
@@ -133,7 +133,7 @@ AutoRun runAutoClassification(const std::string& inputPath, std::string_view lis
   }
   run.classification = classifyAgainstList(*program, onGrid.gridCount, inputName,
                                            parseStandardsList(list), standardsDirectory);
-  if (!replaceFileContents(run.reportPath.c_str(), run.classification.report)) {
+  if (!replaceFileContents(run.reportPath.c_str(), run.classification.report, &run.failedReason)) {
     run.failure = RunFailure::ReportUnwritable;
     run.failedPath = run.reportPath;
     return run;

@@ -86,7 +86,8 @@ ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples)
 struct AutoRun {
   RunFailure failure;
   std::string failedPath;
-  bool inputCut;  // the program spectrum held more points than are read
+  std::string failedReason;  // why the report could not be written, a sentence; else empty
+  bool inputCut;             // the program spectrum held more points than are read
   std::string reportPath;
   Classification classification;
   std::string bestPath;    // the closest standard's file; empty when there is no result

@@ -161,6 +161,7 @@ TEST_F(ClassificationRun, FailuresStopTheRunAndKeepTheOldReport) {
   result = run("star.nor");
   EXPECT_EQ(result.failure, RunFailure::ReportUnwritable);
   EXPECT_EQ(fs::path(result.failedPath), dir / "star.acon");
+  EXPECT_EQ(result.failedReason, "It is not a regular file, so it is left as it is.");
   EXPECT_TRUE(result.bestPath.empty());
   EXPECT_TRUE(fs::is_directory(dir / "star.acon" / "kept"));
 }
