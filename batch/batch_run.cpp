@@ -177,6 +177,7 @@ struct Outcome {
 // Why a spectrum gave nothing to read, as the end of a message; empty when the reader cannot say.
 std::string readFailureReason(const ComparisonRead& read) {
   if (read.notPlainFile) return "it is not a regular file";
+  if (!read.fitsError.empty()) return read.fitsError;
   if (read.errorNumber == 0) return {};
   std::string reason = std::generic_category().message(read.errorNumber);
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));

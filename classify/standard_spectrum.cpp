@@ -120,21 +120,21 @@ ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
   FitsReadInfo info{};
   std::string error;
   if (!readFitsSpectrum(path, samples, kMaxComparisonPoints, info, error)) {
-    return {false, false, 0, false};
+    return {false, false, 0, false, error};
   }
   into.count = static_cast<int>(samples.size());
   for (int i = 0; i < into.count; ++i) {
     into.wavelength[i] = samples[i].wavelength;
     into.flux[i] = samples[i].flux;
   }
-  return {true, info.overflowed, 0, false};
+  return {true, info.overflowed, 0, false, {}};
 }
 
 }  // namespace
 
 ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into) {
   into.count = 0;
-  ComparisonRead failed{false, false, 0, false};
+  ComparisonRead failed{false, false, 0, false, {}};
   const int descriptor = openPlainFile(path, failed);
   if (descriptor < 0) return failed;
   // Chosen by content, never by name, as the slots choose.
@@ -157,5 +157,5 @@ ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into
   std::fclose(file);
   if (readFailed) return failed;
   into.count = count;
-  return {true, overflowed, 0, false};
+  return {true, overflowed, 0, false, {}};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "classify/comparison_grid.h"
 
@@ -26,6 +27,7 @@ struct ComparisonRead {
   // none to give), and whether the path names something other than a plain file.
   int errorNumber;
   bool notPlainFile;
+  std::string fitsError;  // the FITS reader's reason for refusing the file; else empty
 };
 
 // Opens the plain file at `path` and reads it into `into` (count and arrays): as FITS when its

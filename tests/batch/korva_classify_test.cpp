@@ -160,6 +160,14 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
   writeText(folder / "a-file", "");
   writeText(folder / "korva.ini", "standards path: standards\n");
   ASSERT_EQ(mkfifo((folder / "pipe.rec").c_str(), 0644), 0);
+  // A FITS file cut short: its first header block alone.
+  {
+    std::ifstream whole(fs::path(KORVA_SOURCE_DIR) / "data/demo/fits/g2v_image_linear.fits",
+                        std::ios::binary);
+    std::string block(2880, '\0');
+    whole.read(block.data(), static_cast<std::streamsize>(block.size()));
+    writeText(folder / "cut.fits", block);
+  }
   writeText(folder / "standards" / "red.rec", syntheticSpectrum(2, 0.0, 5000.0, 6000.0));
   writeText(folder / "unusable-standards.rec", "short.rec red.rec nothere.rec\n");
   writeText(folder / "one-missing.rec", "nothere.rec\n");
@@ -170,6 +178,8 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
        "spectra/missing.rec: cannot be read: no such file or directory\n", 1},
       {"input that is no plain file", "spectra/star1.rec pipe.rec", 1,
        "pipe.rec: cannot be read: it is not a regular file\n", 1},
+      {"FITS input cut short", "spectra/star1.rec cut.fits", 1,
+       "cut.fits: cannot be read: the file is truncated\n", 1},
       {"a workspace file named by hand is an input", "spectra/star1.rec korva.ini", 1,
        "korva.ini: has fewer than two points\n", 1},
       {"input of one point", "one-point.rec spectra/star1.rec", 1,
