@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,15 @@ namespace {
 constexpr const char* kUsage = "Usage: korva [--help | --version]\n";
 
 void printHelp(std::FILE* out) {
-  const std::string share = installedShareFolder().string();
+  const std::filesystem::path shareFolder = installedShareFolder();
+  const std::string share = shareFolder.string();
+  std::error_code ignored;
+  // A korva run from its build tree has no installed guide beside it; say so rather than name
+  // a folder that is not there.
+  const char* where = std::filesystem::is_directory(shareFolder, ignored)
+                          ? ""
+                          : "  (not there: this korva is not installed; the guide is docs/guide.md "
+                            "in the sources)\n";
   std::fprintf(out,
                "%s"
                "KORVA %s: visual and automatic spectral classification of stars.\n"
@@ -23,9 +32,11 @@ void printHelp(std::FILE* out) {
                "  --version  print the version and exit\n"
                "\n"
                "The user guide and a demo workspace are installed in\n"
-               "  %s\n",
+               "  %s\n"
+               "%s",
                kUsage, kProgramVersion,
-               share.empty() ? "share/korva beside the program's bin folder" : share.c_str());
+               share.empty() ? "share/korva beside the program's bin folder" : share.c_str(),
+               where);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST(CommandLine, HelpNamesTheShareFolderTheStartLooksIn) {
   ASSERT_FALSE(share.empty());
   const Answer help = answer({"--help"});
   EXPECT_NE(help.out.find(" installed in\n  " + share + "\n"), std::string::npos) << help.out;
+  // The test program has no install beside it, and the help says so.
+  EXPECT_NE(help.out.find("not installed"), std::string::npos) << help.out;
 }
 
 using ProgramVersion = MainWindowTest;
