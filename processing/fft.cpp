@@ -148,6 +148,19 @@ const SplitTwiddles& splitTwiddles(int count, int sign, float theta) {
   return twiddles;
 }
 
+// The butterflies of one stage of span mmax over the whole series, block by block in memory
+// order. Built for AVX too where the processor has it: wider vectors of the same products and
+// sums, with no fused multiply-add, so every bit stays as the baseline build gives it.
+__attribute__((target_clones("avx", "default"))) void butterflyStage(
+    float* data, int length, int mmax, const float* __restrict cosPairs,
+    const float* __restrict sinPairs) {
+  for (int block = 0; block < length; block += 2 * mmax) {
+    float* __restrict low = data + block;
+    float* __restrict high = low + mmax;
+    for (int t = 0; t < mmax; t += 2) butterfly(low + t, high + t, cosPairs + t, sinPairs + t);
+  }
+}
+
 }  // namespace
 
 void complexFft(float* data, int count, int sign) {
@@ -183,13 +196,7 @@ void complexFft(float* data, int count, int sign) {
   }
   for (; length > mmax; mmax *= 2) {
     twiddles.make(mmax, sign);
-    const float* __restrict cosPairs = twiddles.cosPairs + mmax - 2;
-    const float* __restrict sinPairs = twiddles.sinPairs + mmax - 2;
-    for (int block = 0; block < length; block += 2 * mmax) {
-      float* __restrict low = data + block;
-      float* __restrict high = low + mmax;
-      for (int t = 0; t < mmax; t += 2) butterfly(low + t, high + t, cosPairs + t, sinPairs + t);
-    }
+    butterflyStage(data, length, mmax, twiddles.cosPairs + mmax - 2, twiddles.sinPairs + mmax - 2);
   }
 }
 
