@@ -1,0 +1,103 @@
+// One input of a run: classified against its list and its report written, or the report read
+// back, with the row it gives the summary or the reason it failed.
+#include "batch/input_outcome.h"
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "batch/whole_file.h"
+#include "classify/classification_run.h"
+#include "classify/report.h"
+#include "workspace/file_replace.h"
+
+namespace {
+
+SummaryResult resultOf(const std::vector<ReportEntry>& entries, int index) {
+  if (index < 0) return {};
+  const ReportEntry& entry = entries[static_cast<std::size_t>(index)];
+  // The value as the report writes it: "%f" of the value Auto compares.
+  std::string line;
+  appendReportLine(line, "", entry.value, entry.lag);
+  const std::size_t valueStart = line.find_first_not_of(' ');
+  const std::size_t valueEnd = line.find(' ', valueStart);
+  return {entry.name, line.substr(valueStart, valueEnd - valueStart), std::to_string(entry.lag)};
+}
+
+// The row of Auto's two results.
+SummaryRow rowOf(const std::string& input, const Classification& classification) {
+  const std::vector<ReportEntry>& entries = classification.entries;
+  const Ranking& ranking = classification.ranking;
+  return {input, resultOf(entries, ranking.best), resultOf(entries, ranking.second)};
+}
+
+// Why a spectrum gave nothing to read, as the end of a message; empty when the reader cannot say.
+std::string readFailureReason(const ComparisonRead& read) {
+  if (read.notPlainFile) return "it is not a regular file";
+  if (!read.fitsError.empty()) return read.fitsError;
+  if (read.errorNumber == 0) return {};
+  std::string reason = std::generic_category().message(read.errorNumber);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+  return reason;
+}
+
+std::string failureText(const ProgramOnGrid& onGrid) {
+  switch (onGrid.failure) {
+    case RunFailure::InputUnreadable: {
+      const std::string reason = readFailureReason(onGrid.read);
+      return reason.empty() ? "cannot be read" : "cannot be read: " + reason;
+    }
+    case RunFailure::InputTooShort:
+      return "has fewer than two points";
+    case RunFailure::InputOutsideGrid:
+      return "covers too little of 3800 to 4610 angstrom to be compared";
+    default:
+      return "cannot be classified";
+  }
+}
+
+// The report of one input against its list, as Auto writes it, with Auto's reading of it; false
+// with a reason when the input cannot be compared.
+bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
+                   Classification& classification, std::string& failure) {
+  const auto program = std::make_unique_for_overwrite<GridSamples>();
+  const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
+  if (onGrid.failure != RunFailure::None) {
+    failure = failureText(onGrid);
+    return false;
+  }
+  classification.report = reportHeader(input.name);
+  classification.standards.reserve(input.standards->size());
+  for (const std::string& name : *input.standards) {
+    addStandard(classification, *program, onGrid.gridCount, *library.byName.at(name));
+  }
+  rankClassification(classification);
+  return true;
+}
+
+}  // namespace
+
+Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
+  Outcome outcome;
+  Classification classification;
+  if (input.path.find_first_of("\t\n") != std::string::npos) {
+    outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
+  } else if (skipDone && readWholeFile(input.reportPath, classification.report)) {
+    rankClassification(classification);
+    outcome.classified = true;
+  } else if (classifyInput(input, library, classification, outcome.failure)) {
+    std::string reason;
+    outcome.classified =
+        replaceFileContents(input.reportPath.c_str(), classification.report, &reason);
+    if (!outcome.classified) {
+      // The writer's reason is a sentence for a message box; here it ends a line.
+      if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+      if (!reason.empty() && reason.back() == '.') reason.pop_back();
+      outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
+    }
+  }
+  if (outcome.classified) outcome.row = rowOf(input.path, classification);
+  return outcome;
+}

@@ -1,0 +1,18 @@
+// One input of a run: classified against its list and its report written, or the report read
+// back, with the row it gives the summary or the reason it failed.
+#pragma once
+
+#include <string>
+
+#include "batch/run_plan.h"
+#include "batch/standard_library.h"
+#include "batch/summary_table.h"
+
+struct Outcome {
+  bool classified = false;
+  std::string failure;
+  SummaryRow row;
+};
+
+// One input: classified and its report written, or its report read back with --skip-done.
+Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone);

@@ -1,0 +1,95 @@
+// The plan of a run: every input with its standards list and its report, each report its own,
+// and the folders the run writes into proven writable.
+#include "batch/run_plan.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "batch/input_set.h"
+#include "batch/whole_file.h"
+#include "classify/report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder the reports can be written to: made if missing, then proven by creating a file in it.
+bool outputFolderWritable(const std::string& folder, std::string& reason) {
+  std::error_code code;
+  fs::create_directories(folder, code);
+  if (!fs::is_directory(folder, code)) {
+    reason = "the output folder " + folder + " cannot be made";
+    return false;
+  }
+  std::string probe = folder + "/.korva-classify.XXXXXX";
+  const int descriptor = mkstemp(probe.data());
+  if (descriptor < 0) {
+    reason = "the output folder " + folder + " cannot be written";
+    return false;
+  }
+  close(descriptor);
+  unlink(probe.c_str());
+  return true;
+}
+
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
+                std::vector<PlannedInput>& planned, std::string& error) {
+  std::vector<std::string> given = options.inputs;
+  if (!options.fromList.empty() && !readPathList(options.fromList, given, error)) return false;
+  std::vector<std::string> inputs;
+  if (!collectInputs(given, inputs, error)) return false;
+  if (inputs.empty()) {
+    error = "no program spectra to classify";
+    return false;
+  }
+  std::map<std::string, std::string> reportOwner;
+  for (const std::string& path : inputs) {
+    PlannedInput input{path, baseName(path), {}, nullptr, nullptr};
+    const ReportNames names = reportNamesFor(input.name);
+    const std::string listPath =
+        options.standardsList.empty() ? names.listName : options.standardsList;
+    auto [list, added] = lists.try_emplace(listPath);
+    if (added) {
+      std::string text;
+      if (!readWholeFile(listPath, text)) {
+        error = "cannot read the standards list " + listPath;
+        return false;
+      }
+      list->second = parseStandardsList(text);
+      if (list->second.empty()) {
+        error = "the standards list " + listPath + " names no standard";
+        return false;
+      }
+    }
+    input.listPath = &list->first;
+    input.standards = &list->second;
+    input.reportPath = options.outDir + "/" + names.reportName;
+    const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
+    if (!unique) {
+      error = owner->second + " and " + path + " would both write the report " + input.reportPath;
+      return false;
+    }
+    planned.push_back(std::move(input));
+  }
+  return true;
+}
+
+bool outputsWritable(const BatchOptions& options, std::string& error) {
+  if (!outputFolderWritable(options.outDir, error)) return false;
+  if (options.summary == "-") return true;
+  const fs::path summaryFolder = fs::path(options.summary).parent_path();
+  return outputFolderWritable(summaryFolder.empty() ? "." : summaryFolder.string(), error);
+}

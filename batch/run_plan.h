@@ -1,0 +1,25 @@
+// The plan of a run: every input with its standards list and its report, each report its own,
+// and the folders the run writes into proven writable.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "batch/batch_options.h"
+
+struct PlannedInput {
+  std::string path;        // as given, in its normal form
+  std::string name;        // the file's name: the report's first line and its name's source
+  std::string reportPath;  // in the output folder
+  const std::string* listPath;
+  const std::vector<std::string>* standards;  // the list's names, in list order
+};
+
+// The inputs of the whole run, each with its list and report, in their stable order; every list
+// read once. Returns false with a reason when the run cannot start.
+bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
+                std::vector<PlannedInput>& planned, std::string& error);
+
+// Every folder the run writes into, made and proven writable before any work.
+bool outputsWritable(const BatchOptions& options, std::string& error);
