@@ -1,0 +1,142 @@
+#include "workspace/fits_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Pixel p (from 1) of an axis lies at crval + (p - crpix) * delta, in the axis's units; or, in
+// the WCS "-LOG" form, at crval * exp(delta * (p - crpix) / crval).
+struct LinearAxis {
+  double crval;
+  double crpix;
+  double delta;
+  bool wcsLogarithmic = false;
+
+  double at(double pixel) const {
+    return wcsLogarithmic ? crval * std::exp(delta * (pixel - crpix) / crval)
+                          : crval + (pixel - crpix) * delta;
+  }
+};
+
+// Log10 wavelengths stay below this in any unit; a larger CRVAL1 of a "-LOG" axis is a
+// wavelength itself, written in the WCS form.
+constexpr double kLargestLogWavelength = 38.0;
+
+// Reads the dispersion keywords of a 1-D image. Returns false with a reason.
+bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, Medium headerMedium,
+                   std::string& error) {
+  const std::string ctype = readText(file, "CTYPE1");
+  const bool logType = ctype == "wave-log" || ctype == "awav-log";
+  const bool knownType = ctype.empty() || ctype == "linear" || ctype == "wave" || ctype == "awav" ||
+                         ctype == "wavelength" || ctype == "lambda" || logType;
+  if (!knownType) {
+    error = "no wavelength axis (CTYPE1 is '" + ctype + "')";
+    return false;
+  }
+  const auto fail = [&error](const char* name, KeyRead read) {
+    error = read == KeyRead::Bad ? std::string(name) + " is not a finite number"
+                                 : std::string("no wavelength axis (no ") + name + ")";
+    return false;
+  };
+  KeyRead read = readNumber(file, "CRVAL1", axis.crval);
+  if (read != KeyRead::Present) return fail("CRVAL1", read);
+  const char* deltaName = "CDELT1";
+  read = readNumber(file, deltaName, axis.delta);
+  if (read == KeyRead::Absent) {
+    deltaName = "CD1_1";
+    read = readNumber(file, deltaName, axis.delta);
+  }
+  if (read == KeyRead::Absent) return fail("CDELT1 or CD1_1", read);
+  if (read == KeyRead::Bad) return fail(deltaName, read);
+  if (axis.delta == 0.0) {
+    error = std::string("no wavelength axis (") + deltaName + " is 0)";
+    return false;
+  }
+  read = readNumber(file, "CRPIX1", axis.crpix);
+  if (read == KeyRead::Bad) return fail("CRPIX1", read);
+  if (read == KeyRead::Absent) axis.crpix = 1.0;
+
+  double dcFlag = 0.0;
+  read = readNumber(file, "DC-FLAG", dcFlag);
+  if (read == KeyRead::Bad || (read == KeyRead::Present && dcFlag != 0.0 && dcFlag != 1.0)) {
+    error = dcFlag == -1.0 ? "no wavelength axis (DC-FLAG is -1)" : "DC-FLAG is neither 0 nor 1";
+    return false;
+  }
+  axis.wcsLogarithmic = logType && dcFlag != 1.0 && axis.crval > kLargestLogWavelength;
+  samples.logarithmic = (logType || dcFlag == 1.0) && !axis.wcsLogarithmic;
+  const std::string unit = readText(file, "CUNIT1");
+  samples.angstromPerUnit = angstromPerUnit(unit);
+  if (samples.angstromPerUnit == 0.0) {
+    error = "unknown wavelength unit '" + unit + "'";
+    return false;
+  }
+  Medium medium = mediumKeywords(file);
+  if (medium == Medium::Unknown) medium = headerMedium;
+  if (medium == Medium::Unknown) {
+    medium = ctype.rfind("wave", 0) == 0 && ctype != "wavelength" ? Medium::Vacuum : Medium::Air;
+  }
+  samples.vacuum = medium == Medium::Vacuum;
+  return true;
+}
+
+}  // namespace
+
+bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCollector& samples,
+               Medium headerMedium, std::string& error) {
+  LinearAxis axis;
+  if (!readImageAxis(file, axis, samples, headerMedium, error)) return false;
+  int bitpix = 0;
+  int status = 0;
+  fits_get_img_type(file, &bitpix, &status);
+  const long long pixelBytes = std::abs(bitpix) / 8;
+  if (status != 0 || count > std::numeric_limits<long long>::max() / std::max(pixelBytes, 1LL) ||
+      !holdsData(file, fileBytes, count * pixelBytes, error)) {
+    if (error.empty()) error = statusReason(status);
+    return false;
+  }
+  std::vector<double> flux(kChunkValues);
+  std::vector<char> blank(kChunkValues);
+  for (long long first = 0; first < count; first += kChunkValues) {
+    const long long n = std::min(kChunkValues, count - first);
+    int anyBlank = 0;
+    int status = 0;
+    fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank, &status);
+    if (status != 0) {
+      error = statusReason(status);
+      return false;
+    }
+    for (long long i = 0; i < n; ++i) {
+      if (blank[i]) continue;
+      const double pixel = static_cast<double>(first + i + 1);
+      if (!samples.add(axis.at(pixel), flux[i])) return true;
+    }
+  }
+  return true;
+}
+
+long long imagePixels(fitsfile* file, std::string& error) {
+  int status = 0;
+  int axes = 0;
+  fits_get_img_dim(file, &axes, &status);
+  long long lengths[999] = {};
+  if (status == 0 && axes > 0) fits_get_img_sizell(file, std::min(axes, 999), lengths, &status);
+  if (status != 0) {
+    error = statusReason(status);
+    return -1;
+  }
+  if (axes == 0) return 0;
+  int longAxes = 0;
+  for (int a = 0; a < std::min(axes, 999); ++a) {
+    if (lengths[a] == 0) return 0;
+    if (lengths[a] > 1) ++longAxes;
+  }
+  if (longAxes > 1 || (longAxes == 1 && lengths[0] == 1)) {
+    error = longAxes > 2 ? "a data cube, not a spectrum" : "a 2-D image, not a spectrum";
+    return -1;
+  }
+  return lengths[0];
+}

@@ -1,0 +1,19 @@
+// The 1-D image layout of a FITS spectrum: its pixel count, its dispersion keywords and its
+// pixels.
+#pragma once
+
+#include <fitsio.h>
+
+#include <cstddef>
+#include <string>
+
+#include "workspace/fits_keywords.h"
+#include "workspace/fits_samples.h"
+
+// The number of pixels of the image in the current HDU if it is a spectrum (one axis, or further
+// axes of length 1); 0 for an empty data array; -1 with a reason for an image of more dimensions.
+long long imagePixels(fitsfile* file, std::string& error);
+
+// The samples of the 1-D image in the current HDU, of `count` pixels.
+bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCollector& samples,
+               Medium headerMedium, std::string& error);

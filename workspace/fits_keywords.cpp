@@ -1,0 +1,58 @@
+#include "workspace/fits_keywords.h"
+
+#include <cmath>
+
+namespace {
+
+std::string lowerTrimmed(const char* text) {
+  std::string s(text);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+  for (char& c : s) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return s;
+}
+
+}  // namespace
+
+std::string statusReason(int status) {
+  if (status == END_OF_FILE || status == READ_ERROR) return "the file is truncated";
+  char text[FLEN_STATUS];
+  fits_get_errstatus(status, text);
+  return std::string("the file cannot be read as FITS (") + text + ")";
+}
+
+KeyRead readNumber(fitsfile* file, const char* name, double& value) {
+  int status = 0;
+  fits_read_key(file, TDOUBLE, name, &value, nullptr, &status);
+  if (status == KEY_NO_EXIST || status == VALUE_UNDEFINED) return KeyRead::Absent;
+  if (status != 0 || !std::isfinite(value)) return KeyRead::Bad;
+  return KeyRead::Present;
+}
+
+std::string readText(fitsfile* file, const char* name) {
+  char value[FLEN_VALUE] = "";
+  int status = 0;
+  fits_read_key(file, TSTRING, name, value, nullptr, &status);
+  return status == 0 ? lowerTrimmed(value) : std::string();
+}
+
+double angstromPerUnit(const std::string& unit) {
+  if (unit.empty() || unit == "angstrom" || unit == "angstroms" || unit == "a" || unit == "aa") {
+    return 1.0;
+  }
+  if (unit == "nm") return 10.0;
+  if (unit == "um" || unit == "micron" || unit == "microns") return 1e4;
+  if (unit == "m") return 1e10;
+  return 0.0;
+}
+
+Medium mediumKeywords(fitsfile* file) {
+  const std::string airOrVac = readText(file, "AIRORVAC");
+  if (airOrVac.rfind("vac", 0) == 0) return Medium::Vacuum;
+  if (airOrVac.rfind("air", 0) == 0) return Medium::Air;
+  int vacuum = 0;
+  int status = 0;
+  fits_read_key(file, TLOGICAL, "VACUUM", &vacuum, nullptr, &status);
+  if (status == 0) return vacuum ? Medium::Vacuum : Medium::Air;
+  return Medium::Unknown;
+}

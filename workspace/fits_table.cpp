@@ -1,0 +1,146 @@
+#include "workspace/fits_table.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The bytes of the current table's rows (NAXIS1 by NAXIS2), or -1 when they overflow.
+long long tableBytes(fitsfile* file) {
+  long long rowBytes = 0;
+  long long rows = 0;
+  int status = 0;
+  fits_read_key(file, TLONGLONG, "NAXIS1", &rowBytes, nullptr, &status);
+  fits_read_key(file, TLONGLONG, "NAXIS2", &rows, nullptr, &status);
+  if (status != 0 || rowBytes < 0 || rows < 0) return -1;
+  if (rows > 0 && rowBytes > std::numeric_limits<long long>::max() / rows) return -1;
+  return rowBytes * rows;
+}
+
+bool isNumericColumn(int typecode) {
+  switch (typecode) {
+    case TBYTE:
+    case TSBYTE:
+    case TSHORT:
+    case TUSHORT:
+    case TINT:
+    case TUINT:
+    case TLONG:
+    case TULONG:
+    case TLONGLONG:
+    case TULONGLONG:
+    case TFLOAT:
+    case TDOUBLE:
+      return true;
+    default:
+      return false;  // text, logical, bits, complex, and variable-length arrays (negative codes)
+  }
+}
+
+struct TableColumn {
+  int number = 0;  // from 1; 0: none
+  std::string name;
+  long long repeat = 0;
+};
+
+}  // namespace
+
+bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, Medium headerMedium,
+               std::string& error) {
+  if (!holdsData(file, fileBytes, tableBytes(file), error)) return false;
+  int status = 0;
+  int columns = 0;
+  long long rows = 0;
+  fits_get_num_cols(file, &columns, &status);
+  fits_get_num_rowsll(file, &rows, &status);
+  if (status != 0) {
+    error = statusReason(status);
+    return false;
+  }
+  TableColumn wave;
+  TableColumn flux;
+  std::vector<TableColumn> numeric;
+  for (int c = 1; c <= columns; ++c) {
+    int typecode = 0;
+    long long repeat = 0;
+    long long width = 0;
+    fits_get_coltypell(file, c, &typecode, &repeat, &width, &status);
+    if (status != 0) {
+      error = statusReason(status);
+      return false;
+    }
+    if (!isNumericColumn(typecode) || repeat < 1) continue;
+    const TableColumn column{c, readText(file, ("TTYPE" + std::to_string(c)).c_str()), repeat};
+    const std::string& name = column.name;
+    const bool isWave =
+        name == "wave" || name == "wavelength" || name == "lambda" || name == "loglam";
+    if (isWave && wave.number == 0) {
+      wave = column;
+    } else if ((name == "flux" || name == "flux_density") && flux.number == 0) {
+      flux = column;
+    }
+    numeric.push_back(column);
+  }
+  if (wave.number == 0) {
+    error = "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM)";
+    return false;
+  }
+  if (flux.number == 0 && columns == 2 && numeric.size() == 2) {
+    flux = numeric[0].number == wave.number ? numeric[1] : numeric[0];
+  }
+  if (flux.number == 0) {
+    error = "no flux column (FLUX or FLUX_DENSITY)";
+    return false;
+  }
+  if (wave.repeat != flux.repeat) {
+    error = "the wavelength and flux columns differ in length";
+    return false;
+  }
+  if (wave.repeat > 1 && rows > 1) {
+    error = "the table holds " + std::to_string(rows) + " spectra (rows of arrays), not one";
+    return false;
+  }
+  const long long repeat = wave.repeat;
+  const long long count = repeat > 1 ? repeat : rows;
+
+  const bool logLambda = wave.name == "loglam";
+  samples.logarithmic = logLambda;
+  const std::string unit =
+      logLambda ? std::string() : readText(file, ("TUNIT" + std::to_string(wave.number)).c_str());
+  samples.angstromPerUnit = angstromPerUnit(unit);
+  if (samples.angstromPerUnit == 0.0) {
+    error = "unknown wavelength unit '" + unit + "'";
+    return false;
+  }
+  Medium medium = mediumKeywords(file);
+  if (medium == Medium::Unknown) medium = headerMedium;
+  // Tables of log10 wavelengths come from surveys that work in vacuum.
+  if (medium == Medium::Unknown) medium = logLambda ? Medium::Vacuum : Medium::Air;
+  samples.vacuum = medium == Medium::Vacuum;
+
+  std::vector<double> waveValues(kChunkValues);
+  std::vector<double> fluxValues(kChunkValues);
+  std::vector<char> waveBlank(kChunkValues);
+  std::vector<char> fluxBlank(kChunkValues);
+  for (long long first = 0; first < count; first += kChunkValues) {
+    const long long n = std::min(kChunkValues, count - first);
+    // Element `first` (from 0) of the column read as one run of values across the rows.
+    const long long row = first / repeat + 1;
+    const long long element = first % repeat + 1;
+    int anyBlank = 0;
+    fits_read_colnull(file, TDOUBLE, wave.number, row, element, n, waveValues.data(),
+                      waveBlank.data(), &anyBlank, &status);
+    fits_read_colnull(file, TDOUBLE, flux.number, row, element, n, fluxValues.data(),
+                      fluxBlank.data(), &anyBlank, &status);
+    if (status != 0) {
+      error = statusReason(status);
+      return false;
+    }
+    for (long long i = 0; i < n; ++i) {
+      if (waveBlank[i] || fluxBlank[i]) continue;
+      if (!samples.add(waveValues[i], fluxValues[i])) return true;
+    }
+  }
+  return true;
+}
