@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_times.h"
 #include "classify/classification_run.h"
 
 namespace fs = std::filesystem;
@@ -134,23 +135,6 @@ void BM_fromCharsFiles(benchmark::State& state) {
 BENCHMARK(BM_autoClassification)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_fromCharsFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        timesMs_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  const std::map<std::string, double>& timesMs() const { return timesMs_; }
-
- private:
-  std::map<std::string, double> timesMs_;
-};
-
 // Runs the numpy peer on the same library; its time per standard in ms, or a negative value.
 double runPeer() {
   const char* source = std::getenv("KORVA_SOURCE_DIR");
@@ -181,11 +165,11 @@ double runPeer() {
 int main(int argc, char** argv) {
   library();
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  MedianTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double peer = runPeer();
-  const auto& times = reporter.timesMs();
+  const auto& times = reporter.times();
   const auto run = times.find("BM_autoClassification");
   const auto parse = times.find("BM_fromCharsFiles");
   if (run == times.end() || parse == times.end()) return 0;

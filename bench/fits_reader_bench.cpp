@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_times.h"
 #include "workspace/spectrum_file.h"
 
 namespace fs = std::filesystem;
@@ -104,43 +105,27 @@ BENCHMARK(BM_text)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_fitsImage)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_fitsTable)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median || run.run_type == Run::RT_Iteration) {
-        timesUs_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
+// The summary of the figures the code is judged by, in microseconds.
+void printSummary(std::map<std::string, double> times) {
+  std::printf("\nA spectrum of %d samples, read into a slot:\n", kSamples);
+  const double text = times["BM_text"];
+  for (const char* name : {"BM_text", "BM_fitsImage", "BM_fitsTable"}) {
+    const double us = times[name];
+    std::printf("  %-14s %9.1f us per file", name, us);
+    if (text > 0 && name != std::string("BM_text")) {
+      std::printf("  %.2f times the text (goal: at most 1)", us / text);
     }
-    ConsoleReporter::ReportRuns(runs);
+    std::printf("\n");
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nA spectrum of %d samples, read into a slot:\n", kSamples);
-    const double text = timesUs_["BM_text"];
-    for (const char* name : {"BM_text", "BM_fitsImage", "BM_fitsTable"}) {
-      const double us = timesUs_[name];
-      std::printf("  %-14s %9.1f us per file", name, us);
-      if (text > 0 && name != std::string("BM_text")) {
-        std::printf("  %.2f times the text (goal: at most 1)", us / text);
-      }
-      std::printf("\n");
-    }
-  }
-
- private:
-  std::map<std::string, double> timesUs_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  MedianTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  printSummary(reporter.times());
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_times.h"
 #include "workspace/spectrum_file.h"
 #include "workspace/spectrum_text.h"
 
@@ -151,53 +152,35 @@ BENCHMARK(BM_fromChars)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions
 BENCHMARK(BM_parseSpectrumText_inMemory)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_fromChars_inMemory)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
-// The usual table, then a summary of each figure the reader is judged by: the median of the
-// repetitions where there are several, else the single run.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median || run.run_type == Run::RT_Iteration) {
-        timesUs_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The summary of the figures the code is judged by, in microseconds.
+void printSummary(std::map<std::string, double> times) {
+  const double megabytes = static_cast<double>(fixture().bytes.size()) / 1e6;
+  std::printf("\nSpectrum file: %d lines, %.3f MB\n", kLines, megabytes);
+  for (const auto& [name, us] : times) {
+    std::printf("  %-32s %9.1f us per file  %8.1f MB/s\n", name.c_str(), us,
+                megabytes / (us * 1e-6));
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double megabytes = static_cast<double>(fixture().bytes.size()) / 1e6;
-    std::printf("\nSpectrum file: %d lines, %.3f MB\n", kLines, megabytes);
-    for (const auto& [name, us] : timesUs_) {
-      std::printf("  %-32s %9.1f us per file  %8.1f MB/s\n", name.c_str(), us,
-                  megabytes / (us * 1e-6));
-    }
-    const double reader = timesUs_["BM_readSpectrumFile"];
-    if (reader > 0) {
-      std::printf("readSpectrumFile is %.2f times faster than fgets+sscanf (goal: at least 3)\n",
-                  timesUs_["BM_fgetsSscanf"] / reader);
-      std::printf("readSpectrumFile takes %.2f times the from_chars loop (goal: at most 1.5)\n",
-                  reader / timesUs_["BM_fromChars"]);
-    }
-    const double inMemory = timesUs_["BM_parseSpectrumText_inMemory"];
-    if (inMemory > 0) {
-      std::printf("in memory: parseSpectrumText takes %.2f times the from_chars loop\n",
-                  inMemory / timesUs_["BM_fromChars_inMemory"]);
-    }
+  const double reader = times["BM_readSpectrumFile"];
+  if (reader > 0) {
+    std::printf("readSpectrumFile is %.2f times faster than fgets+sscanf (goal: at least 3)\n",
+                times["BM_fgetsSscanf"] / reader);
+    std::printf("readSpectrumFile takes %.2f times the from_chars loop (goal: at most 1.5)\n",
+                reader / times["BM_fromChars"]);
   }
-
- private:
-  std::map<std::string, double> timesUs_;
-};
+  const double inMemory = times["BM_parseSpectrumText_inMemory"];
+  if (inMemory > 0) {
+    std::printf("in memory: parseSpectrumText takes %.2f times the from_chars loop\n",
+                inMemory / times["BM_fromChars_inMemory"]);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  MedianTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  printSummary(reporter.times());
   return 0;
 }

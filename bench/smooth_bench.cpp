@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_times.h"
 #include "processing/fft_smooth.h"
 #include "workspace/workspace.h"
 
@@ -128,47 +129,29 @@ BENCHMARK(BM_fftSmooth)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions
 BENCHMARK(BM_fftwLowPass)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_fftwTransformPair)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
-// The usual table, then the medians the smoothing is judged by.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median || run.run_type == Run::RT_Iteration) {
-        timesUs_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+// The summary of the figures the code is judged by, in microseconds.
+void printSummary(std::map<std::string, double> times) {
+  std::printf("\nSmoothing %d points at width %.0f (padded to %d):\n", kCount, kWidth, kPadded);
+  for (const auto& [name, us] : times) std::printf("  %-24s %8.1f us per call\n", name.c_str(), us);
+  const double ours = times["BM_fftSmooth"];
+  const double pair = times["BM_fftwTransformPair"];
+  if (ours > 0 && pair > 0) {
+    std::printf(
+        "fftSmooth takes %.2f times the FFTW3 low-pass and %.2f times its transform pair"
+        " (goal: at most 3 times FFTW)\n",
+        ours / times["BM_fftwLowPass"], ours / pair);
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nSmoothing %d points at width %.0f (padded to %d):\n", kCount, kWidth, kPadded);
-    for (const auto& [name, us] : timesUs_)
-      std::printf("  %-24s %8.1f us per call\n", name.c_str(), us);
-    const double ours = timesUs_["BM_fftSmooth"];
-    const double pair = timesUs_["BM_fftwTransformPair"];
-    if (ours > 0 && pair > 0) {
-      std::printf(
-          "fftSmooth takes %.2f times the FFTW3 low-pass and %.2f times its transform pair"
-          " (goal: at most 3 times FFTW)\n",
-          ours / timesUs_["BM_fftwLowPass"], ours / pair);
-    }
-    std::printf("largest difference from the FFTW3 low-pass: %.2g\n", largestDifference());
-  }
-
- private:
-  std::map<std::string, double> timesUs_;
-};
+  std::printf("largest difference from the FFTW3 low-pass: %.2g\n", largestDifference());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   fftw();  // planned before any timing
-  SummaryReporter reporter;
+  MedianTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  printSummary(reporter.times());
   return 0;
 }
