@@ -5,8 +5,8 @@
 #      fuzz/run.sh fuzz_spectrum_reader 600 "" -- -fork=8
 # Inputs may reach 2 MB from the start, past a full slot of samples and across the reader's
 # blocks. New inputs go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts/; the logs
-# of -fork and -jobs runs to build-fuzz/logs/<target>-<pid>/. Several runs, of one target or of many, may run at once:
-# the build is taken in turns and each run keeps its logs apart.
+# of -fork and -jobs runs to build-fuzz/logs/<target>-<pid>/. Several runs, of one target or of
+# many, may run at once: the build is taken in turns and each run keeps its logs apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
