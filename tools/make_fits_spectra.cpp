@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "workspace/spectrum_text.h"
 #include "workspace/vacuum_to_air.h"
 
 namespace {
@@ -366,22 +367,24 @@ void writeFixtures() {
   }
 }
 
-// Reads "%f %f" lines, the demo spectra's format.
+// Reads a spectrum text file with the program's own reader.
 Spectrum readText(const char* path) {
-  Spectrum s;
-  std::FILE* file = std::fopen(path, "r");
+  std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) check(FILE_NOT_OPENED, path);
-  char line[256];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    float w = 0.0f;
-    float f = 0.0f;
-    if (line[0] == '#' || line[0] == 'c' || line[0] == 'C') continue;
-    if (std::sscanf(line, "%f %f", &w, &f) == 2) {
-      s.wavelength.push_back(w);
-      s.flux.push_back(f);
-    }
-  }
+  std::string bytes;
+  char block[65536];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+    bytes.append(block, got);
   std::fclose(file);
+  std::vector<SpectrumPoint> points(kMaxPoints);
+  bool overflowed = false;
+  const int count =
+      parseSpectrumText(bytes.data(), bytes.size(), points.data(), kMaxPoints, overflowed);
+  Spectrum s;
+  for (int i = 0; i < count; ++i) {
+    s.wavelength.push_back(points[i].wavelength);
+    s.flux.push_back(points[i].flux);
+  }
   return s;
 }
 
