@@ -7,7 +7,8 @@
 void deltaCommand(Workspace& ws, Shell& shell, int) {
   if (!ws.slots[0].loaded || !ws.slots[1].loaded) return;
   makeDifference(ws);
-  SetWindowTextA(GetDlgItem(shell.mainWindow, kFirstSlotLabel + 2), "delta");
+  SetWindowTextA(GetDlgItem(shell.mainWindow, kFirstSlotLabel + kDifferenceSlot),
+                 ws.slots[kDifferenceSlot].label);
   InvalidateRect(shell.plotWindow, nullptr, TRUE);
   InvalidateRect(shell.mainWindow, nullptr, TRUE);
   showDifferenceSlotNudges(shell.mainWindow, true);

@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-constexpr int kDifferenceSlot = 2;
-
-}  // namespace
-
 float interpolateFlux(const SpectrumPoint* points, float wavelength, int count) {
   if (count <= 0) return 0.0f;
   if (count == 1) return points[0].flux;

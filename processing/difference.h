@@ -4,6 +4,9 @@
 
 #include "workspace/workspace.h"
 
+// The slot the difference is formed in ("File 3").
+constexpr int kDifferenceSlot = 2;
+
 // The flux at `wavelength` on the line through the segment of points[0 .. count - 1] (ascending
 // wavelengths) that holds it: the segment before the first point from index 1 on whose wavelength
 // is above it, or the last segment. The first and last segments extend beyond the ends. A single

@@ -10,6 +10,12 @@ int slot0Count(const Workspace& ws) {
   return std::clamp(ws.slots[0].pointCount, 0, kMaxPoints);
 }
 
+// The stacking raise is a display aid: slot 0's own fluxes are divided by its own level, the
+// picked displayed flux less the raise.
+long double ownLevel(const Workspace& ws) {
+  return ws.normalizeLevel - static_cast<long double>(ws.slots[0].stackRaise);
+}
+
 }  // namespace
 
 void normalizeCommand(Workspace& ws, HWND plotWindow) {
@@ -32,7 +38,7 @@ void normalizeCommand(Workspace& ws, HWND plotWindow) {
 
 bool normalizationLevelUsable(const Workspace& ws) {
   const long double raise = ws.slots[0].stackRaise;
-  const long double level = ws.normalizeLevel - raise;
+  const long double level = ownLevel(ws);
   if (!std::isfinite(level) || level == 0) return false;
   constexpr long double kLargestFloat = std::numeric_limits<float>::max();
   const SpectrumPoint* points = ws.slots[0].plotPoints;
@@ -42,9 +48,8 @@ bool normalizationLevelUsable(const Workspace& ws) {
 }
 
 void divideByNormalizationLevel(Workspace& ws) {
-  // The stacking raise is a display aid: the slot's own fluxes are divided by its own level.
   const long double raise = ws.slots[0].stackRaise;
-  const long double level = ws.normalizeLevel - raise;
+  const long double level = ownLevel(ws);
   SpectrumPoint* points = ws.slots[0].plotPoints;
   for (int i = 0; i < slot0Count(ws); ++i) {
     const float quotient = static_cast<float>((points[i].flux - raise) / level);
