@@ -1,6 +1,5 @@
 #include "app/start_catalogue.h"
 
-#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -9,16 +8,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCatalogueName = "linedata.dat";
-
-// Opens and reads a first byte: a folder of that name opens on some systems but is no catalogue.
-bool canRead(const char* fileName) {
-  std::FILE* file = std::fopen(fileName, "r");
-  if (file == nullptr) return false;
-  std::fgetc(file);
-  const bool readable = std::ferror(file) == 0;
-  std::fclose(file);
-  return readable;
-}
 
 std::string startFolder() {
   std::error_code error;
@@ -41,11 +30,7 @@ fs::path installedDemoCatalogue() {
 }
 
 void loadStartCatalogue(LineCatalogue& catalogue, HWND owner, const fs::path& demoCatalogue) {
-  if (canRead(kCatalogueName)) {
-    loadLineCatalogue(catalogue, owner, kCatalogueName);
-    return;
-  }
-  catalogue = LineCatalogue{};
+  if (readLineCatalogue(catalogue, kCatalogueName)) return;
   std::error_code error;
   if (!demoCatalogue.empty() && fs::is_regular_file(demoCatalogue, error)) {
     const std::string question = std::string("There is no ") + kCatalogueName +

@@ -116,21 +116,12 @@ void readClassName(std::FILE* file, LineClass& target) {
   std::memcpy(target.name, name, sizeof name);
 }
 
-// The box for a catalogue that cannot be opened, also shown for one that opens but cannot be
-// read (a folder of that name opens on some systems and then fails every read).
-int reportUnreadable(LineCatalogue& catalogue, HWND owner, const char* fileName) {
-  catalogue = LineCatalogue{};
-  const std::string text = std::string("Error opening line data file ") + fileName;
-  MessageBoxA(owner, text.c_str(), "File error!", MB_OK);
-  return -1;
-}
-
 }  // namespace
 
-int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName) {
+bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName) {
   catalogue = LineCatalogue{};
   FilePtr file(std::fopen(fileName, "r"), &std::fclose);
-  if (file == nullptr) return reportUnreadable(catalogue, owner, fileName);
+  if (file == nullptr) return false;
   // The class the sections belong to: none before the first name and after the twentieth.
   LineClass* current = nullptr;
   char line[kPieceSize];
@@ -146,6 +137,14 @@ int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName
       readHelpText(file.get(), current);
     }
   }
-  if (std::ferror(file.get())) return reportUnreadable(catalogue, owner, fileName);
-  return 0;
+  if (!std::ferror(file.get())) return true;
+  catalogue = LineCatalogue{};
+  return false;
+}
+
+int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName) {
+  if (readLineCatalogue(catalogue, fileName)) return 0;
+  const std::string text = std::string("Error opening line data file ") + fileName;
+  MessageBoxA(owner, text.c_str(), "File error!", MB_OK);
+  return -1;
 }

@@ -35,9 +35,13 @@ struct LineCatalogue {
 // The catalogue of the run. A class index from classCount to 19 is a valid, empty class.
 extern LineCatalogue theLineCatalogue;
 
-// Clears the catalogue and reads `fileName` into it. Returns 0 when the file was read to its
-// end; -1 after showing "Error opening line data file <fileName>" (owned by `owner`) when it
-// cannot be opened or a read fails, leaving the catalogue empty. What does not fit the storage is
+// Clears the catalogue and reads `fileName` into it. Returns true when the file was read to its
+// end; false, leaving the catalogue empty, when it cannot be opened or a read fails (a folder of
+// that name opens on some systems and then fails every read). What does not fit the storage is
 // left out: a 21st class with its sections, a 16th entry of a list, a 21st help line; a label is
 // cut to 5 characters (at a whole UTF-8 character).
+bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName);
+
+// readLineCatalogue, telling the user of a failure: returns 0 when the file was read; -1 after
+// showing "Error opening line data file <fileName>" (owned by `owner`) when it was not.
 int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName);

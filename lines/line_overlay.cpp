@@ -23,13 +23,15 @@ void drawLineClass(HDC dc, int width, int height, const ViewWindow& view,
   const int topY = static_cast<int>(0.115 * height);
   const int bandEndY = static_cast<int>(0.125 * height + 1);
   const int count = std::min(lineClass.lineCount, kMaxReferenceLines);
+  int previousX = 0;  // column of the entry before, where a band ending here starts
   for (int i = 0; i < count; ++i) {
     const ReferenceLine& entry = lineClass.lines[i];
+    const int startX = previousX;
     const int x = curveWavelengthToX(view, width, entry.wavelength);
+    previousX = x;
     if (!(0.05 * width < x && x < 0.95 * width)) continue;
     if (isBandEnd(entry)) {
       if (i == 0) continue;
-      const int startX = curveWavelengthToX(view, width, lineClass.lines[i - 1].wavelength);
       MoveToEx(dc, startX, topY, nullptr);
       LineTo(dc, x, topY);
       LineTo(dc, x, bandEndY);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/testing.h"
-#include "tests/lines/scratch_directory.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -27,10 +27,12 @@ class LineCatalogueTest : public testing::Test {
 
   // Loads `text` as a catalogue file and returns the loader's result.
   int load(const std::string& text) {
-    return loadLineCatalogue(*catalogue, nullptr, scratch.write("linedata.dat", text).c_str());
+    const std::string file = (scratch / "linedata.dat").string();
+    std::ofstream(file, std::ios::binary) << text;
+    return loadLineCatalogue(*catalogue, nullptr, file.c_str());
   }
 
-  ScratchDirectory scratch;
+  ScratchDir scratch{"korva-lines"};
   std::unique_ptr<LineCatalogue> catalogue = std::make_unique<LineCatalogue>();
 };
 
