@@ -1,29 +1,11 @@
 #include "workspace/fits_spectrum_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "workspace/fits_spectrum.h"
-
-bool fileStartsLikeFits(const char* path) {
-  // Opened without waiting, and only a regular file is read: a pipe could block for ever.
-  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  struct stat status;
-  char head[16];
-  ssize_t got = -1;
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-    got = read(descriptor, head, sizeof head);
-  }
-  close(descriptor);
-  return got > 0 && startsLikeFits(head, static_cast<std::size_t>(got));
-}
 
 int readFitsSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner,
                          bool* convertedToAir) {

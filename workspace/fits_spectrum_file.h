@@ -1,5 +1,4 @@
-// FITS spectra opened into a slot: the choice of reader by the file's first bytes, and the
-// window-facing read with its message boxes.
+// FITS spectra opened into a slot: the window-facing read with its message boxes.
 #pragma once
 
 #include "platform/winapi.h"
@@ -8,10 +7,6 @@
 // Put before a slot's name on its label control when its file gave vacuum wavelengths, now
 // shown in air. In front, so that a narrow control still shows it.
 constexpr char kAirFromVacuumMark[] = "vac>air ";
-
-// Whether the regular file at `path` starts like FITS ("SIMPLE  =") or gzip, by its content
-// alone. False for a file that cannot be opened or read: the text reader reports that.
-bool fileStartsLikeFits(const char* path);
 
 // Reads the FITS spectrum at `path` into slot `slot` like readSpectrumFile: sets sourcePoints,
 // pointCount and loaded, and returns the slot. When the file holds no readable spectrum, shows

@@ -1,7 +1,5 @@
 #include "workspace/spectrum_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -12,7 +10,9 @@
 #include <string>
 
 #include "workspace/file_replace.h"
+#include "workspace/fits_spectrum.h"
 #include "workspace/fits_spectrum_file.h"
+#include "workspace/regular_file.h"
 #include "workspace/spectrum_text.h"
 
 namespace {
@@ -41,21 +41,12 @@ bool readSamples(std::FILE* file, SpectrumTextParse& parse) {
   }
 }
 
-// Opens a plain file for reading, or gives null. A pipe or a device chosen in the dialog could
-// block the open or be read for ever, so the file is opened without waiting and checked first.
-FilePtr openPlainFile(const char* path) {
-  FilePtr none(nullptr, &std::fclose);
-  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return none;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
-    close(descriptor);
-    return none;
-  }
-  FilePtr file(fdopen(descriptor, "r"), &std::fclose);
-  if (file == nullptr) close(descriptor);
-  return file;
+// Whether the open file's first bytes are those of a FITS (or gzip) file; the file's position
+// stays at its start.
+bool startsLikeFitsFile(int descriptor) {
+  char head[16];
+  const ssize_t got = pread(descriptor, head, sizeof head, 0);
+  return got > 0 && startsLikeFits(head, static_cast<std::size_t>(got));
 }
 
 // Appends one "%8.2f %f\n" line. Formatted by hand rather than with printf so that the decimal
@@ -78,13 +69,18 @@ void appendSampleLine(std::string& out, float wavelength, double flux) {
 
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
   assert(slot >= 0 && slot < kSlotCount && "slot index");
+  const int descriptor = openRegularFile(path).descriptor;
   // Chosen by content, never by name, so that every text file reads as it always has.
-  if (fileStartsLikeFits(path)) return readFitsSpectrumFile(ws, slot, path, owner, convertedToAir);
+  if (descriptor >= 0 && startsLikeFitsFile(descriptor)) {
+    close(descriptor);
+    return readFitsSpectrumFile(ws, slot, path, owner, convertedToAir);
+  }
   if (convertedToAir != nullptr) *convertedToAir = false;
+  FilePtr file(descriptor >= 0 ? fdopen(descriptor, "r") : nullptr, &std::fclose);
+  if (descriptor >= 0 && file == nullptr) close(descriptor);
   // Samples are collected apart and copied into the slot only when the whole file was read.
   auto samples = std::make_unique_for_overwrite<SpectrumPoint[]>(kMaxPoints);
   SpectrumTextParse parse{samples.get(), kMaxPoints, 0, false};
-  FilePtr file = openPlainFile(path);
   if (file == nullptr || !readSamples(file.get(), parse)) {
     MessageBoxA(owner, "Error opening file", "Read Error!", MB_OK);
     return -1;
