@@ -8,10 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "workspace/file_replace.h"
 #include "workspace/fits_spectrum.h"
-#include "workspace/fits_spectrum_file.h"
 #include "workspace/regular_file.h"
 #include "workspace/spectrum_text.h"
 
@@ -65,6 +65,41 @@ void appendSampleLine(std::string& out, float wavelength, double flux) {
   out.push_back('\n');
 }
 
+// Puts `count` samples read from `path` into the slot and returns the slot. When more were in the
+// file, the warning is told before the slot changes: the plot may repaint while the box is up,
+// and must not find a slot holding new points that are not yet rebuilt for display.
+int storeSamples(Workspace& ws, int slot, const char* path, HWND owner,
+                 const SpectrumPoint* samples, int count, bool overflowed) {
+  if (overflowed) {
+    const std::string text = std::string(path) + "\nholds more than " + std::to_string(kMaxPoints) +
+                             " samples; only the first " + std::to_string(kMaxPoints) +
+                             " were read.";
+    MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
+  }
+  SpectrumSlot& target = ws.slots[slot];
+  std::memcpy(target.sourcePoints, samples,
+              sizeof(SpectrumPoint) * static_cast<std::size_t>(count));
+  target.pointCount = count;
+  target.loaded = 1;
+  return slot;
+}
+
+// The FITS spectrum at `path` into the slot; a file it cannot read gets a box naming the reason.
+int readFitsIntoSlot(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info;
+  std::string reason;
+  if (!readFitsSpectrum(path, samples, kMaxPoints, info, reason)) {
+    const std::string text = std::string(path) + "\nis not a spectrum that can be read: " + reason;
+    MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
+    return -1;
+  }
+  storeSamples(ws, slot, path, owner, samples.data(), static_cast<int>(samples.size()),
+               info.overflowed);
+  if (convertedToAir != nullptr) *convertedToAir = info.convertedToAir;
+  return slot;
+}
+
 }  // namespace
 
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
@@ -73,7 +108,7 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
   // Chosen by content, never by name, so that every text file reads as it always has.
   if (descriptor >= 0 && startsLikeFitsFile(descriptor)) {
     close(descriptor);
-    return readFitsSpectrumFile(ws, slot, path, owner, convertedToAir);
+    return readFitsIntoSlot(ws, slot, path, owner, convertedToAir);
   }
   if (convertedToAir != nullptr) *convertedToAir = false;
   FilePtr file(descriptor >= 0 ? fdopen(descriptor, "r") : nullptr, &std::fclose);
@@ -95,19 +130,7 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
     return -1;
   }
 
-  // Told before the slot changes: the plot may repaint while the box is up, and must not find a
-  // slot holding new points that are not yet rebuilt for display.
-  if (parse.overflowed) {
-    const std::string text = std::string(path) + "\nholds more than " + std::to_string(kMaxPoints) +
-                             " samples; only the first " + std::to_string(kMaxPoints) +
-                             " were read.";
-    MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
-  }
-  SpectrumSlot& target = ws.slots[slot];
-  std::memcpy(target.sourcePoints, samples.get(), sizeof(SpectrumPoint) * parse.count);
-  target.pointCount = parse.count;
-  target.loaded = 1;
-  return slot;
+  return storeSamples(ws, slot, path, owner, samples.get(), parse.count, parse.overflowed);
 }
 
 bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner) {
