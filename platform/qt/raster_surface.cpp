@@ -191,14 +191,18 @@ void RasterSurface::ellipse(const DrawCommand& command) {
   const quint32 penPixel = pixelOf(command.pen.color);
   const std::int64_t top = std::max<std::int64_t>(command.y1, clip_.top());
   const std::int64_t bottom = std::min<std::int64_t>(command.y2 - 1, clip_.bottom());
+  // Each row is worked out once and kept while it serves as the row above and the row below.
+  Row above, row = rowAt(top - 1), below = rowAt(top);
   for (std::int64_t y = top; y <= bottom; ++y) {
-    const Row row = rowAt(y);
+    above = row;
+    row = below;
+    below = rowAt(y + 1);
     if (row.right < row.left) continue;
     if (command.brush != BrushKind::Null) span(row.left, row.right, y, brushPixel);
     if (command.pen.null) continue;
     span(row.left, row.left, y, penPixel);
     span(row.right, row.right, y, penPixel);
-    for (const Row& beside : {rowAt(y - 1), rowAt(y + 1)}) {
+    for (const Row& beside : {above, below}) {
       if (beside.right < beside.left) {
         span(row.left, row.right, y, penPixel);
       } else {
