@@ -35,8 +35,8 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
                     SampleCollector& samples, std::string& error) {
   long long pixels = imagePixels(file, error);
   if (pixels < 0) return false;
-  const Medium primaryMedium = mediumKeywords(file);
   if (pixels > 0) return readImage(file, fileBytes, pixels, samples, Medium::Unknown, error);
+  const Medium primaryMedium = mediumKeywords(file);
 
   // The extension's header starts where the primary's data ends.
   long long headerStart = 0;
