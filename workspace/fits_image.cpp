@@ -74,12 +74,9 @@ bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, M
     error = "unknown wavelength unit '" + unit + "'";
     return false;
   }
-  Medium medium = mediumKeywords(file);
-  if (medium == Medium::Unknown) medium = headerMedium;
-  if (medium == Medium::Unknown) {
-    medium = ctype.rfind("wave", 0) == 0 && ctype != "wavelength" ? Medium::Vacuum : Medium::Air;
-  }
-  samples.vacuum = medium == Medium::Vacuum;
+  const Medium byType =
+      ctype.rfind("wave", 0) == 0 && ctype != "wavelength" ? Medium::Vacuum : Medium::Air;
+  samples.vacuum = resolvedMedium(file, headerMedium, byType) == Medium::Vacuum;
   return true;
 }
 

@@ -56,3 +56,9 @@ Medium mediumKeywords(fitsfile* file) {
   if (status == 0) return vacuum ? Medium::Vacuum : Medium::Air;
   return Medium::Unknown;
 }
+
+Medium resolvedMedium(fitsfile* file, Medium primaryMedium, Medium fallback) {
+  const Medium own = mediumKeywords(file);
+  if (own != Medium::Unknown) return own;
+  return primaryMedium != Medium::Unknown ? primaryMedium : fallback;
+}

@@ -25,3 +25,7 @@ enum class Medium { Unknown, Air, Vacuum };
 
 // What the header says outright: AIRORVAC ('air' or 'vac...'), else VACUUM (T or F).
 Medium mediumKeywords(fitsfile* file);
+
+// The medium of the current header's wavelengths: what it says outright, else what the primary
+// header said (`primaryMedium`), else `fallback`.
+Medium resolvedMedium(fitsfile* file, Medium primaryMedium, Medium fallback);

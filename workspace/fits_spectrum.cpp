@@ -1,8 +1,6 @@
 #include "workspace/fits_spectrum.h"
 
-#include <fcntl.h>
 #include <fitsio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "workspace/fits_samples.h"
 #include "workspace/fits_table.h"
 #include "workspace/gzip_inflate.h"
+#include "workspace/regular_file.h"
 
 namespace {
 
@@ -36,8 +35,8 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
                     SampleCollector& samples, std::string& error) {
   long long pixels = imagePixels(file, error);
   if (pixels < 0) return false;
-  const Medium primaryMedium = mediumKeywords(file);
   if (pixels > 0) return readImage(file, fileBytes, pixels, samples, Medium::Unknown, error);
+  const Medium primaryMedium = mediumKeywords(file);
 
   // The extension's header starts where the primary's data ends.
   long long headerStart = 0;
@@ -118,23 +117,18 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
 
 // Reads the whole regular file at `path`; a pipe or a device is refused, not waited for.
 bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
-  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    error = "the file cannot be opened";
+  const RegularFile opened = openRegularFile(path);
+  if (opened.descriptor < 0) {
+    error = opened.notRegular ? "not a regular file" : "the file cannot be opened";
     return false;
   }
-  struct stat status;
-  bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  if (!ok) error = "not a regular file";
-  if (ok && static_cast<unsigned long long>(status.st_size) > kMaxFitsBytes) {
-    error = "larger than " + std::to_string(kMaxFitsBytes >> 20) + " MB";
-    ok = false;
-  }
+  bool ok = opened.bytes <= kMaxFitsBytes;
+  if (!ok) error = "larger than " + std::to_string(kMaxFitsBytes >> 20) + " MB";
   if (ok) {
-    bytes.resize(static_cast<std::size_t>(status.st_size));
+    bytes.resize(static_cast<std::size_t>(opened.bytes));
     std::size_t have = 0;
     while (have < bytes.size()) {
-      const ssize_t got = read(descriptor, bytes.data() + have, bytes.size() - have);
+      const ssize_t got = read(opened.descriptor, bytes.data() + have, bytes.size() - have);
       if (got < 0) {
         error = "the file cannot be read";
         ok = false;
@@ -145,7 +139,7 @@ bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
     }
     bytes.resize(have);
   }
-  close(descriptor);
+  close(opened.descriptor);
   return ok;
 }
 

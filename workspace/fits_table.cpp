@@ -113,11 +113,9 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
     error = "unknown wavelength unit '" + unit + "'";
     return false;
   }
-  Medium medium = mediumKeywords(file);
-  if (medium == Medium::Unknown) medium = headerMedium;
   // Tables of log10 wavelengths come from surveys that work in vacuum.
-  if (medium == Medium::Unknown) medium = logLambda ? Medium::Vacuum : Medium::Air;
-  samples.vacuum = medium == Medium::Vacuum;
+  const Medium byLayout = logLambda ? Medium::Vacuum : Medium::Air;
+  samples.vacuum = resolvedMedium(file, headerMedium, byLayout) == Medium::Vacuum;
 
   std::vector<double> waveValues(kChunkValues);
   std::vector<double> fluxValues(kChunkValues);

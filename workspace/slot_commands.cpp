@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "workspace/command_ids.h"
-#include "workspace/fits_spectrum_file.h"
 #include "workspace/shell.h"
 #include "workspace/spectrum_file.h"
 

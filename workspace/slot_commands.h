@@ -6,6 +6,10 @@
 #include "platform/winapi.h"
 #include "workspace/workspace.h"
 
+// Put before a slot's name on its label control when its file gave vacuum wavelengths, now
+// shown in air. In front, so that a narrow control still shows it.
+constexpr char kAirFromVacuumMark[] = "vac>air ";
+
 // Runs command 300 .. 323 (nudges, "o", "c") on the workspace; returns false for any other id.
 // Controls of the panel are found by id under mainWindow; fileNameBuffer holds 260 characters.
 bool runSlotCommand(Workspace& ws, int command, HWND mainWindow, HWND plotWindow,

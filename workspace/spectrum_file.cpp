@@ -1,7 +1,5 @@
 #include "workspace/spectrum_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -10,9 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "workspace/file_replace.h"
-#include "workspace/fits_spectrum_file.h"
+#include "workspace/fits_spectrum.h"
+#include "workspace/regular_file.h"
 #include "workspace/spectrum_text.h"
 
 namespace {
@@ -41,21 +41,12 @@ bool readSamples(std::FILE* file, SpectrumTextParse& parse) {
   }
 }
 
-// Opens a plain file for reading, or gives null. A pipe or a device chosen in the dialog could
-// block the open or be read for ever, so the file is opened without waiting and checked first.
-FilePtr openPlainFile(const char* path) {
-  FilePtr none(nullptr, &std::fclose);
-  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return none;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
-    close(descriptor);
-    return none;
-  }
-  FilePtr file(fdopen(descriptor, "r"), &std::fclose);
-  if (file == nullptr) close(descriptor);
-  return file;
+// Whether the open file's first bytes are those of a FITS (or gzip) file; the file's position
+// stays at its start.
+bool startsLikeFitsFile(int descriptor) {
+  char head[16];
+  const ssize_t got = pread(descriptor, head, sizeof head, 0);
+  return got > 0 && startsLikeFits(head, static_cast<std::size_t>(got));
 }
 
 // Appends one "%8.2f %f\n" line. Formatted by hand rather than with printf so that the decimal
@@ -74,17 +65,57 @@ void appendSampleLine(std::string& out, float wavelength, double flux) {
   out.push_back('\n');
 }
 
+// Puts `count` samples read from `path` into the slot and returns the slot. When more were in the
+// file, the warning is told before the slot changes: the plot may repaint while the box is up,
+// and must not find a slot holding new points that are not yet rebuilt for display.
+int storeSamples(Workspace& ws, int slot, const char* path, HWND owner,
+                 const SpectrumPoint* samples, int count, bool overflowed) {
+  if (overflowed) {
+    const std::string text = std::string(path) + "\nholds more than " + std::to_string(kMaxPoints) +
+                             " samples; only the first " + std::to_string(kMaxPoints) +
+                             " were read.";
+    MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
+  }
+  SpectrumSlot& target = ws.slots[slot];
+  std::memcpy(target.sourcePoints, samples,
+              sizeof(SpectrumPoint) * static_cast<std::size_t>(count));
+  target.pointCount = count;
+  target.loaded = 1;
+  return slot;
+}
+
+// The FITS spectrum at `path` into the slot; a file it cannot read gets a box naming the reason.
+int readFitsIntoSlot(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info;
+  std::string reason;
+  if (!readFitsSpectrum(path, samples, kMaxPoints, info, reason)) {
+    const std::string text = std::string(path) + "\nis not a spectrum that can be read: " + reason;
+    MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
+    return -1;
+  }
+  storeSamples(ws, slot, path, owner, samples.data(), static_cast<int>(samples.size()),
+               info.overflowed);
+  if (convertedToAir != nullptr) *convertedToAir = info.convertedToAir;
+  return slot;
+}
+
 }  // namespace
 
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
   assert(slot >= 0 && slot < kSlotCount && "slot index");
+  const int descriptor = openRegularFile(path).descriptor;
   // Chosen by content, never by name, so that every text file reads as it always has.
-  if (fileStartsLikeFits(path)) return readFitsSpectrumFile(ws, slot, path, owner, convertedToAir);
+  if (descriptor >= 0 && startsLikeFitsFile(descriptor)) {
+    close(descriptor);
+    return readFitsIntoSlot(ws, slot, path, owner, convertedToAir);
+  }
   if (convertedToAir != nullptr) *convertedToAir = false;
+  FilePtr file(descriptor >= 0 ? fdopen(descriptor, "r") : nullptr, &std::fclose);
+  if (descriptor >= 0 && file == nullptr) close(descriptor);
   // Samples are collected apart and copied into the slot only when the whole file was read.
   auto samples = std::make_unique_for_overwrite<SpectrumPoint[]>(kMaxPoints);
   SpectrumTextParse parse{samples.get(), kMaxPoints, 0, false};
-  FilePtr file = openPlainFile(path);
   if (file == nullptr || !readSamples(file.get(), parse)) {
     MessageBoxA(owner, "Error opening file", "Read Error!", MB_OK);
     return -1;
@@ -99,19 +130,7 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
     return -1;
   }
 
-  // Told before the slot changes: the plot may repaint while the box is up, and must not find a
-  // slot holding new points that are not yet rebuilt for display.
-  if (parse.overflowed) {
-    const std::string text = std::string(path) + "\nholds more than " + std::to_string(kMaxPoints) +
-                             " samples; only the first " + std::to_string(kMaxPoints) +
-                             " were read.";
-    MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
-  }
-  SpectrumSlot& target = ws.slots[slot];
-  std::memcpy(target.sourcePoints, samples.get(), sizeof(SpectrumPoint) * parse.count);
-  target.pointCount = parse.count;
-  target.loaded = 1;
-  return slot;
+  return storeSamples(ws, slot, path, owner, samples.get(), parse.count, parse.overflowed);
 }
 
 bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner) {

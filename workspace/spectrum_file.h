@@ -7,9 +7,10 @@
 // Reads the file at `path` into slot `slot`: sets sourcePoints, pointCount and loaded. Returns
 // the slot index, or -1 after showing "Error opening file" (owned by `owner`) when the file
 // cannot be read, or a box naming the file when it holds no data line; then nothing changes. A file
-// whose content is FITS goes to the FITS reader (fits_spectrum_file.h), which reports its own
-// reasons; `convertedToAir` (may be null) then tells whether its vacuum wavelengths were converted
-// to air, and is false for a text file.
+// whose content is FITS goes to the FITS reader (fits_spectrum.h), and a box names the file and
+// the reason when it holds no readable spectrum; `convertedToAir` (may be null) then tells whether
+// its vacuum wavelengths were converted to air, and is false for a text file. More samples than
+// kMaxPoints: the first ones are kept, after a warning shown before the slot changes.
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner,
                      bool* convertedToAir = nullptr);
 

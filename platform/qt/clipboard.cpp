@@ -50,9 +50,10 @@ BOOL EmptyClipboard() {
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   auto* picture = static_cast<HENHMETAFILE>(data);
   if (!clipboardOpen || format != CF_ENHMETAFILE || !isLivePicture(picture)) return nullptr;
-  const QImage image = renderPictureImage(picture->list, Qt::white);
+  const QRect frame = pictureFrame(picture->list);
+  const QImage image = renderPictureImage(picture->list, frame, Qt::white);
   auto* mime = new QMimeData;
-  mime->setData("image/svg+xml", renderPictureSvg(picture->list));
+  mime->setData("image/svg+xml", renderPictureSvg(picture->list, frame));
   mime->setData("image/png", pngOf(image));
   mime->setImageData(image);
   QGuiApplication::clipboard()->setMimeData(mime);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "platform/qt/app_instance.h"
 #include "platform/qt/message_queue.h"
@@ -14,6 +15,11 @@
 #include "platform/qt/window_record.h"
 
 namespace {
+
+// A path's bytes as the text Qt's file dialog shows and gives back for them.
+QString pathText(std::string_view bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
 
 // "name\0pattern\0..." as Qt filters "name (patterns)". "*.*" means every file, which in Qt
 // is "*" (Qt's "*.*" would skip names without a dot).
@@ -63,8 +69,7 @@ std::optional<QString> askUser(const OPENFILENAMEA& request, bool save, const QS
   }
   const size_t initialLength = strnlen(request.lpstrFile, request.nMaxFile);
   if (initialLength > 0 && initialLength < request.nMaxFile) {
-    dialog.selectFile(
-        QFile::decodeName(QByteArray(request.lpstrFile, static_cast<qsizetype>(initialLength))));
+    dialog.selectFile(pathText(std::string_view(request.lpstrFile, initialLength)));
   }
   ModalLoopScope modal;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -82,8 +87,7 @@ std::string nativePath(const std::string& folder, const QString& chosen) {
     std::error_code error;
     if (part.contains(QChar::ReplacementCharacter) && !std::filesystem::exists(next, error)) {
       for (const auto& entry : std::filesystem::directory_iterator(at, error)) {
-        if (QFile::decodeName(QByteArray::fromStdString(entry.path().filename().string())) ==
-            part) {
+        if (pathText(entry.path().filename().string()) == part) {
           next = entry.path();
           break;
         }
@@ -109,10 +113,10 @@ BOOL runFileDialog(OPENFILENAMEA* request, bool save) {
     auto answer = takeFileDialogAnswer();
     if (!answer) return false;
     // A scripted path stands for what the user picks, which Qt hands over as text.
-    if (!answer->cancel) chosen = QFile::decodeName(QByteArray::fromStdString(answer->path));
+    if (!answer->cancel) chosen = pathText(answer->path);
     return true;
   }();
-  const QString folderText = QFile::decodeName(QByteArray::fromStdString(folder));
+  const QString folderText = pathText(folder);
   if (!scripted && !nobodyToAsk("the file dialog", folderText)) {
     chosen = askUser(*request, save, folderText);
   }
@@ -134,7 +138,7 @@ BOOL runFileDialog(OPENFILENAMEA* request, bool save) {
       QMessageBox::warning(nullptr, "KORVA",
                            QString("The path is longer than %1 characters:\n%2")
                                .arg(request->nMaxFile - 1)
-                               .arg(QFile::decodeName(QByteArray::fromStdString(path))));
+                               .arg(pathText(path)));
     }
     return FALSE;
   }

@@ -12,6 +12,11 @@ quint32 pixelOf(COLORREF color) {
          (static_cast<quint32>(GetGValue(color)) << 8) | static_cast<quint32>(GetBValue(color));
 }
 
+// The pixel a brush that is not null fills with.
+quint32 brushPixelOf(BrushKind brush) {
+  return brush == BrushKind::Black ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
 // Pens that the pixel writer draws itself: solid and one pixel wide.
 bool isPixelPen(const PenState& pen) {
   return pen.style == PS_SOLID && pen.width <= 1;
@@ -130,14 +135,12 @@ void RasterSurface::rectangle(const DrawCommand& command) {
   if (outlined && !isPixelPen(command.pen)) {
     QPainter& p = painter();
     p.setPen(qtPenFor(command.pen));
-    p.setBrush(command.brush == BrushKind::Null    ? QBrush(Qt::NoBrush)
-               : command.brush == BrushKind::Black ? QBrush(Qt::black)
-                                                   : QBrush(Qt::white));
+    p.setBrush(qtBrushFor(command.brush));
     p.drawRect(QRect(left, top, right - left, bottom - top));
     return;
   }
   if (command.brush != BrushKind::Null) {
-    const quint32 fillPixel = command.brush == BrushKind::Black ? 0xFF000000u : 0xFFFFFFFFu;
+    const quint32 fillPixel = brushPixelOf(command.brush);
     if (outlined) {
       fill(left + 1, top + 1, right - 1, bottom - 1, fillPixel);
     } else {
@@ -159,9 +162,7 @@ void RasterSurface::ellipse(const DrawCommand& command) {
   if (!command.pen.null && !isPixelPen(command.pen)) {
     QPainter& p = painter();
     p.setPen(qtPenFor(command.pen));
-    p.setBrush(command.brush == BrushKind::Null    ? QBrush(Qt::NoBrush)
-               : command.brush == BrushKind::Black ? QBrush(Qt::black)
-                                                   : QBrush(Qt::white));
+    p.setBrush(qtBrushFor(command.brush));
     p.drawEllipse(QRect(command.x1, command.y1, width - 1, height - 1));
     return;
   }
@@ -187,18 +188,22 @@ void RasterSurface::ellipse(const DrawCommand& command) {
          static_cast<int>(std::min<std::int64_t>(right, clip_.right() + 1)), static_cast<int>(y),
          pixel);
   };
-  const quint32 brushPixel = command.brush == BrushKind::Black ? 0xFF000000u : 0xFFFFFFFFu;
+  const quint32 brushPixel = brushPixelOf(command.brush);
   const quint32 penPixel = pixelOf(command.pen.color);
   const std::int64_t top = std::max<std::int64_t>(command.y1, clip_.top());
   const std::int64_t bottom = std::min<std::int64_t>(command.y2 - 1, clip_.bottom());
+  // Each row is worked out once and kept while it serves as the row above and the row below.
+  Row above, row = rowAt(top - 1), below = rowAt(top);
   for (std::int64_t y = top; y <= bottom; ++y) {
-    const Row row = rowAt(y);
+    above = row;
+    row = below;
+    below = rowAt(y + 1);
     if (row.right < row.left) continue;
     if (command.brush != BrushKind::Null) span(row.left, row.right, y, brushPixel);
     if (command.pen.null) continue;
     span(row.left, row.left, y, penPixel);
     span(row.right, row.right, y, penPixel);
-    for (const Row& beside : {rowAt(y - 1), rowAt(y + 1)}) {
+    for (const Row& beside : {above, below}) {
       if (beside.right < beside.left) {
         span(row.left, row.right, y, penPixel);
       } else {

@@ -43,6 +43,19 @@ inline QColor colorOf(COLORREF color) {
 // Qt pen for a recorded pen that is not null: one pixel wide for widths 0 and 1.
 QPen qtPenFor(const PenState& pen);
 
+// Qt brush for a recorded brush; no brush for the null one.
+inline QBrush qtBrushFor(BrushKind brush) {
+  switch (brush) {
+    case BrushKind::Black:
+      return QBrush(Qt::black);
+    case BrushKind::White:
+      return QBrush(Qt::white);
+    case BrushKind::Null:
+      break;
+  }
+  return QBrush(Qt::NoBrush);
+}
+
 // Draws one text command on a painter whose coordinates are the list's shifted by `offset`.
 void paintText(QPainter& painter, QPointF offset, const DrawCommand& command, const QFont& font,
                int escapement);

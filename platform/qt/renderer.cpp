@@ -147,10 +147,7 @@ QImage renderImage(const DisplayList& list, QColor background, bool everySegment
   return image;
 }
 
-namespace {
-
-// The SVG of the list's area `frame`, sized in pixels.
-QByteArray svgOfFrame(const DisplayList& list, const QRect& frame) {
+QByteArray renderPictureSvg(const DisplayList& list, const QRect& frame) {
   ensureApplication();
   QByteArray svg;
   QBuffer buffer(&svg);
@@ -173,6 +170,8 @@ QByteArray svgOfFrame(const DisplayList& list, const QRect& frame) {
                QString(R"(<svg width="%1" height="%2")").arg(frame.width()).arg(frame.height()));
   return text.toUtf8();
 }
+
+namespace {
 
 // Grows `bounds` to hold the box left .. right, top .. bottom (inclusive).
 void include(QRect& bounds, std::int64_t left, std::int64_t top, std::int64_t right,
@@ -253,15 +252,11 @@ QRect pictureFrame(const DisplayList& list) {
   return bounds.isEmpty() ? layout : bounds;
 }
 
-QImage renderPictureImage(const DisplayList& list, QColor background) {
-  const QRect frame = pictureFrame(list);
+QImage renderPictureImage(const DisplayList& list, const QRect& frame, QColor background) {
+  ensureApplication();
   QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(background);
   RasterSurface surface(image, frame.topLeft());
   renderDisplayList(surface, list, false);
   return image;
-}
-
-QByteArray renderPictureSvg(const DisplayList& list) {
-  return svgOfFrame(list, pictureFrame(list));
 }

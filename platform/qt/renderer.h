@@ -26,7 +26,7 @@ QImage renderImage(const DisplayList& list, QColor background, bool everySegment
 // layout's area when nothing is inked.
 QRect pictureFrame(const DisplayList& list);
 
-// The picture as an image of its frame, filled with `background` first, and as an SVG document
-// whose view box is its frame.
-QImage renderPictureImage(const DisplayList& list, QColor background);
-QByteArray renderPictureSvg(const DisplayList& list);
+// The picture as an image of its `frame` (pictureFrame), filled with `background` first, and as
+// an SVG document whose view box is that frame. The frame is measured once for both.
+QImage renderPictureImage(const DisplayList& list, const QRect& frame, QColor background);
+QByteArray renderPictureSvg(const DisplayList& list, const QRect& frame);

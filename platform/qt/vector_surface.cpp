@@ -2,22 +2,6 @@
 
 #include <limits>
 
-namespace {
-
-QBrush brushOf(BrushKind brush) {
-  switch (brush) {
-    case BrushKind::Black:
-      return QBrush(Qt::black);
-    case BrushKind::White:
-      return QBrush(Qt::white);
-    case BrushKind::Null:
-      break;
-  }
-  return QBrush(Qt::NoBrush);
-}
-
-}  // namespace
-
 // Pixel (x, y) of the list is the unit square from (x, y); lines run through pixel centres.
 VectorSurface::VectorSurface(QPainter& painter) : painter_(painter) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -45,7 +29,7 @@ void VectorSurface::rectangle(const DrawCommand& command) {
   const int width = command.x2 - command.x1, height = command.y2 - command.y1;
   if (width <= 0 || height <= 0) return;
   if (command.brush != BrushKind::Null) {
-    painter_.fillRect(QRectF(command.x1, command.y1, width, height), brushOf(command.brush));
+    painter_.fillRect(QRectF(command.x1, command.y1, width, height), qtBrushFor(command.brush));
   }
   if (!command.pen.null) {
     painter_.setPen(qtPenFor(command.pen));
@@ -58,7 +42,7 @@ void VectorSurface::ellipse(const DrawCommand& command) {
   const int width = command.x2 - command.x1, height = command.y2 - command.y1;
   if (width <= 0 || height <= 0) return;
   painter_.setPen(command.pen.null ? QPen(Qt::NoPen) : qtPenFor(command.pen));
-  painter_.setBrush(brushOf(command.brush));
+  painter_.setBrush(qtBrushFor(command.brush));
   painter_.drawEllipse(QRectF(command.x1 + 0.5, command.y1 + 0.5, width - 1, height - 1));
 }
 
