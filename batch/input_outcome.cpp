@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "batch/whole_file.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"
+#include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
 namespace {

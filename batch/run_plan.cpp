@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "batch/input_set.h"
-#include "batch/whole_file.h"
 #include "classify/report.h"
+#include "classify/whole_file.h"
 
 namespace {
 

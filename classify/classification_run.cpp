@@ -1,14 +1,11 @@
 #include "classify/classification_run.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <system_error>
 
 #include "classify/matching.h"
 #include "classify/resample.h"
 #include "classify/standard_spectrum.h"
+#include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -26,16 +23,6 @@ OnGrid putOnGrid(const ComparisonSpectrum& spectrum, GridSamples& samples) {
                      kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
   if (coverage.lastComputed < 0) return {StandardStatus::OutsideGrid, coverage.gridCount};
   return {StandardStatus::Compared, coverage.gridCount};
-}
-
-// The whole text of a plain file, or false.
-bool readWholeFile(const std::string& path, std::string& text) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 std::string_view fileNameOf(std::string_view path) {
