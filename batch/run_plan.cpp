@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/input_set.h"
+#include "classify/paths.h"
 #include "classify/report.h"
 #include "classify/whole_file.h"
 
@@ -38,11 +39,6 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
   return true;
 }
 
-std::string baseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
@@ -57,7 +53,7 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
   }
   std::map<std::string, std::string> reportOwner;
   for (const std::string& path : inputs) {
-    PlannedInput input{path, baseName(path), {}, nullptr, nullptr};
+    PlannedInput input{path, std::string(fileNameOf(path)), {}, nullptr, nullptr};
     const ReportNames names = reportNamesFor(input.name);
     const std::string listPath =
         options.standardsList.empty() ? names.listName : options.standardsList;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "classify/matching.h"
+#include "classify/paths.h"
 #include "classify/resample.h"
 #include "classify/standard_spectrum.h"
 #include "classify/whole_file.h"
@@ -25,19 +26,7 @@ OnGrid putOnGrid(const ComparisonSpectrum& spectrum, GridSamples& samples) {
   return {StandardStatus::Compared, coverage.gridCount};
 }
 
-std::string_view fileNameOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
-
-std::string joinPath(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(name);
-  return path;
-}
 
 void prepareStandard(std::string_view name, std::string_view standardsDirectory,
                      ComparisonSpectrum& scratch, PreparedStandard& into) {
