@@ -28,7 +28,7 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
     reason = "the output folder " + folder + " cannot be made";
     return false;
   }
-  std::string probe = folder + "/.korva-classify.XXXXXX";
+  std::string probe = joinPath(folder, ".korva-classify.XXXXXX");
   const int descriptor = mkstemp(probe.data());
   if (descriptor < 0) {
     reason = "the output folder " + folder + " cannot be written";
@@ -72,7 +72,7 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     }
     input.listPath = &list->first;
     input.standards = &list->second;
-    input.reportPath = options.outDir + "/" + names.reportName;
+    input.reportPath = joinPath(options.outDir, names.reportName);
     const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
     if (!unique) {
       error = owner->second + " and " + path + " would both write the report " + input.reportPath;
