@@ -70,8 +70,8 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   }
   classification.report = reportHeader(input.name);
   classification.standards.reserve(input.standards->size());
-  for (const std::string& name : *input.standards) {
-    addStandard(classification, *program, onGrid.gridCount, *library.byName.at(name));
+  for (const PreparedStandard* standard : library.byList.at(input.standards)) {
+    addStandard(classification, *program, onGrid.gridCount, *standard);
   }
   rankClassification(classification);
   return true;
