@@ -19,8 +19,8 @@
 #include "batch/standard_library.h"
 #include "batch/summary_table.h"
 #include "batch/used_standards.h"
-#include "batch/whole_file.h"
 #include "batch/worker_pool.h"
+#include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
 namespace {

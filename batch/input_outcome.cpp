@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "batch/whole_file.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"
+#include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -70,8 +70,8 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   }
   classification.report = reportHeader(input.name);
   classification.standards.reserve(input.standards->size());
-  for (const std::string& name : *input.standards) {
-    addStandard(classification, *program, onGrid.gridCount, *library.byName.at(name));
+  for (const PreparedStandard* standard : library.byList.at(input.standards)) {
+    addStandard(classification, *program, onGrid.gridCount, *standard);
   }
   rankClassification(classification);
   return true;

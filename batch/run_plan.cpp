@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "batch/input_set.h"
-#include "batch/whole_file.h"
+#include "classify/paths.h"
 #include "classify/report.h"
+#include "classify/whole_file.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
     reason = "the output folder " + folder + " cannot be made";
     return false;
   }
-  std::string probe = folder + "/.korva-classify.XXXXXX";
+  std::string probe = joinPath(folder, ".korva-classify.XXXXXX");
   const int descriptor = mkstemp(probe.data());
   if (descriptor < 0) {
     reason = "the output folder " + folder + " cannot be written";
@@ -36,11 +37,6 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
   close(descriptor);
   unlink(probe.c_str());
   return true;
-}
-
-std::string baseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -57,7 +53,7 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
   }
   std::map<std::string, std::string> reportOwner;
   for (const std::string& path : inputs) {
-    PlannedInput input{path, baseName(path), {}, nullptr, nullptr};
+    PlannedInput input{path, std::string(fileNameOf(path)), {}, nullptr, nullptr};
     const ReportNames names = reportNamesFor(input.name);
     const std::string listPath =
         options.standardsList.empty() ? names.listName : options.standardsList;
@@ -76,7 +72,7 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     }
     input.listPath = &list->first;
     input.standards = &list->second;
-    input.reportPath = options.outDir + "/" + names.reportName;
+    input.reportPath = joinPath(options.outDir, names.reportName);
     const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
     if (!unique) {
       error = owner->second + " and " + path + " would both write the report " + input.reportPath;

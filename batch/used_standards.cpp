@@ -46,6 +46,12 @@ bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOp
     names.insert(names.end(), input.standards->begin(), input.standards->end());
   }
   library = prepareStandards(names, options.standardsDir, threads);
+  for (const PlannedInput* user : listUsers) {
+    std::vector<const PreparedStandard*>& standards = library.byList[user->standards];
+    for (const std::string& name : *user->standards) {
+      standards.push_back(library.byName.at(name).get());
+    }
+  }
   const auto statusOf = [&](const std::string& name) {
     return library.byName.at(name)->outcome.status;
   };

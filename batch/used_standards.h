@@ -9,10 +9,11 @@
 #include "batch/run_plan.h"
 #include "batch/standard_library.h"
 
-// Reads the standards the inputs use, once each. A list of which no standard can be compared
-// stops the run before any work (false, reasons said): a forgotten --standards-dir would
-// otherwise replace every report with an empty one. Otherwise names those that cannot be
-// compared, which are left out as Auto leaves them out, and tells whether all can.
+// Reads the standards the inputs use, once each, and gives each list in use its standards in
+// library.byList. A list of which no standard can be compared stops the run before any work
+// (false, reasons said): a forgotten --standards-dir would otherwise replace every report with an
+// empty one. Otherwise names those that cannot be compared, which are left out as Auto leaves
+// them out, and tells whether all can.
 bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
                           int threads, Messages& messages, StandardLibrary& library,
                           bool& allUsable);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classify/classification_run.h"
+#include "classify/paths.h"
 #include "workspace/slot_commands.h"
 
 namespace {

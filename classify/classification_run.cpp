@@ -1,14 +1,12 @@
 #include "classify/classification_run.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <system_error>
 
 #include "classify/matching.h"
+#include "classify/paths.h"
 #include "classify/resample.h"
 #include "classify/standard_spectrum.h"
+#include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -28,29 +26,7 @@ OnGrid putOnGrid(const ComparisonSpectrum& spectrum, GridSamples& samples) {
   return {StandardStatus::Compared, coverage.gridCount};
 }
 
-// The whole text of a plain file, or false.
-bool readWholeFile(const std::string& path, std::string& text) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-std::string_view fileNameOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
-
-std::string joinPath(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(name);
-  return path;
-}
 
 void prepareStandard(std::string_view name, std::string_view standardsDirectory,
                      ComparisonSpectrum& scratch, PreparedStandard& into) {

@@ -53,9 +53,6 @@ void addStandard(Classification& classification, const GridSamples& program, int
 // Reads the finished report back and ranks it, as Auto does to find its results.
 void rankClassification(Classification& classification);
 
-// `directory` and `name` joined by '/'; an empty directory gives the name alone.
-std::string joinPath(std::string_view directory, std::string_view name);
-
 // Compares the program samples (grid count n, kMinProgramGridCount .. kGridPointCount) with the
 // standard at `standardsDirectory`/name for each name, in list order, and ranks the report
 // that results. Reads the standards; writes nothing.

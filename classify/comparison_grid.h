@@ -12,7 +12,6 @@ constexpr int kGridPointCount = 1621;  // 3800 to 4610 in steps of 0.5, both end
 constexpr int kGridSampleCapacity = 4000;
 constexpr int kMaxLag = 20;                    // grid samples either way, 10 angstrom
 constexpr int kSkippedDifferenceSamples = 20;  // the first 10 angstrom, left out of the difference
-constexpr float kLagSearchSumLimit = 100000.0f;  // a lag's sum must lie below this to count at once
 
 // A spectrum read for comparison holds as many points as a slot.
 constexpr int kMaxComparisonPoints = kMaxPoints;

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +16,9 @@
 #include "workspace/spectrum_text.h"
 
 namespace {
+
+// Longest piece of a line taken at once; the rest of a longer line is read as the next line.
+constexpr int kStandardLinePieceChars = 254;
 
 // Below the allocator's threshold for mapping fresh memory, so a run of many standards reuses
 // the same block.
@@ -80,8 +83,11 @@ int openPlainFile(const char* path, ComparisonRead& failed) {
   return -1;
 }
 
-}  // namespace
-
+// Reads `file` (open for reading; the caller closes it) to its end. A line whose first
+// character is '#' is a comment; any other line that begins with two finite numbers ("%f %f")
+// is stored at the next index of `wavelengths` and `fluxes`, at most `capacity` of them.
+// Returns the number stored; `overflowed` tells whether further data lines followed, and
+// `readFailed` whether the file could not be read to its end.
 int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int capacity,
                          bool& overflowed, bool& readFailed) {
   ArraysParse parse{wavelengths, fluxes, capacity, 0, false};
@@ -105,8 +111,6 @@ int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int
   overflowed = parse.overflowed;
   return parse.count;
 }
-
-namespace {
 
 // Whether the open file's first bytes are those of a FITS (or gzip) file.
 bool startsLikeFitsFile(int descriptor) {

@@ -3,22 +3,9 @@
 // into plain arrays.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "classify/comparison_grid.h"
-
-// Longest piece of a line taken at once; the rest of a longer line is read as the next line.
-constexpr int kStandardLinePieceChars = 254;
-
-// Reads `file` (open for reading; the caller closes it) to its end. A line whose first
-// character is '#' is a comment; any other line that begins with two finite numbers ("%f %f")
-// is stored at the next index of `wavelengths` and `fluxes`, at most `capacity` of them.
-// Returns the number stored; `overflowed` tells whether further data lines followed, and
-// `readFailed` whether the file could not be read to its end. Touches no workspace and shows
-// nothing.
-int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int capacity,
-                         bool& overflowed, bool& readFailed);
 
 struct ComparisonRead {
   bool opened;      // the file is a plain file that was read to its end
