@@ -1,7 +1,5 @@
 #include "classify/standard_spectrum.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "workspace/fits_spectrum.h"
+#include "workspace/regular_file.h"
 #include "workspace/spectrum_text.h"
 
 namespace {
@@ -60,27 +59,6 @@ std::size_t parseChunk(ArraysParse& parse, const char* data, std::size_t size, b
     p = pieceEnd;
   }
   return static_cast<std::size_t>(p - data);
-}
-
-// A descriptor of the plain file at `path`, or -1 with the reason in `failed`. A pipe or device
-// could block the open or be read for ever, so the file is opened without waiting and checked
-// first.
-int openPlainFile(const char* path, ComparisonRead& failed) {
-  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    failed.errorNumber = errno;
-    return -1;
-  }
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || fcntl(descriptor, F_SETFL, O_RDONLY) != 0) {
-    failed.errorNumber = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    failed.notPlainFile = true;
-  } else {
-    return descriptor;
-  }
-  close(descriptor);
-  return -1;
 }
 
 // Reads `file` (open for reading; the caller closes it) to its end. A line whose first
@@ -139,8 +117,13 @@ ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
 ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into) {
   into.count = 0;
   ComparisonRead failed{false, false, 0, false, {}};
-  const int descriptor = openPlainFile(path, failed);
-  if (descriptor < 0) return failed;
+  const RegularFile opened = openRegularFile(path);
+  if (opened.descriptor < 0) {
+    failed.notPlainFile = opened.notRegular;
+    failed.errorNumber = opened.notRegular ? 0 : errno;
+    return failed;
+  }
+  const int descriptor = opened.descriptor;
   // Chosen by content, never by name, as the slots choose.
   if (startsLikeFitsFile(descriptor)) {
     close(descriptor);
