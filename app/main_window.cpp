@@ -13,6 +13,7 @@
 #include "plot/plot_window.h"
 #include "resources/dialogs.h"
 #include "workspace/settings_file.h"
+#include "workspace/slot_commands.h"
 #include "workspace/workspace.h"
 
 Shell theShell;
@@ -22,10 +23,6 @@ namespace {
 constexpr UINT_PTR kScrollTimer = 1;  // repeats a held "=>" or "<="
 constexpr UINT_PTR kNudgeTimer = 2;   // repeats a held "+" or "-" of a slot
 constexpr UINT kRepeatIntervalMs = 250;
-
-// Slot 2's nudge buttons, which share their place with "delta" and start hidden.
-constexpr int kSlot2NudgeColumns[] = {0, 1, 2, 3};
-constexpr int kDifferenceSlot = 2;
 
 // Set once the settings of the last run have been read: a window whose creation failed before
 // that must not overwrite them with start values.
@@ -74,9 +71,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   loadStartCatalogue(theLineCatalogue, window, installedDemoCatalogue());
   readSettings(theWorkspace, window);  // may post "Full Width", which runs after creation
   settingsRead = true;
-  for (int column : kSlot2NudgeColumns) {
-    ShowWindow(GetDlgItem(window, slotButtonId(kDifferenceSlot, column)), SW_HIDE);
-  }
+  showDifferenceSlotNudges(window, false);  // "delta" stands in their place until slot 2 is used
   return 0;
 }
 

@@ -2,10 +2,8 @@
 // slot 2.
 #pragma once
 
+#include "workspace/slot_commands.h"
 #include "workspace/workspace.h"
-
-// The slot the difference is formed in ("File 3").
-constexpr int kDifferenceSlot = 2;
 
 // The flux at `wavelength` on the line through the segment of points[0 .. count - 1] (ascending
 // wavelengths) that holds it: the segment before the first point from index 1 on whose wavelength

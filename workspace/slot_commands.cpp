@@ -13,7 +13,6 @@ constexpr int kFirstNudgeCommand = slotButtonId(0, 0);      // "+" and "-" of sl
 constexpr int kFirstFluxNudgeCommand = slotButtonId(0, 2);  // "u" and "d" of slots 0..3, in pairs
 constexpr int kFirstOpenCommand = slotButtonId(0, 4);
 constexpr int kFirstClearCommand = slotButtonId(0, 5);
-constexpr int kDifferenceSlot = 2;  // the slot whose nudge buttons share their place with "delta"
 constexpr std::size_t kSlotNameChars = 20;
 constexpr double kNudgeFraction = 0.0005;  // of the visible span, per press
 

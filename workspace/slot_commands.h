@@ -10,6 +10,10 @@
 // shown in air. In front, so that a narrow control still shows it.
 constexpr char kAirFromVacuumMark[] = "vac>air ";
 
+// The slot the difference spectrum is formed in ("File 3"): its nudge buttons share their place
+// in the panel with "delta".
+constexpr int kDifferenceSlot = 2;
+
 // Runs command 300 .. 323 (nudges, "o", "c") on the workspace; returns false for any other id.
 // Controls of the panel are found by id under mainWindow; fileNameBuffer holds 260 characters.
 bool runSlotCommand(Workspace& ws, int command, HWND mainWindow, HWND plotWindow,
