@@ -4,6 +4,7 @@
 
 #include "processing/continuum.h"
 #include "processing/normalization.h"
+#include "workspace/slot_commands.h"
 #include "workspace/spectrum_file.h"
 
 namespace {
@@ -17,14 +18,7 @@ void refuse(HWND owner, const char* text) {
 // failed name in it, so that the result, already applied, can still be saved elsewhere.
 void offerToSave(const Workspace& ws, Shell& shell) {
   shell.fileNameBuffer[0] = '\0';
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = shell.mainWindow;
-  dialog.lpstrFilter = "All Files (*.*)\0*.*\0All Files (*.*)\0*.*\0\0";
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = shell.fileNameBuffer;
-  dialog.nMaxFile = kFileNameBufferSize;
-  dialog.lpstrDefExt = "out";
+  OPENFILENAMEA dialog = spectrumFileDialog(shell.mainWindow, shell.fileNameBuffer);
   while (GetSaveFileNameA(&dialog)) {
     if (writeSpectrumFile(ws, shell.fileNameBuffer, shell.mainWindow)) return;
   }

@@ -40,14 +40,7 @@ void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
 
 void openIntoSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow, char* fileNameBuffer) {
   fileNameBuffer[0] = '\0';
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = mainWindow;
-  dialog.lpstrFilter = "All Files (*.*)\0*.*\0All Files (*.*)\0*.*\0\0";
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = fileNameBuffer;
-  dialog.nMaxFile = kFileNameBufferSize;
-  dialog.lpstrDefExt = "out";
+  OPENFILENAMEA dialog = spectrumFileDialog(mainWindow, fileNameBuffer);
   if (!GetOpenFileNameA(&dialog)) return;
   loadSpectrumIntoSlot(ws, slot, fileNameBuffer, mainWindow, plotWindow);
 }
@@ -64,6 +57,18 @@ void clearSlot(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
 }
 
 }  // namespace
+
+OPENFILENAMEA spectrumFileDialog(HWND owner, char* fileNameBuffer) {
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = "All Files (*.*)\0*.*\0All Files (*.*)\0*.*\0\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = fileNameBuffer;
+  dialog.nMaxFile = kFileNameBufferSize;
+  dialog.lpstrDefExt = "out";
+  return dialog;
+}
 
 void showDifferenceSlotNudges(HWND mainWindow, bool nudgesShown) {
   ShowWindow(GetDlgItem(mainWindow, kDelta), nudgesShown ? SW_HIDE : SW_SHOW);

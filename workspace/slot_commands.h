@@ -10,6 +10,11 @@
 // shown in air. In front, so that a narrow control still shows it.
 constexpr char kAirFromVacuumMark[] = "vac>air ";
 
+// The request of the program's open and save dialogs for a spectrum file: any file, owned by
+// `owner`, the chosen path into `fileNameBuffer` (kFileNameBufferSize), "out" added to a name
+// without an extension. The buffer is taken as it stands: the caller empties it first.
+OPENFILENAMEA spectrumFileDialog(HWND owner, char* fileNameBuffer);
+
 // The slot the difference spectrum is formed in ("File 3"): its nudge buttons share their place
 // in the panel with "delta".
 constexpr int kDifferenceSlot = 2;
