@@ -79,6 +79,10 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
 
 }  // namespace
 
+std::string programFailureText(const ProgramOnGrid& onGrid) {
+  return failureText(onGrid);
+}
+
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
   Outcome outcome;
   Classification classification;
