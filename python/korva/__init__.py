@@ -163,7 +163,8 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
         arguments += list(paths)
         status, said = _korva.run_batch([os.fsencode(argument) for argument in arguments])
         messages = tuple(os.fsdecode(message) for message in said)
-        if status == 2:
+        # A summary that could not be written would leave an older file to be read back.
+        if status == 2 or "cannot write the summary " + os.fsdecode(table) in messages:
             raise ClassifyError("\n".join(messages))
         with open(table, "rb") as written:
             text = written.read()

@@ -110,6 +110,10 @@ def test_a_run_that_cannot_start_raises_the_programs_message(tmp_path, demo):
     assert "could be read from %s; give the folder with --standards-dir" % (
         tmp_path / "nowhere") in str(raised.value)
     assert not (tmp_path / "out").exists()
+    (tmp_path / "table").mkdir()
+    with pytest.raises(korva.ClassifyError, match="^cannot write the summary .*table$"):
+        korva.classify_files(demo / "hd_a2v.rec", demo / "standards", tmp_path / "out",
+                             standards_list=demo / "stan.rec", summary=tmp_path / "table")
     with pytest.raises(ValueError):
         korva.classify_files(demo / "hd_a2v.rec", jobs=-1)
 
@@ -175,3 +179,13 @@ def test_real_spectra_as_standards(realdata, tmp_path, run_program):
         assert len(classified.entries) == len(standards)
         assert classified.report.encode() == (tmp_path / "program" / (
             path.stem + ".acor")).read_bytes()
+
+
+def test_a_dask_bag_on_threads_gives_what_a_loop_gives(demo):
+    bag = pytest.importorskip("dask.bag")
+    paths = [demo / name for name in _demo_inputs(demo)]
+
+    def best(path):
+        return _classify_path(path, demo / "standards", demo / "stan.rec").best
+    assert bag.from_sequence(paths, npartitions=4).map(best).compute(scheduler="threads") == [
+        best(path) for path in paths]
