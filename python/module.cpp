@@ -13,6 +13,7 @@
 
 #include "batch/input_outcome.h"
 #include "batch/summary_table.h"
+#include "batch/used_standards.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
@@ -78,24 +79,11 @@ py::list readStandardsList(const std::string& path) {
   return names;
 }
 
-const char* statusName(StandardStatus status) {
-  switch (status) {
-    case StandardStatus::Compared:
-      return "compared";
-    case StandardStatus::CannotOpen:
-      return "cannot be read";
-    case StandardStatus::TooFewPoints:
-      return "has fewer than two points";
-    case StandardStatus::OutsideGrid:
-      return "lies outside 3800 to 4610 angstrom";
-  }
-  return "";
-}
-
 // The program spectrum (wavelength, flux) against the standards `names` in `standardsDirectory`,
 // as Auto compares a file named `inputName`: a dict of the report text, its entries
 // (name, value, lag) in list order, the indices of the best and the second (-1: none), every
-// standard's (name, path, status, cut) and whether the program spectrum was cut.
+// standard's (name, path, why it was left out or empty, cut) and whether the program spectrum
+// was cut.
 py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
                         const std::vector<std::string>& names,
                         const std::string& standardsDirectory, const std::string& inputName) {
@@ -125,7 +113,7 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   py::list standards;
   for (const StandardOutcome& standard : classification.standards) {
     standards.append(py::make_tuple(py::bytes(standard.name), py::bytes(standard.path),
-                                    statusName(standard.status),
+                                    standardFailureReason(standard.status),
                                     standard.cut));
   }
   py::dict result;

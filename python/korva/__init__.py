@@ -111,8 +111,8 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     if done["input_cut"]:
         _cut_warning(name)
     entries = tuple(_entry(*entry) for entry in done["entries"])
-    skipped = tuple(Skipped(os.fsdecode(n), os.fsdecode(p), status)
-                    for n, p, status, _ in done["standards"] if status != "compared")
+    skipped = tuple(Skipped(os.fsdecode(n), os.fsdecode(p), reason)
+                    for n, p, reason, _ in done["standards"] if reason)
     return Classification(
         entries=entries,
         best=entries[done["best"]] if done["best"] >= 0 else None,
