@@ -25,8 +25,8 @@ ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std:
     return result;
   }
   const GridCoverage coverage =
-      resampleToGrid(points->wavelength, points->flux, points->count, samples,
-                     kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
+      resampleToGrid(points->wavelength, points->flux, points->count, samples, kGridStartAngstrom,
+                     kGridEndAngstrom, kGridStepAngstrom);
   if (coverage.lastComputed < 0 || coverage.gridCount < kMinProgramGridCount) {
     result.failure = RunFailure::InputOutsideGrid;
     return result;

@@ -113,8 +113,7 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   py::list standards;
   for (const StandardOutcome& standard : classification.standards) {
     standards.append(py::make_tuple(py::bytes(standard.name), py::bytes(standard.path),
-                                    standardFailureReason(standard.status),
-                                    standard.cut));
+                                    standardFailureReason(standard.status), standard.cut));
   }
   py::dict result;
   result["report"] = py::bytes(classification.report);
@@ -124,6 +123,11 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   result["standards"] = standards;
   result["input_cut"] = onGrid.cut;
   return result;
+}
+
+// The standards list Auto takes for a program spectrum called `name`.
+py::bytes listNameFor(const std::string& name) {
+  return py::bytes(reportNamesFor(name).listName);
 }
 
 // korva-classify with `arguments`, run here on its own threads: (exit status, messages). Every
@@ -151,14 +155,16 @@ py::list parseSummaryText(const std::string& text) {
   if (!parseSummary(text, rows, error)) throw ClassifyFailure(error);
   py::list parsed;
   for (const SummaryRow& row : rows) {
-    parsed.append(py::make_tuple(py::bytes(row.input), resultTuple(row.best), resultTuple(row.second)));
+    parsed.append(
+        py::make_tuple(py::bytes(row.input), resultTuple(row.best), resultTuple(row.second)));
   }
   return parsed;
 }
 
+using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
 // Vacuum wavelengths in angstrom to air, element by element.
-py::array_t<double> vacuumToAir(const py::array_t<double, py::array::c_style | py::array::forcecast>&
-                                    vacuum) {
+py::array_t<double> vacuumToAir(const DoubleArray& vacuum) {
   py::array_t<double> air(vacuum.request().shape);
   const double* in = vacuum.data();
   double* out = air.mutable_data();
@@ -176,15 +182,14 @@ PYBIND11_MODULE(_korva, m) {
   py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr());
   py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr());
   m.def("read_spectrum", &readSpectrum, py::arg("path"),
-        "(wavelength, flux, cut) of the spectrum file at path, read as the classification reads it.");
+        "(wavelength, flux, cut) of the spectrum file at path, as the classification reads it.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
         "The names of the standards list at path, in list order.");
   m.def("classify_arrays", &classifyArrays, py::arg("wavelength"), py::arg("flux"),
         py::arg("names"), py::arg("standards_dir"), py::arg("name"),
         "The classification of float32 arrays against the named standards, as a dict.");
-  m.def(
-      "list_name_for", [](const std::string& name) { return py::bytes(reportNamesFor(name).listName); },
-      py::arg("name"), "The standards list Auto takes for a program spectrum of this file name.");
+  m.def("list_name_for", &listNameFor, py::arg("name"),
+        "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),
         "korva-classify's run with these arguments, in this process: (status, messages).");
   m.def("parse_summary", &parseSummaryText, py::arg("text"),

@@ -34,6 +34,15 @@ class SpectrumWarning(UserWarning):
     """A spectrum held more points than the program reads; the first ones were kept."""
 
 
+def _path(path):
+    """A path as the bytes the C++ side opens; ValueError for a NUL byte, which would end it early
+    and so name another file."""
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError("embedded null byte in the path %r" % (path,))
+    return encoded
+
+
 def _cut_warning(what):
     """Warns, as the window does, that only the first samples of `what` were read."""
     warnings.warn("%s holds more than %d samples; only the first %d were read."
@@ -52,7 +61,7 @@ def read_spectrum(path):
     SpectrumError with the program's message when the file cannot be read or holds no spectrum.
     A file of more than 16000 samples gives its first 16000 and a SpectrumWarning.
     """
-    wavelength, flux, cut = _korva.read_spectrum(os.fsencode(path))
+    wavelength, flux, cut = _korva.read_spectrum(_path(path))
     if cut:
         _cut_warning(os.fsdecode(path))
     return wavelength, flux
@@ -71,8 +80,8 @@ def vacuum_to_air(wavelength):
 def _names(standards_list):
     """The standards' names: a list file's names in list order, or the given names."""
     if isinstance(standards_list, (str, bytes, os.PathLike)):
-        return _korva.read_standards_list(os.fsencode(standards_list))
-    return [os.fsencode(name) for name in standards_list]
+        return _korva.read_standards_list(_path(standards_list))
+    return [_path(name) for name in standards_list]
 
 
 def _entry(name, figure, lag):
@@ -105,9 +114,9 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     """
     wave, values = spectrum_arrays(wavelength, flux, vacuum)
     if standards_list is None:
-        standards_list = _korva.list_name_for(os.fsencode(name))
-    done = _korva.classify_arrays(wave, values, _names(standards_list),
-                                  os.fsencode(standards_dir), os.fsencode(name))
+        standards_list = _korva.list_name_for(_path(name))
+    done = _korva.classify_arrays(wave, values, _names(standards_list), _path(standards_dir),
+                                  _path(name))
     if done["input_cut"]:
         _cut_warning(name)
     entries = tuple(_entry(*entry) for entry in done["entries"])
@@ -151,7 +160,7 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
     if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 0:
         raise ValueError("jobs must be a whole number of at least 0, not %r" % (jobs,))
     with tempfile.TemporaryDirectory(prefix="korva-") as scratch:
-        table = os.fsencode(summary) if summary is not None else os.path.join(scratch, "summary.tsv")
+        table = _path(summary) if summary is not None else os.path.join(scratch, "summary.tsv")
         arguments = ["--standards-dir", standards_dir, "--out", out_dir, "--summary", table]
         if standards_list is not None:
             arguments += ["--standards-list", standards_list]
@@ -161,7 +170,7 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
             arguments.append("--skip-done")
         arguments.append("--")
         arguments += list(paths)
-        status, said = _korva.run_batch([os.fsencode(argument) for argument in arguments])
+        status, said = _korva.run_batch([_path(argument) for argument in arguments])
         messages = tuple(os.fsdecode(message) for message in said)
         # A summary that could not be written would leave an older file to be read back.
         if status == 2 or "cannot write the summary " + os.fsdecode(table) in messages:

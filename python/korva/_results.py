@@ -18,7 +18,7 @@ class Skipped:
 
     name: str  #: as listed
     path: str  #: the standards folder, '/', the name
-    reason: str  #: "cannot be read", "has fewer than two points" or "lies outside 3800 to 4610 angstrom"
+    reason: str  #: "cannot be read", "has fewer than two points" or "lies outside 3800 to ..."
 
 
 @dataclass(frozen=True)
@@ -49,4 +49,4 @@ class BatchResult:
     rows: Tuple[SummaryRow, ...]  #: one per classified input, in the run's input order
     summary: str  #: the summary table's text, as korva-classify writes it
     messages: Tuple[str, ...]  #: what the run said on failures, without the program's name
-    status: int  #: korva-classify's exit status: 0 all classified, 1 some inputs or standards failed
+    status: int  #: korva-classify's exit status: 0 all classified, 1 something failed

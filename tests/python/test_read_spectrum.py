@@ -52,6 +52,9 @@ def test_failures_raise_with_the_programs_messages(tmp_path, run_program):
         assert str(raised.value) == str(tmp_path / said[name]), name
     with pytest.raises(korva.SpectrumError, match="cannot be read: it is not a regular file"):
         korva.read_spectrum(tmp_path)
+    # A NUL byte would end the name early, naming another file.
+    with pytest.raises(ValueError, match="null byte"):
+        korva.read_spectrum(str(tmp_path / "flat.rec") + "\0.fits")
 
 
 def test_a_file_without_data_lines_is_an_error(tmp_path):
@@ -64,7 +67,7 @@ def test_a_file_without_data_lines_is_an_error(tmp_path):
 
 def test_more_samples_than_read_give_the_first_and_a_warning(tmp_path):
     path = tmp_path / "long.rec"
-    path.write_text("".join("%.2f 1\n" % (3000 + 0.1 * i) for i in range(korva._korva.MAX_POINTS + 5)))
+    path.write_text("".join("%.2f 1\n" % (3000 + 0.1 * i) for i in range(16005)))
     with pytest.warns(korva.SpectrumWarning, match="only the first 16000 were read"):
         wavelength, _ = korva.read_spectrum(path)
     assert wavelength.size == 16000 and wavelength[-1] == np.float32(3000 + 0.1 * 15999)
