@@ -78,10 +78,15 @@ def vacuum_to_air(wavelength):
 
 
 def _names(standards_list):
-    """The standards' names: a list file's names in list order, or the given names."""
+    """The standards' names: a list file's names in list order, or the given names. A given name
+    must be one a list file can hold: one word, as the report is read back word by word."""
     if isinstance(standards_list, (str, bytes, os.PathLike)):
         return _korva.read_standards_list(_path(standards_list))
-    return [_path(name) for name in standards_list]
+    names = [_path(name) for name in standards_list]
+    for name in names:
+        if not name or name.split() != [name]:
+            raise ValueError("a standard's name must be one word, not %r" % (os.fsdecode(name),))
+    return names
 
 
 def _entry(name, figure, lag):

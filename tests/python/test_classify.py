@@ -16,6 +16,12 @@ def _demo_inputs(demo):
     return sorted(p.name for p in demo.iterdir() if p.name.startswith("hd_"))
 
 
+def _report_name(name):
+    """The report korva-classify writes for an input called name."""
+    letter = korva._korva.list_name_for(name.encode()).decode()[-3]
+    return name.rsplit(".", 1)[0] + ".aco" + letter
+
+
 def _classify_path(path, standards_dir, standards_list=None):
     """korva.classify on the arrays read_spectrum gives for the file at path."""
     wavelength, flux = korva.read_spectrum(path)
@@ -23,7 +29,7 @@ def _classify_path(path, standards_dir, standards_list=None):
 
 
 def test_demo_reports_and_summary_equal_korva_classify(demo, tmp_path, run_program, monkeypatch):
-    inputs = _demo_inputs(demo)
+    inputs = _demo_inputs(demo) + sorted("fits/" + name for name in os.listdir(demo / "fits"))
     done = run_program(["--standards-dir", "standards", "--out", tmp_path / "program",
                         "--summary", tmp_path / "program.tsv", *inputs], cwd=demo)
     assert done.returncode == 0, done.stderr
@@ -36,15 +42,16 @@ def test_demo_reports_and_summary_equal_korva_classify(demo, tmp_path, run_progr
     assert (tmp_path / "module.tsv").read_bytes() == program_summary
     assert result.summary.encode() == program_summary
     rows = {row.input: row for row in result.rows}
+    assert len(rows) == len(inputs)
     assert rows["hd_g8iii.rec"].best == korva.Entry("g5iii.rec", 0.015493, 2)
     for name in inputs:
-        classified = _classify_path(demo / name, "standards")
-        report = korva._korva.list_name_for(name.encode()).decode().replace("stan", "")
-        assert classified.report.encode() == (tmp_path / "program" / (
-            name.rsplit(".", 1)[0] + ".aco" + report[1])).read_bytes()
+        path = demo / name
+        classified = _classify_path(path, "standards")
+        assert classified.report.encode() == (
+            tmp_path / "program" / _report_name(path.name)).read_bytes()
         assert (classified.best, classified.second) == (rows[name].best, rows[name].second)
-        assert [e.name for e in classified.entries] == (demo / (
-            "stan" + report)).read_text().split()
+        list_name = korva._korva.list_name_for(path.name.encode()).decode()
+        assert [e.name for e in classified.entries] == (demo / list_name).read_text().split()
 
 
 def test_entries_are_the_reports_lines_in_list_order(demo):
@@ -70,6 +77,10 @@ def test_any_real_dtype_and_a_list_of_names_give_the_same_result(demo):
         korva.classify(wavelength.astype(complex), flux, names, demo / "standards")
     with pytest.raises(ValueError):
         korva.classify(wavelength[:-1], flux, names, demo / "standards")
+    # The report is read back word by word: a name of two words would end it early.
+    for bad in ["g2 v.rec", ""]:
+        with pytest.raises(ValueError, match="one word"):
+            korva.classify(wavelength, flux, names + [bad], demo / "standards")
     # Points that are not finite are left out, as the reader leaves out such lines.
     holed_w = np.insert(wavelength, 10, np.nan)
     holed_f = np.insert(flux, 10, 1.0)
@@ -162,7 +173,7 @@ def test_real_spectra_equal_korva_classify(realdata, demo, tmp_path, run_program
     for row in result.rows[::37]:
         path = realdata / os.path.relpath(row.input, realdata)
         classified = _classify_path(path, demo / "standards", demo / "stan.rec")
-        assert classified.report.encode() == reports[path.stem + ".acor"]
+        assert classified.report.encode() == reports[_report_name(path.name)]
         assert (classified.best, classified.second) == (row.best, row.second)
 
 
@@ -177,8 +188,8 @@ def test_real_spectra_as_standards(realdata, tmp_path, run_program):
     for path in programs:
         classified = _classify_path(path, realdata, tmp_path / "stan.rec")
         assert len(classified.entries) == len(standards)
-        assert classified.report.encode() == (tmp_path / "program" / (
-            path.stem + ".acor")).read_bytes()
+        assert classified.report.encode() == (
+            tmp_path / "program" / _report_name(path.name)).read_bytes()
 
 
 def test_a_dask_bag_on_threads_gives_what_a_loop_gives(demo):
