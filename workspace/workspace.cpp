@@ -150,6 +150,13 @@ void fitView(Workspace& ws) {
     ws.view.ySpan = truncateToInt(yMax * 10.0);
   }
   // A largest flux near or below 0 gives no height from the rule above; the range then decides.
-  if (ws.view.ySpan < 1) ws.view.ySpan = rangeHeight(yMin, yMax);
+  if (ws.view.ySpan < 1) {
+    ws.view.ySpan = rangeHeight(yMin, yMax);
+  } else if (yMax <= 10.0 && ws.view.yOrigin < 0) {
+    // That height counts from flux 0, so an origin below 0 (a smallest flux at or below -1)
+    // would pull the window's top under the data by as much: the window then runs from the
+    // origin up to the top the height gives.
+    ws.view.ySpan = clampToInt(static_cast<std::int64_t>(ws.view.ySpan) - ws.view.yOrigin);
+  }
   saturatedFluxWindow(yMin, yMax, ws.view);
 }

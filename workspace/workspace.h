@@ -103,5 +103,6 @@ void resetView(Workspace& ws);
 
 // Visible window from the bounds; the height from the largest flux. The width follows the
 // rule of resetView; the height is never below 1: a largest flux near or below 0 gets the
-// height resetView gives.
+// height resetView gives. With an origin below 0 the window reaches from it up to the top that
+// height gives from flux 0, so that it holds the data.
 void fitView(Workspace& ws);
