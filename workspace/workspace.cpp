@@ -106,8 +106,11 @@ void rebuildPlotPoints(Workspace& ws) {
     const double raise = stackIndex * static_cast<double>(ws.stackOffset);
     slot.stackRaise = raise;
     for (int j = 0; j < slot.pointCount; ++j) {
-      slot.plotPoints[j].wavelength = slot.sourcePoints[j].wavelength;
-      slot.plotPoints[j].flux = static_cast<float>(slot.sourcePoints[j].flux + raise);
+      const SpectrumPoint& source = slot.sourcePoints[j];
+      slot.plotPoints[j].wavelength = source.wavelength;
+      slot.plotPoints[j].flux = static_cast<float>(source.flux + raise);
+      // As an unstacked slot displays it: a -0 reads +0, so that saves stay as they were.
+      slot.ownPoints[j] = {source.wavelength, static_cast<float>(source.flux + 0.0)};
     }
     running.addSlot(slot.plotPoints, slot.pointCount);
     ++stackIndex;
