@@ -44,10 +44,9 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
   long long dataEnd = 0;
   int status = 0;
   fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &status);
-  if (status == 0 && dataEnd >= 0 && static_cast<unsigned long long>(dataEnd) < content.size() &&
-      headerHoldsOverlongValue(content, static_cast<std::size_t>(dataEnd))) {
-    error = kOverlongValueReason;
-    return false;
+  if (status == 0 && dataEnd >= 0 && static_cast<unsigned long long>(dataEnd) < content.size()) {
+    error = headerRefusal(content, static_cast<std::size_t>(dataEnd), kMaxFitsBytes);
+    if (!error.empty()) return false;
   }
   status = 0;
   int type = 0;
@@ -79,10 +78,8 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
     error = "not a FITS file";
     return false;
   }
-  if (headerHoldsOverlongValue(content, 0)) {
-    error = kOverlongValueReason;
-    return false;
-  }
+  error = headerRefusal(content, 0, kMaxFitsBytes);
+  if (!error.empty()) return false;
   content.resize((size + kFitsBlockBytes - 1) / kFitsBlockBytes * kFitsBlockBytes, '\0');
   // A fixed name: CFITSIO reads brackets in a name as a choice of extension or a filter.
   fitsfile* opened = nullptr;
@@ -151,7 +148,7 @@ bool readFitsBytes(std::string& bytes, std::vector<SpectrumPoint>& out, std::siz
   try {
     if (startsLikeGzip(bytes.data(), bytes.size())) {
       std::string content;
-      ok = inflateGzip(bytes.data(), bytes.size(), kMaxFitsBytes, content, error);
+      ok = inflateGzip(bytes.data(), bytes.size(), kMaxDecompressedFitsBytes, content, error);
       bytes = std::string();
       if (ok) {
         ok = readFitsContent(content, out, maxSamples, info, error);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,28 @@ std::vector<SpectrumPoint> textSamples(const std::string& name) {
   samples.resize(static_cast<std::size_t>(
       parseSpectrumText(text.data(), text.size(), samples.data(), kMaxPoints, overflowed)));
   return samples;
+}
+
+// `bytes` with the value of the header card `keyword` replaced by `value`, right-justified.
+std::string withCard(std::string bytes, const std::string& keyword, const std::string& value) {
+  const std::size_t at = bytes.find(keyword + std::string(8 - keyword.size(), ' ') + "= ");
+  bytes.replace(at + 10, 20, std::string(20 - value.size(), ' ') + value);
+  return bytes;
+}
+
+// `content` compressed as one gzip member.
+std::string gzipped(const std::string& content) {
+  z_stream stream{};
+  deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, content.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
 }
 
 HWND fakeOwner() {
@@ -207,6 +230,18 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
       {write("cut_in_header.fits", primary.substr(0, 1000)), "the file is truncated"},
       {write("corrupt.fits.gz", corruptGzip), "the gzip stream is corrupt"},
       {write("cut.fits.gz", gzip.substr(0, gzip.size() / 2)), "the gzip stream is truncated"},
+      // Axis lengths whose byte counts overflow CFITSIO's own arithmetic.
+      {write("naxis1_2e61.fits", withCard(primary, "NAXIS1", "2305843009213693952")),
+       "NAXIS1 is 2305843009213693952, more data than a file of at most 1024 MB holds"},
+      {write("naxis2_huge.fits",
+             withCard(withCard(readBytes(fitsFixture("bad_2d_image.fits")), "NAXIS1", "3000000000"),
+                      "NAXIS2", "3000000000")),
+       "NAXIS1 is 3000000000, more data than a file of at most 1024 MB holds"},
+      {write("product_huge.fits",
+             withCard(withCard(readBytes(fitsFixture("bad_2d_image.fits")), "NAXIS1", "100000"),
+                      "NAXIS2", "100000")),
+       "the header gives a data array of 100000 x 100000 values, more data than a file of at "
+       "most 1024 MB holds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.filename().string());
@@ -225,6 +260,34 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
     EXPECT_EQ(box.owner, fakeOwner());
     EXPECT_EQ(box.text, c.path.string() + "\nis not a spectrum that can be read: " + c.reason);
   }
+}
+
+TEST_F(FitsSpectrumTest, GzipMembersAreAllReadUpToALimitThatIsNamed) {
+  const std::string primary = readBytes(fitsFixture("image_primary.fits"));
+  // `cat a.gz b.gz`: the members' contents follow one another.
+  const std::size_t half = primary.size() / 2;
+  const std::string members = gzipped(primary.substr(0, half)) + gzipped(primary.substr(half));
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  ASSERT_TRUE(readFitsSpectrumFromMemory(members.data(), members.size(), samples, kMaxPoints, info,
+                                         error))
+      << error;
+  EXPECT_EQ(samples.size(), 64u);
+  // Bytes after the last member that start no other are ignored, as before.
+  const std::string trailing = gzipped(primary) + std::string(10, '\0');
+  EXPECT_TRUE(readFitsSpectrumFromMemory(trailing.data(), trailing.size(), samples, kMaxPoints,
+                                         info, error));
+
+  // A small bomb: a header, then zeros past the limit of decompressed content.
+  std::string bomb = primary.substr(0, 2880);
+  bomb.resize(kMaxDecompressedFitsBytes + 1, '\0');
+  const std::string compressed = gzipped(bomb);
+  bomb = std::string();
+  EXPECT_LT(compressed.size(), std::size_t{1} << 20);
+  EXPECT_FALSE(readFitsSpectrumFromMemory(compressed.data(), compressed.size(), samples,
+                                          kMaxPoints, info, error));
+  EXPECT_EQ(error, "the gzip stream decompresses to more than 128 MB, the most that is read");
 }
 
 TEST_F(FitsSpectrumTest, NamesThatCfitsioWouldParseOpenThatVeryFile) {
