@@ -20,6 +20,8 @@ namespace {
 
 constexpr char kFitsSignature[] = "SIMPLE  =";
 constexpr std::size_t kFitsSignatureChars = sizeof kFitsSignature - 1;
+// FITS files are made of blocks of this many bytes; CFITSIO reads memory a whole block at a time.
+constexpr std::size_t kFitsBlockBytes = 2880;
 
 struct FitsCloser {
   void operator()(fitsfile* file) const {
@@ -66,8 +68,22 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
   return readImage(file, fileBytes, pixels, samples, primaryMedium, error);
 }
 
-// FITS files are made of blocks of this many bytes; CFITSIO reads memory a whole block at a time.
-constexpr std::size_t kFitsBlockBytes = 2880;
+// Puts the samples in ascending wavelength, keeping the order of equal ones. Spectra nearly
+// always come in order, ascending or descending, and are then not sorted at all.
+void sortByWavelength(std::vector<SpectrumPoint>& samples) {
+  const auto ascending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
+    return a.wavelength < b.wavelength;
+  };
+  if (std::is_sorted(samples.begin(), samples.end(), ascending)) return;
+  const auto notDescending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
+    return a.wavelength <= b.wavelength;
+  };
+  if (std::adjacent_find(samples.begin(), samples.end(), notDescending) == samples.end()) {
+    std::reverse(samples.begin(), samples.end());  // strictly descending: no equal ones to keep
+    return;
+  }
+  std::stable_sort(samples.begin(), samples.end(), ascending);
+}
 
 // Reads the FITS content in `content` (padded here with zeros to whole blocks, so that CFITSIO
 // never reads past it; the padding counts as missing data).
@@ -104,9 +120,7 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
     error = "no valid sample (every value is blank or not finite)";
     return false;
   }
-  std::stable_sort(out.begin(), out.end(), [](const SpectrumPoint& a, const SpectrumPoint& b) {
-    return a.wavelength < b.wavelength;
-  });
+  sortByWavelength(out);
   info.convertedToAir = samples.vacuum;
   info.overflowed = samples.overflowed;
   return true;
@@ -122,6 +136,8 @@ bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
   bool ok = opened.bytes <= kMaxFitsBytes;
   if (!ok) error = "larger than " + std::to_string(kMaxFitsBytes >> 20) + " MB";
   if (ok) {
+    // Room for the padding to whole blocks too, so that the content is never copied for it.
+    bytes.reserve(static_cast<std::size_t>(opened.bytes) + kFitsBlockBytes);
     bytes.resize(static_cast<std::size_t>(opened.bytes));
     std::size_t have = 0;
     while (have < bytes.size()) {

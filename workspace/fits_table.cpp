@@ -135,10 +135,11 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
       error = statusReason(status);
       return false;
     }
-    for (long long i = 0; i < n; ++i) {
-      if (waveBlank[i] || fluxBlank[i]) continue;
-      if (!samples.add(waveValues[i], fluxValues[i])) return true;
-    }
+    for (long long i = 0; i < n; ++i) waveBlank[i] = waveBlank[i] || fluxBlank[i];
+    const auto fill = [&waveValues](double* into, std::size_t values) {
+      std::copy_n(waveValues.data(), values, into);
+    };
+    if (!samples.addRun(n, fill, fluxValues.data(), waveBlank.data())) return true;
   }
   return true;
 }
