@@ -143,25 +143,28 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
   return true;
 }
 
-long long imagePixels(fitsfile* file, std::string& error) {
+long long imagePixels(fitsfile* file, std::vector<long long>& lengths, std::string& error) {
   int status = 0;
   int axes = 0;
   fits_get_img_dim(file, &axes, &status);
-  long long lengths[999] = {};
-  if (status == 0 && axes > 0) fits_get_img_sizell(file, std::min(axes, 999), lengths, &status);
+  lengths.assign(static_cast<std::size_t>(std::clamp(axes, 0, 999)), 0);
+  if (status == 0 && axes > 0) {
+    fits_get_img_sizell(file, static_cast<int>(lengths.size()), lengths.data(), &status);
+  }
   if (status != 0) {
     error = statusReason(status);
     return -1;
   }
   if (axes == 0) return 0;
   int longAxes = 0;
-  for (int a = 0; a < std::min(axes, 999); ++a) {
-    if (lengths[a] == 0) return 0;
-    if (lengths[a] > 1) ++longAxes;
+  for (long long length : lengths) {
+    if (length == 0) return 0;
+    if (length > 1) ++longAxes;
   }
   if (longAxes > 1 || (longAxes == 1 && lengths[0] == 1)) {
-    error = longAxes > 2 ? "a data cube, not a spectrum" : "a 2-D image, not a spectrum";
-    return -1;
+    // Trailing axes of length 1 say nothing of the layout.
+    while (lengths.size() > 2 && lengths.back() == 1) lengths.pop_back();
+    return -2;
   }
   return lengths[0];
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "workspace/fits_archive_image.h"
 #include "workspace/fits_header_guard.h"
 #include "workspace/fits_image.h"
 #include "workspace/fits_keywords.h"
@@ -31,13 +32,27 @@ struct FitsCloser {
 };
 using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 
+// Reads the image in the current HDU: a spectrum, or an archive's layout of more dimensions.
+// Sets `pixels` to the image's pixel count (0: an empty data array, nothing read).
+bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
+                  Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
+  std::vector<long long> lengths;
+  pixels = imagePixels(file, lengths, error);
+  if (pixels == -1) return false;
+  if (pixels > 0 && isMultispecImage(file)) lengths = {pixels, 1};
+  if (pixels == -2 || (pixels > 0 && isMultispecImage(file))) {
+    return readArchiveImage(file, fileBytes, lengths, samples, headerMedium, note, error);
+  }
+  return pixels == 0 || readImage(file, fileBytes, pixels, samples, headerMedium, error);
+}
+
 // Reads the spectrum of an opened FITS file: the primary array, or else the first extension.
 // `content` is the file's content (padded to whole blocks), of `fileBytes` real bytes.
 bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t fileBytes,
-                    SampleCollector& samples, std::string& error) {
-  long long pixels = imagePixels(file, error);
-  if (pixels < 0) return false;
-  if (pixels > 0) return readImage(file, fileBytes, pixels, samples, Medium::Unknown, error);
+                    SampleCollector& samples, std::string& note, std::string& error) {
+  long long pixels = 0;
+  if (!readImageHdu(file, fileBytes, samples, Medium::Unknown, pixels, note, error)) return false;
+  if (pixels != 0) return true;
   const Medium primaryMedium = mediumKeywords(file);
 
   // The extension's header starts where the primary's data ends.
@@ -58,14 +73,13 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
                                   : statusReason(status);
     return false;
   }
-  if (type != IMAGE_HDU) return readTable(file, fileBytes, samples, primaryMedium, error);
-  pixels = imagePixels(file, error);
-  if (pixels < 0) return false;
+  if (type != IMAGE_HDU) return readTable(file, fileBytes, samples, primaryMedium, note, error);
+  if (!readImageHdu(file, fileBytes, samples, primaryMedium, pixels, note, error)) return false;
   if (pixels == 0) {
     error = "no spectrum (the first extension is an empty image)";
     return false;
   }
-  return readImage(file, fileBytes, pixels, samples, primaryMedium, error);
+  return true;
 }
 
 // Puts the samples in ascending wavelength, keeping the order of equal ones. Spectra nearly
@@ -115,7 +129,7 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   FitsPtr file(opened);
   out.clear();
   SampleCollector samples{out, maxSamples, 1.0, false, false};
-  if (!readOpenedFits(file.get(), content, size, samples, error)) return false;
+  if (!readOpenedFits(file.get(), content, size, samples, info.note, error)) return false;
   if (out.empty()) {
     error = "no valid sample (every value is blank or not finite)";
     return false;
@@ -159,7 +173,7 @@ bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
 // Reads FITS or gzip-compressed FITS content, taking `bytes` over.
 bool readFitsBytes(std::string& bytes, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                    FitsReadInfo& info, std::string& error) {
-  info = {false, false};
+  info = {false, false, {}};
   bool ok = false;
   try {
     if (startsLikeGzip(bytes.data(), bytes.size())) {

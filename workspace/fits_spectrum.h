@@ -20,6 +20,7 @@ constexpr std::size_t kMaxDecompressedFitsBytes = std::size_t{128} << 20;
 struct FitsReadInfo {
   bool convertedToAir;  // the file gave vacuum wavelengths; they were converted to air; false
   bool overflowed;      // more valid samples followed the first maxSamples; they were left out
+  std::string note = {};  // the choice the file's layout held, for a warning; empty: none
 };
 
 // Whether content starting with these bytes goes to the FITS reader: a FITS primary header
