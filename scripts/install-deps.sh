@@ -10,7 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy) ;;
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev make dpkg-dev) ;;
     --screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac

@@ -94,6 +94,11 @@ int readFitsIntoSlot(Workspace& ws, int slot, const char* path, HWND owner, bool
     MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
     return -1;
   }
+  // Which spectrum of an archive's layout was taken, told before the slot changes.
+  if (!info.note.empty()) {
+    const std::string text = std::string(path) + "\n" + info.note + ".";
+    MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
+  }
   storeSamples(ws, slot, path, owner, samples.data(), static_cast<int>(samples.size()),
                info.overflowed);
   if (convertedToAir != nullptr) *convertedToAir = info.convertedToAir;
