@@ -123,8 +123,8 @@ named here or in --from-list is taken as given, whatever its name.
   --merge                 join the summaries of shards into the table of a single run
   --help                  this text
 
-Exit status: 0 when every input was classified, 1 when some failed (each named on standard
-error), 2 for bad usage, an unreadable or empty list, a list none of whose standards can be
+Exit status: 0 when every input was classified, 1 when some failed or got figures that cannot
+tell the standards apart (each named on standard error), 2 for bad usage, an unreadable or empty list, a list none of whose standards can be
 read from --standards-dir, or an output folder that cannot be written.
 )";
 }

@@ -20,6 +20,8 @@ std::string standardFailureText(StandardStatus status) {
       return "has fewer than two points";
     case StandardStatus::OutsideGrid:
       return "lies outside 3800 to 4610 angstrom";
+    case StandardStatus::Descending:
+      return "its wavelengths descend";
     case StandardStatus::Compared:
       break;
   }

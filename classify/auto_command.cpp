@@ -1,5 +1,6 @@
 #include "classify/auto_command.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ std::string failureText(const AutoRun& run) {
     case RunFailure::InputOutsideGrid:
       return "The program spectrum covers too little of 3800 to 4610 angstrom to be compared:\n" +
              run.failedPath;
+    case RunFailure::InputDescends:
+      return "The wavelengths of the program spectrum descend; write them in ascending order to "
+             "compare it:\n" +
+             run.failedPath;
+    case RunFailure::InputIsItsReport:
+      return "The program spectrum bears the name of its own report, which would replace it:\n" +
+             run.failedPath +
+             "\nRename it (a report's name ends in \".aco\" and a letter); nothing is written.";
     case RunFailure::ListUnreadable:
       return "Cannot open the standards list\n" + run.failedPath;
     case RunFailure::ReportUnwritable:
@@ -63,6 +72,36 @@ void appendGroup(std::string& text, const char* heading, const std::vector<Stand
   text += "\n" + lines;
 }
 
+// A report's value as it writes it, with six decimals.
+std::string sixDecimals(float value) {
+  char number[64];
+  const auto formatted = std::to_chars(number, number + sizeof number, static_cast<double>(value),
+                                       std::chars_format::fixed, 6);
+  return std::string(number, formatted.ptr);
+}
+
+// Figures that tell the standards nothing, and their likely cause.
+std::string doubtText(const AutoRun& run) {
+  const Classification& c = run.classification;
+  constexpr char kCause[] =
+      "The spectra are most likely not normalised: divide them by their peak (Normalize, "
+      "Accept) or rectify them.\n";
+  switch (figureDoubt(c.entries, c.ranking)) {
+    case FigureDoubt::NoResult:
+      return "No standard differs by less than 10000; nothing is loaded. See the report\n  " +
+             run.reportPath + "\n" + kCause;
+    case FigureDoubt::LowestTied:
+      return "The lowest difference, " + sixDecimals(c.entries[c.ranking.best].value) +
+             ", is shared by " + std::to_string(lowestTieCount(c.entries, c.ranking)) +
+             " standards, so the figures cannot tell them apart; File 1 holds the first of them "
+             "listed.\n" +
+             kCause;
+    case FigureDoubt::None:
+      break;
+  }
+  return {};
+}
+
 std::string noticeText(const AutoRun& run) {
   const Classification& c = run.classification;
   std::string text;
@@ -70,9 +109,17 @@ std::string noticeText(const AutoRun& run) {
     text = "The standards list names no standard; nothing is loaded.\n";
   } else if (c.entries.empty()) {
     text = "No standard could be compared; nothing is loaded.\n";
-  } else if (c.ranking.best < 0) {
-    text = "No standard differs by less than 10000; nothing is loaded. See the report\n  " +
-           run.reportPath + "\n";
+  } else {
+    text = doubtText(run);
+  }
+  if (c.ranking.best >= 0 && c.ranking.second < 0) {
+    if (!text.empty()) text += "\n";
+    text += "There is no second result; File 3 is left as it was.\n";
+  }
+  if (!run.repeatedStandards.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "The standards list names these standards more than once; each was compared once:\n";
+    for (const std::string& name : run.repeatedStandards) text += "  " + name + "\n";
   }
   if (run.inputCut) {
     if (!text.empty()) text += "\n";
@@ -87,6 +134,9 @@ std::string noticeText(const AutoRun& run) {
   appendGroup(
       text, "These standards lie outside 3800 to 4610 angstrom and were not compared:", c.standards,
       [](const StandardOutcome& s) { return s.status == StandardStatus::OutsideGrid; });
+  appendGroup(text,
+              "The wavelengths of these standards descend; they were not compared:", c.standards,
+              [](const StandardOutcome& s) { return s.status == StandardStatus::Descending; });
   const std::string cutHeading = "These standards hold more than " +
                                  std::to_string(kMaxComparisonPoints) + " points; the first " +
                                  std::to_string(kMaxComparisonPoints) + " were compared:";
