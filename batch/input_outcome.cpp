@@ -10,6 +10,7 @@
 
 #include "classify/classification_run.h"
 #include "classify/report.h"
+#include "classify/standard_spectrum.h"
 #include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
@@ -61,15 +62,17 @@ std::string failureText(const ProgramOnGrid& onGrid) {
 }
 
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
-// with a reason when the input cannot be compared.
+// with a reason when the input cannot be compared. `partial` says why only part of the input was
+// compared; empty when it was compared whole.
 bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
-                   Classification& classification, std::string& failure) {
+                   Classification& classification, std::string& failure, std::string& partial) {
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
   if (onGrid.failure != RunFailure::None) {
     failure = failureText(onGrid);
     return false;
   }
+  if (onGrid.cut) partial = partlyReadReason() + " (see its report)";
   classification.report = reportHeader(input.name);
   classification.standards.reserve(input.standards->size());
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
@@ -104,6 +107,7 @@ std::string doubtText(const Classification& classification) {
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
   Outcome outcome;
   Classification classification;
+  std::string partial;
   if (input.path.find_first_of("\t\n") != std::string::npos) {
     outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
   } else if (reportReplacesInput(input.path, input.reportPath)) {
@@ -113,7 +117,7 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
   } else if (skipDone && readWholeFile(input.reportPath, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
-  } else if (classifyInput(input, library, classification, outcome.failure)) {
+  } else if (classifyInput(input, library, classification, outcome.failure, partial)) {
     std::string reason;
     outcome.classified =
         replaceFileContents(input.reportPath.c_str(), classification.report, &reason);
@@ -126,7 +130,7 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
   }
   if (outcome.classified) {
     // The report stands as written; the row would pass off an arbitrary standard as the best.
-    outcome.failure = doubtText(classification);
+    outcome.failure = partial.empty() ? doubtText(classification) : partial;
     outcome.classified = outcome.failure.empty();
   }
   if (outcome.classified) outcome.row = rowOf(input.path, classification);

@@ -124,7 +124,8 @@ std::string noticeText(const AutoRun& run) {
   if (run.inputCut) {
     if (!text.empty()) text += "\n";
     text += "The program spectrum holds more than " + std::to_string(kMaxComparisonPoints) +
-            " points; the first " + std::to_string(kMaxComparisonPoints) + " were compared.\n";
+            " points and its wavelengths do not ascend; the first " +
+            std::to_string(kMaxComparisonPoints) + " were compared.\n";
   }
   appendGroup(text, "These standards could not be opened and were skipped:", c.standards,
               [](const StandardOutcome& s) { return s.status == StandardStatus::CannotOpen; });
@@ -138,7 +139,8 @@ std::string noticeText(const AutoRun& run) {
               "The wavelengths of these standards descend; they were not compared:", c.standards,
               [](const StandardOutcome& s) { return s.status == StandardStatus::Descending; });
   const std::string cutHeading = "These standards hold more than " +
-                                 std::to_string(kMaxComparisonPoints) + " points; the first " +
+                                 std::to_string(kMaxComparisonPoints) +
+                                 " points and their wavelengths do not ascend; the first " +
                                  std::to_string(kMaxComparisonPoints) + " were compared:";
   appendGroup(text, cutHeading.c_str(), c.standards,
               [](const StandardOutcome& s) { return s.cut; });

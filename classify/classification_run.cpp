@@ -13,6 +13,15 @@
 
 namespace {
 
+// Whether the wavelengths never rise and do fall: a spectrum written from red to blue.
+bool descending(const ComparisonSpectrum& spectrum) {
+  const float* x = spectrum.wavelength;
+  for (int i = 1; i < spectrum.count; ++i) {
+    if (x[i] > x[i - 1]) return false;
+  }
+  return x[spectrum.count - 1] < x[0];
+}
+
 // How a spectrum went onto the grid; its samples mean something only when Compared.
 struct OnGrid {
   StandardStatus status;
@@ -26,8 +35,7 @@ OnGrid putOnGrid(const ComparisonSpectrum& spectrum, GridSamples& samples) {
                      kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
   if (coverage.lastComputed < 0) {
     // Such a file may well cover the grid, in the wrong order: say so rather than "outside".
-    const bool descending = spectrum.wavelength[spectrum.count - 1] < spectrum.wavelength[0];
-    return {descending ? StandardStatus::Descending : StandardStatus::OutsideGrid,
+    return {descending(spectrum) ? StandardStatus::Descending : StandardStatus::OutsideGrid,
             coverage.gridCount};
   }
   return {StandardStatus::Compared, coverage.gridCount};

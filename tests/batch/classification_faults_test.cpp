@@ -1,6 +1,6 @@
 // korva-classify on inputs and lists whose figures would mislead: standards listed twice, spectra
-// whose wavelengths descend, an input named like its own report, and figures that cannot tell
-// the standards apart.
+// whose wavelengths descend or that are compared in part, an input named like its own report, and
+// figures that cannot tell the standards apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +67,12 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
             descending(readText(folder / "standards" / "std3.rec")));
   writeText(folder / "faint-list.rec", "faint1.rec faint2.rec\n");
   writeText(folder / "with-down.rec", "std1.rec down.rec std2.rec\n");
+  // More points than the arrays hold, one out of order first: only the first ones are compared.
+  const std::string tooFine =
+      "3790.00 1.0\n3785.00 1.0\n" + syntheticSpectrum(1, 0.0, 3780.0, 4640.0, 0.03);
+  writeText(folder / "cut.rec", tooFine);
+  writeText(folder / "standards" / "cut.rec", tooFine);
+  writeText(folder / "with-cut.rec", "std1.rec cut.rec\n");
   fs::create_directories(folder / "out");
   writeText(folder / "out" / "x.acor", star);
   struct Case {
@@ -93,6 +99,15 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
        "korva-classify: bright.rec: no standard differs by less than 10000 (see its report); the "
        "spectra are most likely not normalised\n",
        "bright.acor", 1},
+      {"an input over 16000 points, not ascending", "cut.rec spectra/star2.rec",
+       "korva-classify: cut.rec: holds more than 16000 points and its wavelengths do not ascend; "
+       "only the first 16000 were compared (see its report)\n",
+       "cut.acor", 1},
+      {"a standard over 16000 points, not ascending",
+       "--standards-list with-cut.rec spectra/star2.rec",
+       "korva-classify: standard standards/cut.rec: holds more than 16000 points and its "
+       "wavelengths do not ascend; only the first 16000 were compared\n",
+       "star2.acor", 1},
       {"an input named like its own report", "out/x.acor spectra/star2.rec",
        "korva-classify: out/x.acor: its report out/x.acor would replace it; rename it (a "
        "report's name ends in \".aco\" and a letter)\n",
