@@ -7,6 +7,7 @@
 
 #include "classify/classification_run.h"
 #include "classify/paths.h"
+#include "classify/standard_types.h"
 #include "workspace/slot_commands.h"
 
 namespace {
@@ -102,7 +103,29 @@ std::string doubtText(const AutoRun& run) {
   return {};
 }
 
-std::string noticeText(const AutoRun& run) {
+// The published types of the two results, when the standards folder has a table of them.
+std::string typesText(const AutoRun& run, std::string_view standardsDirectory) {
+  const Classification& c = run.classification;
+  if (c.ranking.best < 0) return {};
+  StandardTypes types;
+  std::string error;
+  if (!readStandardTypes(standardsDirectory, types, error)) {
+    return "The types table " + types.path + " cannot be used: " + error + ".\n";
+  }
+  if (!types.present) return {};
+  std::string text = "Published types, from " + types.path + ":\n";
+  const auto line = [&](const char* slot, int index) {
+    const std::string& name = c.entries[static_cast<std::size_t>(index)].name;
+    const std::string type = typeOfStandard(types, name);
+    text += std::string("  ") + slot + ": " + name + ", " +
+            (type.empty() ? "not in the table" : type) + "\n";
+  };
+  line("File 1", c.ranking.best);
+  if (c.ranking.second >= 0) line("File 3", c.ranking.second);
+  return text;
+}
+
+std::string noticeText(const AutoRun& run, std::string_view standardsDirectory) {
   const Classification& c = run.classification;
   std::string text;
   if (c.standards.empty()) {
@@ -144,7 +167,9 @@ std::string noticeText(const AutoRun& run) {
                                  std::to_string(kMaxComparisonPoints) + " were compared:";
   appendGroup(text, cutHeading.c_str(), c.standards,
               [](const StandardOutcome& s) { return s.cut; });
-  return text;
+  const std::string types = typesText(run, standardsDirectory);
+  if (!types.empty() && !text.empty()) text += "\n";
+  return text + types;
 }
 
 }  // namespace
@@ -169,6 +194,6 @@ void runAutoCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
   if (!run.secondPath.empty()) {
     loadSpectrumIntoSlot(ws, kSecondSlot, run.secondPath.c_str(), mainWindow, plotWindow);
   }
-  const std::string notices = noticeText(run);
+  const std::string notices = noticeText(run, standards);
   if (!notices.empty()) MessageBoxA(mainWindow, notices.c_str(), kCaption, MB_OK);
 }

@@ -253,4 +253,34 @@ TEST_F(AutoCommand, ProgramSpectraThatCannotBeComparedAreRefused) {
   }
 }
 
+// With a table of published types in the standards folder, the closing box names the types of
+// the two results; a table that cannot be read says why, and the results are loaded all the same.
+TEST_F(AutoCommand, TheClosingBoxNamesThePublishedTypes) {
+  struct Case {
+    const char* what;
+    const char* table;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"both in the table", "file\ttype\nnear.rec\tG8 III\nlow.rec\tK0 IIIb\nwide.rec\tA0 V\n",
+       "Published types, from " + (dir / "standards" / "types.tsv").string() +
+           ":\n  File 1: near.rec, G8 III\n  File 3: low.rec, K0 IIIb\n"},
+      {"one missing", "file\ttype\nnear.rec\tG8 III\n", "  File 3: low.rec, not in the table\n"},
+      {"malformed", "name\ttype\n",
+       "The types table " + (dir / "standards" / "types.tsv").string() +
+           " cannot be used: its first line is not the header \"file<TAB>type\".\n"},
+  };
+  openProgram("a_program_spectrum_named_long.rec");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("standards/types.tsv", c.table);
+    platform_testing::clearMessageBoxes();
+    command(223);
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+    EXPECT_NE(lastBoxText().find(c.says), std::string::npos) << lastBoxText();
+    EXPECT_STREQ(theWorkspace.slots[0].label, "near.rec");
+    EXPECT_STREQ(theWorkspace.slots[2].label, "low.rec");
+  }
+}
+
 }  // namespace
