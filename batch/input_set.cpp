@@ -28,14 +28,16 @@ bool isWorkspaceFile(const std::string& name) {
              std::end(kWorkspaceNames);
 }
 
-// A summary table of an earlier run (its first line is the table's header), which a run that
-// writes its summary into the folder of its spectra would otherwise read back as an input.
+// A summary table of an earlier run (its first line is the table's header, with or without the
+// type columns after it), which a run that writes its summary into the folder of its spectra
+// would otherwise read back as an input.
 bool isSummaryTable(const std::filesystem::path& path) {
-  const std::string header = std::string(kSummaryHeader) + '\n';
+  const std::string header = kSummaryHeader;
   std::ifstream file(path, std::ios::binary);
-  std::string start(header.size(), '\0');
+  std::string start(header.size() + 1, '\0');
   file.read(start.data(), static_cast<std::streamsize>(start.size()));
-  return file.gcount() == static_cast<std::streamsize>(header.size()) && start == header;
+  return file.gcount() == static_cast<std::streamsize>(start.size()) && start.starts_with(header) &&
+         (start.back() == '\n' || start.back() == '\t');
 }
 
 std::string trimmed(const std::string& line) {

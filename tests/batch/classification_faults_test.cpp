@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/batch/batch_fixture.h"
 
@@ -131,6 +132,63 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
     }
   }
   EXPECT_EQ(readText(folder / "out" / "x.acor"), star);
+}
+
+// --with-types: the published types of the two results from the standards' types.tsv.
+TEST_F(BatchTest, WithTypesAddsThePublishedTypesOfBothResults) {
+  std::string table = "file\ttype\n";
+  for (int i = 0; i < kStandardCount; ++i) {
+    table += "std" + std::to_string(i) + ".rec\tT" + std::to_string(i) + " V\n";
+  }
+  const CommandRun plain = classify("--standards-dir standards --out out spectra");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+
+  const CommandRun missing = classify("--standards-dir standards --out out --with-types spectra");
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.err,
+            "korva-classify: warning: there is no types table standards/types.tsv; the type "
+            "columns stay empty\n");
+  EXPECT_TRUE(missing.out.starts_with(
+      "input\tbest\tbest_rms\tbest_lag\tsecond\tsecond_rms\tsecond_lag\tbest_type\tsecond_type\n"));
+
+  writeText(folder / "standards" / "types.tsv", table);
+  const CommandRun typed = classify(
+      "--standards-dir standards --out out --with-types --summary spectra/typed.tsv spectra");
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  // Each row is the plain row and the types of its two standards.
+  std::istringstream plainRows(plain.out), typedRows(readText(folder / "spectra" / "typed.tsv"));
+  std::string plainRow, typedRow;
+  std::getline(plainRows, plainRow);
+  std::getline(typedRows, typedRow);
+  while (std::getline(plainRows, plainRow)) {
+    ASSERT_TRUE(std::getline(typedRows, typedRow));
+    std::vector<std::string> columns;
+    std::istringstream fields(plainRow);
+    for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+    ASSERT_EQ(columns.size(), 7u) << plainRow;
+    const auto typeOf = [](const std::string& name) {
+      return "T" + name.substr(3, name.size() - 7) + " V";
+    };
+    EXPECT_EQ(typedRow, plainRow + "\t" + typeOf(columns[1]) + "\t" + typeOf(columns[4]));
+  }
+  // A typed summary in a folder of spectra is no input, and typed shards merge with their types.
+  const CommandRun again =
+      classify("--standards-dir standards --out out --with-types --summary again.tsv spectra");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(readText(folder / "again.tsv"), readText(folder / "spectra" / "typed.tsv"));
+  const CommandRun merged = classify("--merge spectra/typed.tsv");
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, readText(folder / "again.tsv"));
+  writeText(folder / "plain.tsv", plain.out);
+  EXPECT_EQ(classify("--merge plain.tsv again.tsv").status, 2);
+
+  writeText(folder / "standards" / "types.tsv", "file\ttype\nstd1.rec G2 V\n");
+  const CommandRun malformed = classify("--standards-dir standards --out out --with-types spectra");
+  EXPECT_EQ(malformed.status, 2);
+  EXPECT_EQ(malformed.err,
+            "korva-classify: the types table standards/types.tsv cannot be used: line 2 is not a "
+            "file name and a type separated by one tab\n");
+  EXPECT_EQ(malformed.out, "");
 }
 
 }  // namespace
