@@ -22,7 +22,7 @@ bool isReportName(const std::string& name) {
 // A file a workspace folder holds by design besides its spectra, or a hidden one.
 bool isWorkspaceFile(const std::string& name) {
   static constexpr std::string_view kWorkspaceNames[] = {"stan.rec", "stan.nor", "korva.ini",
-                                                         "linedata.dat"};
+                                                         "linedata.dat", "types.tsv"};
   return name.starts_with('.') || isReportName(name) ||
          std::find(std::begin(kWorkspaceNames), std::end(kWorkspaceNames), name) !=
              std::end(kWorkspaceNames);
