@@ -38,6 +38,8 @@ bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
       options.merge = true;
     } else if (argument == "--skip-done") {
       options.skipDone = true;
+    } else if (argument == "--with-types") {
+      options.withTypes = true;
     } else {
       // Every other option takes a value, as the next argument or after '='.
       std::string_view name = argument;
@@ -120,11 +122,13 @@ named here or in --from-list is taken as given, whatever its name.
   --shard I/N             classify only the I-th of N equal parts of the inputs, taken in
                           byte order of their paths (1 <= I <= N)
   --skip-done             an input whose report exists is read back instead of classified
+  --with-types            add best_type and second_type, the published types that the
+                          table types.tsv in --standards-dir gives the two results
   --merge                 join the summaries of shards into the table of a single run
   --help                  this text
 
-Exit status: 0 when every input was classified, 1 when some failed (each named on standard
-error), 2 for bad usage, an unreadable or empty list, a list none of whose standards can be
+Exit status: 0 when every input was classified, 1 when some failed or got figures that cannot
+tell the standards apart (each named on standard error), 2 for bad usage, an unreadable or empty list, a list none of whose standards can be
 read from --standards-dir, or an output folder that cannot be written.
 )";
 }

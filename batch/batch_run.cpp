@@ -20,6 +20,7 @@
 #include "batch/summary_table.h"
 #include "batch/used_standards.h"
 #include "batch/worker_pool.h"
+#include "classify/standard_types.h"
 #include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
@@ -48,10 +49,17 @@ bool writeSummary(const std::string& destination, const std::string& text) {
 
 int runMerge(const BatchOptions& options) {
   std::vector<SummaryRow> rows;
+  bool withTypes = false;
   for (const std::string& path : options.inputs) {
     std::string text, error;
+    bool typed = false;
     if (!readWholeFile(path, text)) return runError("cannot read the summary " + path);
-    if (!parseSummary(text, rows, error)) return runError(path + ": " + error);
+    if (!parseSummary(text, rows, typed, error)) return runError(path + ": " + error);
+    if (path != options.inputs.front() && typed != withTypes) {
+      return runError(path + " and " + options.inputs.front() +
+                      " differ in their type columns (one was made with --with-types)");
+    }
+    withTypes = typed;
   }
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
@@ -66,7 +74,7 @@ int runMerge(const BatchOptions& options) {
               << " inputs appear more than once in the summaries, each kept once (the first: "
               << repeated.front() << ")\n";
   }
-  if (!writeSummary(options.summary, formatSummary(merged))) {
+  if (!writeSummary(options.summary, formatSummary(merged, withTypes))) {
     return runError("cannot write the summary " + options.summary);
   }
   return 0;
@@ -98,6 +106,16 @@ int runBatchCommand(int argc, const char* const* argv) {
     return kUsageExit;
   }
   if (!outputsWritable(options, error)) return runError(error);
+  StandardTypes types;
+  if (options.withTypes) {
+    if (!readStandardTypes(options.standardsDir, types, error)) {
+      return runError("the types table " + types.path + " cannot be used: " + error);
+    }
+    if (!types.present) {
+      messages.say("warning: there is no types table " + types.path +
+                   "; the type columns stay empty");
+    }
+  }
 
   std::vector<Outcome> outcomes(mine.size());
   std::atomic<std::size_t> done{0};
@@ -116,9 +134,12 @@ int runBatchCommand(int argc, const char* const* argv) {
 
   std::vector<SummaryRow> rows;
   for (Outcome& outcome : outcomes) {
-    if (outcome.classified) rows.push_back(std::move(outcome.row));
+    if (!outcome.classified) continue;
+    SummaryRow& row = rows.emplace_back(std::move(outcome.row));
+    row.bestType = typeOfStandard(types, row.best.name);
+    row.secondType = typeOfStandard(types, row.second.name);
   }
-  if (!writeSummary(options.summary, formatSummary(rows))) {
+  if (!writeSummary(options.summary, formatSummary(rows, options.withTypes))) {
     messages.say("cannot write the summary " + options.summary);
     return 1;
   }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <system_error>
@@ -64,10 +65,15 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
         error = "cannot read the standards list " + listPath;
         return false;
       }
-      list->second = parseStandardsList(text);
+      std::vector<std::string> repeated;
+      list->second = firstOfEachName(parseStandardsList(text), repeated);
       if (list->second.empty()) {
         error = "the standards list " + listPath + " names no standard";
         return false;
+      }
+      for (const std::string& name : repeated) {
+        std::cerr << "korva-classify: warning: the standards list " << listPath << " names " << name
+                  << " more than once; it is compared once\n";
       }
     }
     input.listPath = &list->first;

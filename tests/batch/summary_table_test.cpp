@@ -23,16 +23,39 @@ TEST(SummaryTable, RowsAreTabSeparatedUnderTheHeaderAndReadBack) {
             "obs/none.rec\t\t0.012345\t-1\t\t\t\n");
   std::vector<SummaryRow> back;
   std::string error;
-  ASSERT_TRUE(parseSummary(text, back, error)) << error;
+  bool withTypes = true;
+  ASSERT_TRUE(parseSummary(text, back, withTypes, error)) << error;
+  EXPECT_FALSE(withTypes);
   EXPECT_EQ(formatSummary(back), text);
+}
+
+TEST(SummaryTable, TypeColumnsFollowTheOthersAndReadBack) {
+  SummaryRow typed = row("obs/star.rec", "g8iii.rec");
+  typed.bestType = "G8 III";
+  const std::vector<SummaryRow> rows = {typed, row("obs/b.rec", "")};
+  const std::string text = formatSummary(rows, true);
+  EXPECT_EQ(text,
+            "input\tbest\tbest_rms\tbest_lag\tsecond\tsecond_rms\tsecond_lag\tbest_type\t"
+            "second_type\n"
+            "obs/star.rec\tg8iii.rec\t0.012345\t-1\t\t\t\tG8 III\t\n"
+            "obs/b.rec\t\t0.012345\t-1\t\t\t\t\t\n");
+  std::vector<SummaryRow> back;
+  std::string error;
+  bool withTypes = false;
+  ASSERT_TRUE(parseSummary(text, back, withTypes, error)) << error;
+  EXPECT_TRUE(withTypes);
+  EXPECT_EQ(formatSummary(back, true), text);
+  EXPECT_FALSE(parseSummary(formatSummary(rows, false) + "a\tb\tc\td\te\tf\tg\th\ti\n", back,
+                            withTypes, error));
 }
 
 TEST(SummaryTable, TextThatIsNoSummaryIsRefused) {
   std::vector<SummaryRow> rows;
   std::string error;
-  EXPECT_FALSE(parseSummary("", rows, error));
-  EXPECT_FALSE(parseSummary("a\tb\n", rows, error));
-  EXPECT_FALSE(parseSummary(std::string(kSummaryHeader) + "\na\tb\tc\n", rows, error));
+  bool withTypes = false;
+  EXPECT_FALSE(parseSummary("", rows, withTypes, error));
+  EXPECT_FALSE(parseSummary("a\tb\n", rows, withTypes, error));
+  EXPECT_FALSE(parseSummary(std::string(kSummaryHeader) + "\na\tb\tc\n", rows, withTypes, error));
   EXPECT_NE(error.find("line 2"), std::string::npos);
 }
 
