@@ -98,6 +98,9 @@ int runBatchCommand(int argc, const char* const* argv) {
     return kUsageExit;
   }
   if (!outputsWritable(options, error)) return runError(error);
+  // What a killed run left half-written goes; a temporary of a run still at work stays.
+  removeDeadTemporaries(options.outDir.c_str());
+  if (options.summary != "-") removeDeadTemporaries(summaryFolder(options).c_str());
 
   std::vector<Outcome> outcomes(mine.size());
   std::atomic<std::size_t> done{0};
@@ -114,6 +117,11 @@ int runBatchCommand(int argc, const char* const* argv) {
             [&] { messages.progress(done, mine.size(), failed); });
   messages.endProgress(mine.size(), failed);
 
+  // The reports are written without a flush each; one for the whole folder makes them durable
+  // before the summary says they are done.
+  bool durable = syncFolder(options.outDir.c_str(), &error);
+  if (!durable) messages.say("the reports in " + options.outDir + " may not be on disk: " + error);
+
   std::vector<SummaryRow> rows;
   for (Outcome& outcome : outcomes) {
     if (outcome.classified) rows.push_back(std::move(outcome.row));
@@ -122,5 +130,5 @@ int runBatchCommand(int argc, const char* const* argv) {
     messages.say("cannot write the summary " + options.summary);
     return 1;
   }
-  return standardsUsable && failed == 0 ? 0 : 1;
+  return standardsUsable && durable && failed == 0 ? 0 : 1;
 }

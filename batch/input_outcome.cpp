@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/done_report.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"
-#include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -84,13 +84,13 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
   Classification classification;
   if (input.path.find_first_of("\t\n") != std::string::npos) {
     outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
-  } else if (skipDone && readWholeFile(input.reportPath, classification.report)) {
+  } else if (skipDone && readDoneReport(input, library, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
   } else if (classifyInput(input, library, classification, outcome.failure)) {
     std::string reason;
     outcome.classified =
-        replaceFileContents(input.reportPath.c_str(), classification.report, &reason);
+        writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
     if (!outcome.classified) {
       // The writer's reason is a sentence for a message box; here it ends a line.
       if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));

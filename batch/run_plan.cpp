@@ -83,9 +83,12 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
   return true;
 }
 
+std::string summaryFolder(const BatchOptions& options) {
+  const fs::path folder = fs::path(options.summary).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
 bool outputsWritable(const BatchOptions& options, std::string& error) {
   if (!outputFolderWritable(options.outDir, error)) return false;
-  if (options.summary == "-") return true;
-  const fs::path summaryFolder = fs::path(options.summary).parent_path();
-  return outputFolderWritable(summaryFolder.empty() ? "." : summaryFolder.string(), error);
+  return options.summary == "-" || outputFolderWritable(summaryFolder(options), error);
 }

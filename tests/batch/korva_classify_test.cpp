@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "classify/report.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace {
@@ -109,14 +110,16 @@ TEST_F(BatchTest, SkipDoneDoesOnlyWhatIsMissingAndStillSummarisesAll) {
   fs::remove(folder / "reports" / "star4.acor");
   // A report left by the first run is read back, not made again: a changed one shows it.
   const std::string kept = readText(folder / "reports" / "star2.acor");
-  const std::string marked =
-      kept.substr(0, kept.find('\n') + 1) + "              marked 0.000001 5\n";
+  const std::size_t firstLine = kept.find('\n') + 1;
+  std::string marked = kept.substr(0, firstLine);
+  appendReportLine(marked, "std0.rec", 0.000001f, 5);
+  marked += kept.substr(kept.find('\n', firstLine) + 1);
   writeText(folder / "reports" / "star2.acor", marked);
   const CommandRun again = classify("--skip-done --standards-dir standards --out reports spectra");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(readText(folder / "reports" / "star2.acor"), marked);
   EXPECT_TRUE(fs::exists(folder / "reports" / "star4.acor"));
-  EXPECT_NE(again.out.find("spectra/star2.rec\tmarked\t0.000001\t5\t\t\t\n"), std::string::npos)
+  EXPECT_NE(again.out.find("spectra/star2.rec\tstd0.rec\t0.000001\t5\t"), std::string::npos)
       << again.out;
   EXPECT_EQ(lineCount(again.out), lineCount(first.out));
   // Nothing but reports is left in the folder: no temporary of an atomic write.
