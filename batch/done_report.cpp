@@ -37,9 +37,8 @@ bool isWrittenValue(std::string_view text) {
 // One line of the report for `name`, without its line end, as appendReportLine writes it.
 bool isReportLine(std::string_view line, std::string_view name) {
   const std::size_t padding = name.size() < 20 ? 20 - name.size() : 0;
-  if (line.size() < padding + name.size() + 4 ||
-      line.find_first_not_of(' ') != padding || line.substr(padding, name.size()) != name ||
-      line[padding + name.size()] != ' ') {
+  if (line.size() < padding + name.size() + 4 || line.find_first_not_of(' ') != padding ||
+      line.substr(padding, name.size()) != name || line[padding + name.size()] != ' ') {
     return false;
   }
   line.remove_prefix(padding + name.size() + 1);

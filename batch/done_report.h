@@ -10,5 +10,4 @@
 // holds the report's first line for this input and then one line per standard of its list that
 // the run can compare, in list order, each as the report writes it, and nothing else. False for
 // anything else (missing, cut short by a crash, of another list), which is then made again.
-bool readDoneReport(const PlannedInput& input, const StandardLibrary& library,
-                    std::string& report);
+bool readDoneReport(const PlannedInput& input, const StandardLibrary& library, std::string& report);

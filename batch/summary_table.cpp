@@ -44,22 +44,37 @@ std::string formatSummary(const std::vector<SummaryRow>& rows) {
   return text;
 }
 
-bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, std::string& error) {
-  std::istringstream lines(text);
-  std::string line;
-  if (!std::getline(lines, line) || line != kSummaryHeader) {
+bool parseSummaryLine(const std::string& line, std::size_t number, std::vector<SummaryRow>& rows,
+                      std::vector<std::string>& comments, std::string& error) {
+  if (number == 1) {
+    if (line == kSummaryHeader) return true;
     error = "not a korva-classify summary (its first line is not the table's header)";
     return false;
   }
-  for (int number = 2; std::getline(lines, line); ++number) {
-    const std::vector<std::string> parts = splitTabs(line);
-    if (parts.size() != kColumnCount || parts[0].empty()) {
-      error = "line " + std::to_string(number) + " is not a row of " +
-              std::to_string(kColumnCount) + " tab-separated columns";
-      return false;
-    }
-    rows.push_back({parts[0], {parts[1], parts[2], parts[3]}, {parts[4], parts[5], parts[6]}});
+  // A row always has its tabs, also one for an input whose name starts with '#'.
+  if (line.starts_with('#') && line.find('\t') == std::string::npos) {
+    comments.push_back(line);
+    return true;
   }
+  const std::vector<std::string> parts = splitTabs(line);
+  if (parts.size() != kColumnCount || parts[0].empty()) {
+    error = "line " + std::to_string(number) + " is not a row of " + std::to_string(kColumnCount) +
+            " tab-separated columns";
+    return false;
+  }
+  rows.push_back({parts[0], {parts[1], parts[2], parts[3]}, {parts[4], parts[5], parts[6]}});
+  return true;
+}
+
+bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  std::vector<std::string> comments;
+  std::size_t number = 1;
+  if (!std::getline(lines, line)) line.clear();
+  do {
+    if (!parseSummaryLine(line, number++, rows, comments, error)) return false;
+  } while (std::getline(lines, line));
   return true;
 }
 
