@@ -16,6 +16,7 @@
 #include "classify/paths.h"
 #include "classify/report.h"
 #include "classify/whole_file.h"
+#include "workspace/file_replace.h"
 
 namespace {
 
@@ -32,14 +33,15 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
     reason = "the output folder " + folder + " cannot be made";
     return false;
   }
-  std::string probe = joinPath(folder, ".korva-classify.XXXXXX");
-  const int descriptor = mkstemp(probe.data());
+  // A temporary as the writers make them, so that one left by a run killed here is removed.
+  std::string probe;
+  const int descriptor = createLockedTemporary(folder, probe);
   if (descriptor < 0) {
     reason = "the output folder " + folder + " cannot be written";
     return false;
   }
-  close(descriptor);
   unlink(probe.c_str());
+  close(descriptor);
   return true;
 }
 

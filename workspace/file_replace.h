@@ -28,8 +28,7 @@ bool replaceFileContents(const char* path, std::string_view contents,
 // may set them; a new one gets the process's file mode mask. On failure nothing is left behind,
 // `path` is as it was, false is returned and `whyNot`, when given, says why in one sentence.
 // Safe to call from several threads at once.
-bool writeGeneratedFile(const char* path, std::string_view contents,
-                        std::string* whyNot = nullptr);
+bool writeGeneratedFile(const char* path, std::string_view contents, std::string* whyNot = nullptr);
 
 // Puts on disk everything written so far to the file system that holds `folder`, the folder's
 // own entries included. False with a sentence in `whyNot` when the system reports a failure.
