@@ -129,14 +129,17 @@ int keepOwnerAndMode(int descriptor, const struct stat& existing) {
   return fchmod(descriptor, existing.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// An unnamed file is given a name through its entry in /proc, which any user may link.
+bool unnamedFilesLinkable() {
+  static const bool linkable = access("/proc/self/fd", X_OK) == 0;
+  return linkable;
+}
+
 // Gives the unnamed file `descriptor` the name `at`, which must not exist. 0, or the error
 // number.
 int linkUnnamed(int descriptor, const char* at) {
   const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, at, AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  // No /proc: the descriptor itself, which the superuser may link.
-  return linkat(descriptor, "", AT_FDCWD, at, AT_EMPTY_PATH) == 0 ? 0 : errno;
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, at, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 // Gives the unnamed file `descriptor` a new temporary name in `folder`, set in `temporary`. 0,
@@ -260,7 +263,10 @@ bool writeGeneratedFile(const char* path, std::string_view contents, std::string
 
   const std::string folder = folderOf(path);
   std::string temporary;  // the file's name until it is renamed to `path`; empty while it has none
-  int descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  errno = EOPNOTSUPP;
+  int descriptor = unnamedFilesLinkable()
+                       ? open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
+                       : -1;
   const bool unnamed = descriptor >= 0;
   if (unnamed) {
     // Locked before it has a name, so that no cleaner ever sees it unlocked.
