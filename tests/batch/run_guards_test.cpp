@@ -70,8 +70,8 @@ TEST_F(BatchTest, ASummaryNoRunWritesIsRefusedAfterReadingLittleOfIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.summary);
-    const CommandRun run = shell("ulimit -v 4000000 && korva-classify --merge one.tsv " +
-                                 std::string(c.summary) + " --summary merged.tsv");
+    const CommandRun run =
+        classify("--merge one.tsv " + std::string(c.summary) + " --summary merged.tsv");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "korva-classify: " + std::string(c.message));
     EXPECT_FALSE(fs::exists(folder / "merged.tsv"));
