@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/done_report.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
-#include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -110,17 +110,13 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
   std::string partial;
   if (input.path.find_first_of("\t\n") != std::string::npos) {
     outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
-  } else if (reportReplacesInput(input.path, input.reportPath)) {
-    outcome.failure =
-        "its report " + input.reportPath +
-        " would replace it; rename it (a report's name ends in \".aco\" and a letter)";
-  } else if (skipDone && readWholeFile(input.reportPath, classification.report)) {
+  } else if (skipDone && readDoneReport(input, library, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
   } else if (classifyInput(input, library, classification, outcome.failure, partial)) {
     std::string reason;
     outcome.classified =
-        replaceFileContents(input.reportPath.c_str(), classification.report, &reason);
+        writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
     if (!outcome.classified) {
       // The writer's reason is a sentence for a message box; here it ends a line.
       if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "batch/bounded_lines.h"
 #include "batch/summary_table.h"
 
 namespace {
@@ -60,13 +61,21 @@ bool readPathList(const std::string& path, std::vector<std::string>& paths, std:
     error = "cannot read the list " + path;
     return false;
   }
-  std::string line;
-  while (std::getline(file, line)) {
-    std::string entry = trimmed(line);
-    if (!entry.empty()) paths.push_back(std::move(entry));
-  }
-  if (file.bad()) {
-    error = "cannot read the list " + path;
+  std::string reason;
+  const bool read = readBoundedLines(
+      file, kPathListLimits,
+      [&](const std::string& line, std::size_t number) {
+        if (line.find('\0') != std::string::npos) {
+          reason = "line " + std::to_string(number) + " holds a NUL byte, which no path holds";
+          return false;
+        }
+        std::string entry = trimmed(line);
+        if (!entry.empty()) paths.push_back(std::move(entry));
+        return true;
+      },
+      reason);
+  if (!read) {
+    error = "cannot read the list " + path + ": " + reason;
     return false;
   }
   return true;

@@ -47,30 +47,45 @@ std::string formatSummary(const std::vector<SummaryRow>& rows, bool withTypes) {
   return text;
 }
 
+bool parseSummaryLine(const std::string& line, std::size_t number, std::vector<SummaryRow>& rows,
+                      std::vector<std::string>& comments, bool& withTypes, std::string& error) {
+  if (number == 1) {
+    const std::string typedHeader = std::string(kSummaryHeader) + kTypeColumnsHeader;
+    withTypes = line == typedHeader;
+    if (line == kSummaryHeader || withTypes) return true;
+    error = "not a korva-classify summary (its first line is not the table's header)";
+    return false;
+  }
+  // A row always has its tabs, also one for an input whose name starts with '#'.
+  if (line.starts_with('#') && line.find('\t') == std::string::npos) {
+    comments.push_back(line);
+    return true;
+  }
+  const std::vector<std::string> parts = splitTabs(line);
+  const std::size_t columns = kColumnCount + (withTypes ? kTypeColumnCount : 0);
+  if (parts.size() != columns || parts[0].empty()) {
+    error = "line " + std::to_string(number) + " is not a row of " + std::to_string(columns) +
+            " tab-separated columns";
+    return false;
+  }
+  rows.push_back({parts[0],
+                  {parts[1], parts[2], parts[3]},
+                  {parts[4], parts[5], parts[6]},
+                  withTypes ? parts[7] : "",
+                  withTypes ? parts[8] : ""});
+  return true;
+}
+
 bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, bool& withTypes,
                   std::string& error) {
   std::istringstream lines(text);
   std::string line;
-  const std::string typedHeader = std::string(kSummaryHeader) + kTypeColumnsHeader;
-  if (!std::getline(lines, line) || (line != kSummaryHeader && line != typedHeader)) {
-    error = "not a korva-classify summary (its first line is not the table's header)";
-    return false;
-  }
-  withTypes = line == typedHeader;
-  const std::size_t columns = kColumnCount + (withTypes ? kTypeColumnCount : 0);
-  for (int number = 2; std::getline(lines, line); ++number) {
-    const std::vector<std::string> parts = splitTabs(line);
-    if (parts.size() != columns || parts[0].empty()) {
-      error = "line " + std::to_string(number) + " is not a row of " + std::to_string(columns) +
-              " tab-separated columns";
-      return false;
-    }
-    rows.push_back({parts[0],
-                    {parts[1], parts[2], parts[3]},
-                    {parts[4], parts[5], parts[6]},
-                    withTypes ? parts[7] : "",
-                    withTypes ? parts[8] : ""});
-  }
+  std::vector<std::string> comments;
+  std::size_t number = 1;
+  if (!std::getline(lines, line)) line.clear();
+  do {
+    if (!parseSummaryLine(line, number++, rows, comments, withTypes, error)) return false;
+  } while (std::getline(lines, line));
   return true;
 }
 

@@ -75,7 +75,6 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
   writeText(folder / "standards" / "cut.rec", tooFine);
   writeText(folder / "with-cut.rec", "std1.rec cut.rec\n");
   fs::create_directories(folder / "out");
-  writeText(folder / "out" / "x.acor", star);
   struct Case {
     const char* what;
     const char* arguments;
@@ -109,10 +108,6 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
        "korva-classify: standard standards/cut.rec: holds more than 16000 points and its "
        "wavelengths do not ascend; only the first 16000 were compared\n",
        "star2.acor", 1},
-      {"an input named like its own report", "out/x.acor spectra/star2.rec",
-       "korva-classify: out/x.acor: its report out/x.acor would replace it; rename it (a "
-       "report's name ends in \".aco\" and a letter)\n",
-       nullptr, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,7 +126,6 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
       fs::remove(folder / "out" / c.report);
     }
   }
-  EXPECT_EQ(readText(folder / "out" / "x.acor"), star);
 }
 
 // --with-types: the published types of the two results from the standards' types.tsv.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "batch/shard_mark.h"
 
 namespace {
 
@@ -47,6 +50,28 @@ TEST(SummaryTable, TypeColumnsFollowTheOthersAndReadBack) {
   EXPECT_EQ(formatSummary(back, true), text);
   EXPECT_FALSE(parseSummary(formatSummary(rows, false) + "a\tb\tc\td\te\tf\tg\th\ti\n", back,
                             withTypes, error));
+}
+
+// A shard's mark is a comment line, not a row; an input whose name starts with '#' is a row.
+TEST(SummaryTable, CommentLinesAreNotRowsButAnInputNamedWithAHashIs) {
+  const std::string text =
+      formatSummary({row("#odd.rec", "s1"), row("b", "s2")}) + shardMarkLine({2, 4, 103});
+  EXPECT_TRUE(text.ends_with("\n# korva-classify shard 2/4 of 103 inputs\n")) << text;
+  std::vector<SummaryRow> back;
+  std::string error;
+  bool withTypes = true;
+  ASSERT_TRUE(parseSummary(text, back, withTypes, error)) << error;
+  EXPECT_FALSE(withTypes);
+  EXPECT_EQ(formatSummary(back), formatSummary({row("#odd.rec", "s1"), row("b", "s2")}));
+  const std::optional<ShardMark> mark = readShardMark("# korva-classify shard 2/4 of 103 inputs");
+  ASSERT_TRUE(mark.has_value());
+  EXPECT_EQ(mark->index, 2);
+  EXPECT_EQ(mark->count, 4);
+  EXPECT_EQ(mark->inputs, 103u);
+  EXPECT_FALSE(readShardMark("# korva-classify shard 5/4 of 103 inputs").has_value());
+  std::string named;
+  EXPECT_EQ(missingShards({{2, 4, 103}, {1, 1, 7}}, 2, named), 3u);
+  EXPECT_EQ(named, "1/4, 3/4 and 1 more of the run over 103 inputs");
 }
 
 TEST(SummaryTable, TextThatIsNoSummaryIsRefused) {
