@@ -49,5 +49,6 @@ StandardMatch matchStandard(const GridSamples& program, const GridSamples& stand
   LagSums sums;
   accumulateLagSums(program.value, standard.value, n, sums);
   const int lag = bestLagOf(sums);
+  if (!sums.hasDifference) return {lag, rmsDifference(program, standard, n, lag)};
   return {lag, rmsOfSum(sums.difference[lag + kMaxLag], n)};
 }

@@ -21,6 +21,7 @@ int findBestLag(const GridSamples& program, const GridSamples& standard, int n);
 // are no terms.
 float rmsDifference(const GridSamples& program, const GridSamples& standard, int n, int lag);
 
-// findBestLag and rmsDifference at its lag in one pass over the samples: the difference sums
-// of every lag ride along with the search's, so the figures are the same bits as the two calls.
+// findBestLag and rmsDifference at its lag, the same bits as the two calls; where the vector
+// units are wide enough, in one pass, the difference sums of every lag riding along with the
+// search's.
 StandardMatch matchStandard(const GridSamples& program, const GridSamples& standard, int n);

@@ -33,9 +33,11 @@ int expectSameBits(const LagSums& sums, const LagSums& expected, int n) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(sums.search[i]),
               std::bit_cast<std::uint32_t>(expected.search[i]))
         << "search, n " << n << " lag " << i - kMaxLag;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(sums.difference[i]),
-              std::bit_cast<std::uint32_t>(expected.difference[i]))
-        << "difference, n " << n << " lag " << i - kMaxLag;
+    if (sums.hasDifference) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(sums.difference[i]),
+                std::bit_cast<std::uint32_t>(expected.difference[i]))
+          << "difference, n " << n << " lag " << i - kMaxLag;
+    }
     infinite += std::isinf(expected.search[i]) ? 1 : 0;
   }
   return infinite;
@@ -85,8 +87,10 @@ TEST(LagSums, ReadNoStandardSampleBeyondTheLastLag) {
   accumulateLagSums(program.data(), standard.data(), n, sums);
   EXPECT_EQ(sums.search[0], 13 * 0.25f);             // lag -20: k = 20 .. 32
   EXPECT_EQ(sums.search[kLagCount - 1], n * 0.25f);  // lag +20: every k
-  EXPECT_EQ(sums.difference[0], 13 * 0.25f);         // k = 20 .. 32 for every lag
-  EXPECT_EQ(sums.difference[kLagCount - 1], 13 * 0.25f);
+  if (sums.hasDifference) {
+    EXPECT_EQ(sums.difference[0], 13 * 0.25f);  // k = 20 .. 32 for every lag
+    EXPECT_EQ(sums.difference[kLagCount - 1], 13 * 0.25f);
+  }
 }
 
 }  // namespace
