@@ -56,9 +56,8 @@ void prepareStandard(std::string_view name, std::string_view standardsDirectory,
 void addStandard(Classification& classification, const GridSamples& program, int n,
                  const PreparedStandard& standard) {
   if (standard.outcome.status == StandardStatus::Compared) {
-    const int lag = findBestLag(program, standard.samples, n);
-    appendReportLine(classification.report, standard.outcome.name,
-                     rmsDifference(program, standard.samples, n, lag), lag);
+    const StandardMatch match = matchStandard(program, standard.samples, n);
+    appendReportLine(classification.report, standard.outcome.name, match.rms, match.lag);
   }
   classification.standards.push_back(standard.outcome);
 }

@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
           zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel)
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy) ;;
+    --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy libopenblas0) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev make dpkg-dev) ;;
     --screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
