@@ -1,5 +1,6 @@
 #include "app/plot_export.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -15,13 +16,13 @@ struct Size {
   int height;
 };
 
-// After the plot window's own size (filled in when the dialog opens).
-constexpr Size kFixedSizes[] = {{400, 300}, {800, 600}, {1600, 1200}, {3200, 2400}};
+// After the plot window's size and the picture's own (filled in when the dialog opens).
+constexpr Size kFixedSizes[] = {{800, 600}, {1600, 1200}, {3200, 2400}};
 
 constexpr std::array<DialogItemTemplate, kExportSizeCount + 3> kItems = {{
     {"static", "Size of the picture, in pixels:", -1, WS_GROUP, 10, 5, 180, 12},
     {"button", " ", kFirstExportSize, BS_AUTORADIOBUTTON, 20, 20, 170, 12},
-    {"button", "400 x 300 (as copied)", kFirstExportSize + 1, BS_AUTORADIOBUTTON, 20, 34, 170, 12},
+    {"button", " ", kFirstExportSize + 1, BS_AUTORADIOBUTTON, 20, 34, 170, 12},
     {"button", "800 x 600", kFirstExportSize + 2, BS_AUTORADIOBUTTON, 20, 48, 170, 12},
     {"button", "1600 x 1200", kFirstExportSize + 3, BS_AUTORADIOBUTTON, 20, 62, 170, 12},
     {"button", "3200 x 2400", kFirstExportSize + 4, BS_AUTORADIOBUTTON, 20, 76, 170, 12},
@@ -46,8 +47,9 @@ constexpr DialogTemplate kSizeDialog = {
 int lastChoice = 0;  // the size chosen last, offered first next time
 
 struct SizeRequest {
-  Size window;  // the plot window's size
-  int choice;   // in: the one checked at first; out: the one chosen
+  Size window;   // the plot window's size
+  Size picture;  // the picture's own size, as the clipboard has it
+  int choice;    // in: the one checked at first; out: the one chosen
 };
 
 INT_PTR CALLBACK sizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -58,6 +60,9 @@ INT_PTR CALLBACK sizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     std::snprintf(caption, sizeof caption, "%d x %d (the plot window)", request->window.width,
                   request->window.height);
     SetDlgItemTextA(dialog, kFirstExportSize, caption);
+    std::snprintf(caption, sizeof caption, "%d x %d (as copied)", request->picture.width,
+                  request->picture.height);
+    SetDlgItemTextA(dialog, kFirstExportSize + 1, caption);
     CheckDlgButton(dialog, kFirstExportSize + request->choice, BST_CHECKED);
     return TRUE;
   }
@@ -77,19 +82,22 @@ INT_PTR CALLBACK sizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
-// The size chosen in the dialog, or false when it was cancelled.
-bool chooseSize(Shell& shell, Size& size) {
+// The size chosen in the dialog for a picture of `picture` size, or false when it was cancelled.
+bool chooseSize(Shell& shell, Size picture, Size& size) {
   RECT client{};
   GetClientRect(shell.plotWindow, &client);
   SizeRequest request{{std::max(1, static_cast<int>(client.right - client.left)),
                        std::max(1, static_cast<int>(client.bottom - client.top))},
+                      picture,
                       lastChoice};
   if (DialogBoxParamA(shell.instance, kExportSizeDialog, shell.mainWindow, sizeDialogProc,
                       reinterpret_cast<LPARAM>(&request)) != IDOK) {
     return false;
   }
   lastChoice = request.choice;
-  size = request.choice == 0 ? request.window : kFixedSizes[request.choice - 1];
+  size = request.choice == 0   ? request.window
+         : request.choice == 1 ? request.picture
+                               : kFixedSizes[request.choice - 2];
   return true;
 }
 
@@ -113,10 +121,14 @@ void exportPlot(Workspace&, Shell& shell) {
   dialog.lpstrDefExt = "png";
   if (!GetSaveFileNameA(&dialog)) return;
   const std::string path = shell.fileNameBuffer;
-  Size size{};
-  if (!chooseSize(shell, size)) return;
   copyPlotToClipboard(shell.plotWindow);
   auto* picture = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+  Size own{};
+  Size size{};
+  if (picture != nullptr && GetPictureSize(picture, &own.width, &own.height) &&
+      !chooseSize(shell, own, size)) {
+    return;
+  }
   if (picture != nullptr && SavePictureFileA(picture, path.c_str(), size.width, size.height)) {
     return;
   }
