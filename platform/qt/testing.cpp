@@ -92,8 +92,12 @@ void dropFiles(HWND window, int x, int y, const std::vector<std::string>& paths)
     urls.push_back(QUrl::fromLocalFile(textFromBytes(path.c_str())));
   }
   data.setUrls(urls);
-  const QPointF at(QPoint(x, y) + clientOrigin(window));
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  const QPoint at = QPoint(x, y) + clientOrigin(window);
+  // As the desktop does it: the drag enters, then the files drop.
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window->widget, &enter);
+  if (!enter.isAccepted()) return;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window->widget, &drop);
 }
 
