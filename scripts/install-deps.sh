@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev fonts-liberation fontconfig libcfitsio-dev
-          zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel)
+          zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel
+          poppler-utils libxml2-utils)
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy libopenblas0) ;;
