@@ -104,6 +104,10 @@ std::string doubtText(const Classification& classification) {
 
 }  // namespace
 
+std::string programFailureText(const ProgramOnGrid& onGrid) {
+  return failureText(onGrid);
+}
+
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
   Outcome outcome;
   Classification classification;

@@ -35,6 +35,10 @@ std::string standardsFolderText(const std::string& folder) {
 
 }  // namespace
 
+std::string standardFailureReason(StandardStatus status) {
+  return standardFailureText(status);
+}
+
 bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
                           int threads, Messages& messages, StandardLibrary& library,
                           bool& allUsable) {
