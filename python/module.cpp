@@ -148,7 +148,8 @@ py::tuple resultTuple(const SummaryResult& result) {
 py::list parseSummaryText(const std::string& text) {
   std::vector<SummaryRow> rows;
   std::string error;
-  if (!parseSummary(text, rows, error)) throw ClassifyFailure(error);
+  bool withTypes = false;
+  if (!parseSummary(text, rows, withTypes, error)) throw ClassifyFailure(error);
   py::list parsed;
   for (const SummaryRow& row : rows) {
     parsed.append(py::make_tuple(py::bytes(row.input), resultTuple(row.best), resultTuple(row.second)));
