@@ -20,6 +20,7 @@
 #include "classify/whole_file.h"
 #include "python/array_program.h"
 #include "python/batch_call.h"
+#include "python/whole_spectrum.h"
 #include "workspace/vacuum_to_air.h"
 
 namespace py = pybind11;
@@ -43,31 +44,31 @@ struct ClassifyFailure : std::runtime_error {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// A fresh one-dimensional float32 array holding [values, values + count).
-FloatArray arrayOf(const float* values, int count) {
-  FloatArray array(count);
-  std::copy(values, values + count, array.mutable_data());
-  return array;
-}
-
-// The spectrum file at `path` as the classification reads it: (wavelength, flux, cut), cut
-// telling whether more points followed the first kMaxComparisonPoints.
+// Every sample of the spectrum file at `path`: (wavelength, flux, cut), cut telling whether
+// samples beyond the most that are read were left out.
 std::tuple<FloatArray, FloatArray, bool> readSpectrum(const std::string& path) {
-  const auto spectrum = std::make_unique_for_overwrite<ComparisonSpectrum>();
-  ComparisonRead read;
+  WholeSpectrum whole;
   {
     const py::gil_scoped_release unlocked;
-    read = readComparisonSpectrum(path.c_str(), *spectrum);
+    whole = readWholeSpectrum(path.c_str());
   }
-  if (!read.opened) {
+  if (!whole.read.opened) {
     throw SpectrumFailure(path + ": " +
-                          programFailureText({RunFailure::InputUnreadable, false, 0, read}));
+                          programFailureText({RunFailure::InputUnreadable, false, 0, whole.read}));
   }
-  if (spectrum->count == 0) {
+  if (whole.points.empty()) {
     throw SpectrumFailure(path + ": holds no spectrum: no line begins with two numbers.");
   }
-  return {arrayOf(spectrum->wavelength, spectrum->count), arrayOf(spectrum->flux, spectrum->count),
-          read.overflowed};
+  const py::ssize_t count = static_cast<py::ssize_t>(whole.points.size());
+  FloatArray wavelength(count);
+  FloatArray flux(count);
+  float* w = wavelength.mutable_data();
+  float* f = flux.mutable_data();
+  for (py::ssize_t i = 0; i < count; ++i) {
+    w[i] = whole.points[static_cast<std::size_t>(i)].wavelength;
+    f[i] = whole.points[static_cast<std::size_t>(i)].flux;
+  }
+  return {wavelength, flux, whole.read.overflowed};
 }
 
 // The names of the standards list at `path`, in list order.
@@ -82,8 +83,8 @@ py::list readStandardsList(const std::string& path) {
 // The program spectrum (wavelength, flux) against the standards `names` in `standardsDirectory`,
 // as Auto compares a file named `inputName`: a dict of the report text, its entries
 // (name, value, lag) in list order, the indices of the best and the second (-1: none), every
-// standard's (name, path, why it was left out or empty, cut) and whether the program spectrum
-// was cut.
+// standard's (name, path, why it was left out or empty, cut), whether the program spectrum was
+// cut, and the names listed more than once (each compared once, at its first place, as Auto does).
 py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
                         const std::vector<std::string>& names,
                         const std::string& standardsDirectory, const std::string& inputName) {
@@ -94,13 +95,14 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
+  std::vector<std::string> repeated;
   {
     const py::gil_scoped_release unlocked;
     const auto program = std::make_unique_for_overwrite<GridSamples>();
     onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
     if (onGrid.failure == RunFailure::None) {
-      classification =
-          classifyAgainstList(*program, onGrid.gridCount, inputName, names, standardsDirectory);
+      classification = classifyAgainstList(*program, onGrid.gridCount, inputName,
+                                           firstOfEachName(names, repeated), standardsDirectory);
     }
   }
   if (onGrid.failure != RunFailure::None) {
@@ -122,6 +124,9 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   result["second"] = classification.ranking.second;
   result["standards"] = standards;
   result["input_cut"] = onGrid.cut;
+  py::list repeats;
+  for (const std::string& name : repeated) repeats.append(py::bytes(name));
+  result["repeated"] = repeats;
   return result;
 }
 
@@ -152,7 +157,8 @@ py::tuple resultTuple(const SummaryResult& result) {
 py::list parseSummaryText(const std::string& text) {
   std::vector<SummaryRow> rows;
   std::string error;
-  if (!parseSummary(text, rows, error)) throw ClassifyFailure(error);
+  bool withTypes = false;
+  if (!parseSummary(text, rows, withTypes, error)) throw ClassifyFailure(error);
   py::list parsed;
   for (const SummaryRow& row : rows) {
     parsed.append(
@@ -178,11 +184,14 @@ PYBIND11_MODULE(_korva, m) {
   m.doc() = "The C++ core of the korva package; use the functions of korva itself.";
   m.attr("__version__") = KORVA_VERSION;
   m.attr("MAX_POINTS") = kMaxComparisonPoints;
+  m.attr("MAX_FITS_SAMPLES") = kMaxFitsSamples;
   static py::exception<KorvaFailure> korvaError(m, "KorvaError");
   py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr());
   py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr());
   m.def("read_spectrum", &readSpectrum, py::arg("path"),
-        "(wavelength, flux, cut) of the spectrum file at path, as the classification reads it.");
+        "(wavelength, flux, cut): every sample of the spectrum file at path.");
+  m.def("partly_read_reason", &partlyReadReason,
+        "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
         "The names of the standards list at path, in list order.");
   m.def("classify_arrays", &classifyArrays, py::arg("wavelength"), py::arg("flux"),

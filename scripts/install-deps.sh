@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages KORVA needs to build, test and run; skips what is present.
-# Usage: scripts/install-deps.sh [--bench] [--fuzz] [--screenshot] [--python-extras]
+# Usage: scripts/install-deps.sh [--bench] [--fuzz] [--screenshot]
 # The base list holds what ./test.sh needs, the headless screenshot run included.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev fonts-liberation fontconfig libcfitsio-dev
           zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel
-          python3-dev pybind11-dev python3-numpy python3-pytest python3-venv)
+          poppler-utils libxml2-utils python3-dev pybind11-dev python3-numpy python3-pytest
+          python3-venv python3-specutils python3-dask python3-matplotlib)
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy) ;;
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy libopenblas0) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev make dpkg-dev) ;;
     --screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
-    # What the Python tests that use specutils, Dask or matplotlib need; they skip without it.
-    --python-extras) packages+=(python3-specutils python3-dask python3-matplotlib) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done

@@ -21,6 +21,7 @@ from ._inputs import spectrum_arrays
 from ._results import BatchResult, Classification, Entry, Skipped, SummaryRow
 
 __version__ = _korva.__version__
+MAX_FITS_SAMPLES = _korva.MAX_FITS_SAMPLES  #: the most samples read from a FITS spectrum
 KorvaError = _korva.KorvaError
 SpectrumError = _korva.SpectrumError
 ClassifyError = _korva.ClassifyError
@@ -31,7 +32,7 @@ __all__ = ["read_spectrum", "classify", "classify_files", "vacuum_to_air", "Entr
 
 
 class SpectrumWarning(UserWarning):
-    """A spectrum held more points than the program reads; the first ones were kept."""
+    """Only part of a spectrum was read or compared; the message says which part."""
 
 
 def _path(path):
@@ -43,27 +44,29 @@ def _path(path):
     return encoded
 
 
-def _cut_warning(what):
-    """Warns, as the window does, that only the first samples of `what` were read."""
-    warnings.warn("%s holds more than %d samples; only the first %d were read."
-                  % (what, _korva.MAX_POINTS, _korva.MAX_POINTS), SpectrumWarning, stacklevel=3)
+def _warn(text):
+    """Warns of a spectrum only partly read, from the caller of the public function."""
+    warnings.warn(text, SpectrumWarning, stacklevel=3)
 
 
 def read_spectrum(path):
     """Read the spectrum file at path as the classification reads it.
 
-    Two-column text (wavelength in angstrom, flux; '#' starts a comment line) or FITS in every
-    layout the program opens (1-D images with a linear or logarithmic dispersion, tables with
-    wavelength and flux columns, gzip-compressed files); FITS vacuum wavelengths come back
+    Two-column text (wavelength in angstrom, flux; lines that do not begin with two numbers are
+    left out) or FITS in every layout the program opens (1-D images with a linear or logarithmic
+    dispersion, tables with wavelength and flux columns, the archive layouts, gzip-compressed
+    files), chosen by the content as the program chooses. FITS vacuum wavelengths come back
     converted to air.
 
-    Returns (wavelength, flux), two numpy float32 arrays in file order (FITS: ascending). Raises
-    SpectrumError with the program's message when the file cannot be read or holds no spectrum.
-    A file of more than 16000 samples gives its first 16000 and a SpectrumWarning.
+    Returns (wavelength, flux), two numpy float32 arrays holding every sample, in file order
+    (FITS: ascending). Raises SpectrumError with the program's message when the file cannot be
+    read or holds no spectrum. A FITS spectrum of more than MAX_FITS_SAMPLES samples gives its
+    first ones and a SpectrumWarning.
     """
     wavelength, flux, cut = _korva.read_spectrum(_path(path))
     if cut:
-        _cut_warning(os.fsdecode(path))
+        _warn("%s holds more than %d samples; only the first %d were read."
+              % (os.fsdecode(path), _korva.MAX_FITS_SAMPLES, _korva.MAX_FITS_SAMPLES))
     return wavelength, flux
 
 
@@ -101,7 +104,9 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     wavelength, flux: sequences of real numbers of any dtype (float64 is rounded to float32, as
     the reader rounds a file's text), the wavelength in angstrom (or an astropy Quantity in any
     spectral unit); or, with flux omitted, a specutils Spectrum1D (its mask leaves points out).
-    Pairs that are not both finite are left out, as the reader leaves out such lines.
+    Pairs that are not both finite are left out, as the reader leaves out such lines; of more
+    than 16000 points, all that the grid needs are kept while the wavelengths ascend, else the
+    first 16000 with a SpectrumWarning, as a file's are.
     standards_list: the path of a standards list file (stan.rec, stan.nor) or a sequence of
     names; None takes the list "Auto" takes for a file called `name` from the current folder
     (stan.nor for a name ending in '.n...', else stan.rec).
@@ -113,7 +118,8 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
 
     Returns a Classification: the report's entries (name, figure, lag) in list order, the best
     and the second as "Auto" picks them from the report, the report's text as the report file
-    would hold it, and the standards left out. Raises SpectrumError when the spectrum has fewer
+    would hold it, the standards left out, and the names listed twice (compared once, at the
+    first place, as "Auto" compares them). Raises SpectrumError when the spectrum has fewer
     than two points or covers too little of 3800 to 4610 angstrom, ClassifyError when the list
     cannot be read. Releases the GIL while it works, so threads classify in parallel.
     """
@@ -123,7 +129,7 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     done = _korva.classify_arrays(wave, values, _names(standards_list), _path(standards_dir),
                                   _path(name))
     if done["input_cut"]:
-        _cut_warning(name)
+        _warn("%s %s" % (name, _korva.partly_read_reason()))
     entries = tuple(_entry(*entry) for entry in done["entries"])
     skipped = tuple(Skipped(os.fsdecode(n), os.fsdecode(p), reason)
                     for n, p, reason, _ in done["standards"] if reason)
@@ -133,6 +139,7 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
         second=entries[done["second"]] if done["second"] >= 0 else None,
         report=os.fsdecode(done["report"]),
         skipped=skipped,
+        repeated=tuple(os.fsdecode(n) for n in done["repeated"]),
         cut=done["input_cut"])
 
 

@@ -30,6 +30,7 @@ class Classification:
     second: Optional[Entry]  #: the runner-up; None when there is none
     report: str  #: the report's whole text, as the report file holds it
     skipped: Tuple[Skipped, ...]  #: the standards left out, in list order
+    repeated: Tuple[str, ...]  #: names listed more than once: compared once, at the first place
     cut: bool  #: the spectrum held more points than are read; the first ones were compared
 
 

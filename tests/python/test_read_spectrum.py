@@ -65,12 +65,11 @@ def test_a_file_without_data_lines_is_an_error(tmp_path):
     assert issubclass(korva.SpectrumError, korva.KorvaError)
 
 
-def test_more_samples_than_read_give_the_first_and_a_warning(tmp_path):
+def test_every_sample_is_read_however_many(tmp_path):
     path = tmp_path / "long.rec"
-    path.write_text("".join("%.2f 1\n" % (3000 + 0.1 * i) for i in range(16005)))
-    with pytest.warns(korva.SpectrumWarning, match="only the first 16000 were read"):
-        wavelength, _ = korva.read_spectrum(path)
-    assert wavelength.size == 16000 and wavelength[-1] == np.float32(3000 + 0.1 * 15999)
+    path.write_text("".join("%.2f 1\n" % (3000 + 0.1 * i) for i in range(40000)))
+    wavelength, _ = korva.read_spectrum(path)
+    assert wavelength.size == 40000 and wavelength[-1] == np.float32("6999.90")
 
 
 def test_vacuum_to_air_is_the_readers_formula():
