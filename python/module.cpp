@@ -152,17 +152,22 @@ py::tuple resultTuple(const SummaryResult& result) {
   return py::make_tuple(py::bytes(result.name), result.value, result.lag);
 }
 
-// The rows of a summary table: (input, (best name, value, lag), (second name, value, lag)), the
-// value and lag as the table writes them and empty for no result.
+// The rows of a summary table: (input, (best name, value, lag), (second name, value, lag),
+// best type, second type), the value and lag as the table writes them and empty for no result;
+// the types are None in a table without type columns.
 py::list parseSummaryText(const std::string& text) {
   std::vector<SummaryRow> rows;
-  std::string error;
   bool withTypes = false;
+  std::string error;
   if (!parseSummary(text, rows, withTypes, error)) throw ClassifyFailure(error);
+  const auto typeOf = [&](const std::string& type) -> py::object {
+    return withTypes ? py::object(py::bytes(type)) : py::object(py::none());
+  };
   py::list parsed;
   for (const SummaryRow& row : rows) {
-    parsed.append(
-        py::make_tuple(py::bytes(row.input), resultTuple(row.best), resultTuple(row.second)));
+    parsed.append(py::make_tuple(py::bytes(row.input), resultTuple(row.best),
+                                 resultTuple(row.second), typeOf(row.bestType),
+                                 typeOf(row.secondType)));
   }
   return parsed;
 }

@@ -148,8 +148,13 @@ def _result(name, figure, lag):
     return _entry(name, figure, lag) if name else None
 
 
+def _type(published):
+    """A summary's type column as text, or None for a table without type columns."""
+    return None if published is None else os.fsdecode(published)
+
+
 def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None, jobs=0,
-                   summary=None, skip_done=False):
+                   summary=None, skip_done=False, with_types=False):
     """Run korva-classify on files, in this process, on `jobs` threads.
 
     paths: a spectrum file or folder, or a sequence of them, as korva-classify takes its inputs
@@ -160,6 +165,7 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
     folder by each input's extension, as korva-classify does.
     jobs: worker threads, 0 for one per core. summary: a file for the summary table as well;
     None writes it to a temporary folder only. skip_done: read back the reports that exist.
+    with_types: add the published types of both results from the standards' types.tsv.
 
     Returns a BatchResult: the summary's rows and text, the run's messages (inputs or standards
     that failed) and its exit status (0, or 1 when something failed). Raises ClassifyError with
@@ -180,6 +186,8 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
             arguments += ["--jobs", str(jobs)]
         if skip_done:
             arguments.append("--skip-done")
+        if with_types:
+            arguments.append("--with-types")
         arguments.append("--")
         arguments += list(paths)
         status, said = _korva.run_batch([_path(argument) for argument in arguments])
@@ -189,6 +197,7 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
             raise ClassifyError("\n".join(messages))
         with open(table, "rb") as written:
             text = written.read()
-    rows = tuple(SummaryRow(os.fsdecode(i), _result(*best), _result(*second))
-                 for i, best, second in _korva.parse_summary(text))
+    rows = tuple(SummaryRow(os.fsdecode(i), _result(*best), _result(*second), _type(best_type),
+                            _type(second_type))
+                 for i, best, second, best_type, second_type in _korva.parse_summary(text))
     return BatchResult(rows=rows, summary=os.fsdecode(text), messages=messages, status=status)

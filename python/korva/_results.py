@@ -41,6 +41,8 @@ class SummaryRow:
     input: str  #: the program spectrum, in the normal form of the path given
     best: Optional[Entry]  #: None when the input gave no result
     second: Optional[Entry]  #: None when there is none
+    best_type: Optional[str] = None  #: with_types: the best's published type ("" if unknown)
+    second_type: Optional[str] = None  #: with_types: the second's
 
 
 @dataclass(frozen=True)

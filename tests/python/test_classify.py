@@ -43,7 +43,7 @@ def test_demo_reports_and_summary_equal_korva_classify(demo, tmp_path, run_progr
     assert (tmp_path / "module.tsv").read_bytes() == program_summary
     assert result.summary.encode() == program_summary
     rows = {row.input: row for row in result.rows}
-    assert len(rows) == len(inputs)
+    assert len(rows) == len(inputs) and rows["hd_g8iii.rec"].best_type is None
     assert rows["hd_g8iii.rec"].best == korva.Entry("g5iii.rec", 0.015493, 2)
     for name in inputs:
         path = demo / name
@@ -53,6 +53,18 @@ def test_demo_reports_and_summary_equal_korva_classify(demo, tmp_path, run_progr
         assert (classified.best, classified.second) == (rows[name].best, rows[name].second)
         list_name = korva._korva.list_name_for(path.name.encode()).decode()
         assert [e.name for e in classified.entries] == (demo / list_name).read_text().split()
+
+
+def test_types_columns_as_korva_classify_writes_them(demo, tmp_path, run_program):
+    inputs = [demo / name for name in _demo_inputs(demo)]
+    arguments = ["--standards-dir", demo / "standards", "--standards-list", demo / "stan.rec",
+                 "--with-types", "--out", "program", "--summary", "program.tsv"]
+    assert run_program(arguments + inputs, cwd=tmp_path).returncode == 0
+    result = korva.classify_files(inputs, demo / "standards", tmp_path / "module",
+                                  standards_list=demo / "stan.rec", with_types=True)
+    assert result.summary.encode() == (tmp_path / "program.tsv").read_bytes()
+    types = {row.best.name: row.best_type for row in result.rows}
+    assert types["g5iii.rec"] == "G5 III"
 
 
 def test_entries_are_the_reports_lines_in_list_order(demo):
