@@ -1,9 +1,9 @@
 // The Python module against the program on the batch benchmark's survey (1000 program spectra,
 // 1000 standards of 2001 points): korva.classify_files beside korva-classify on the same threads
 // (goal: within 1.2 x), and korva.classify of five inputs beside the numpy peer on them. Each
-// side is an interpreter of its own that does one step, so both pay the same start-up:
-// korva-classify is run from Python as a subprocess, as a script would run it without the
-// module. The figures are medians of interleaved pairs.
+// side is an interpreter of its own that imports korva and then does one step, so both pay the
+// same start-up: korva-classify is run from Python as a subprocess, as a script would run it
+// without the module. The figures are medians of interleaved pairs.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBatchPairs = 5;
+constexpr int kBatchPairs = 7;
 constexpr int kOneInputPairs = 3;
 
 bool shell(const std::string& command) {

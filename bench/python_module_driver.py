@@ -52,11 +52,6 @@ def main():
     if step == "survey":
         make_survey(directory)
         return 0
-    if step == "program":
-        return subprocess.run([sys.argv[4], "--jobs", sys.argv[3], "--standards-list", "stan.rec",
-                               "--standards-dir", "standards", "--out", "program-reports",
-                               "--summary", "program.tsv", "spectra"], cwd=directory,
-                              check=False).returncode
     if step == "peer":
         import numpy as np
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -70,6 +65,12 @@ def main():
 
     if step == "start":
         return 0
+    # A script that has korva and numpy loaded already, running the program instead.
+    if step == "program":
+        return subprocess.run([sys.argv[4], "--jobs", sys.argv[3], "--standards-list", "stan.rec",
+                               "--standards-dir", "standards", "--out", "program-reports",
+                               "--summary", "program.tsv", "spectra"], cwd=directory,
+                              check=False).returncode
     if step == "files":
         result = korva.classify_files(os.path.join(directory, "spectra"),
                                       os.path.join(directory, "standards"),

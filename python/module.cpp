@@ -44,9 +44,10 @@ struct ClassifyFailure : std::runtime_error {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// Every sample of the spectrum file at `path`: (wavelength, flux, cut), cut telling whether
-// samples beyond the most that are read were left out.
-std::tuple<FloatArray, FloatArray, bool> readSpectrum(const std::string& path) {
+// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note), cut telling
+// whether samples beyond the most that are read were left out, note the choice a FITS layout
+// held (empty: none).
+std::tuple<FloatArray, FloatArray, bool, py::bytes> readSpectrum(const std::string& path) {
   WholeSpectrum whole;
   {
     const py::gil_scoped_release unlocked;
@@ -68,7 +69,7 @@ std::tuple<FloatArray, FloatArray, bool> readSpectrum(const std::string& path) {
     w[i] = whole.points[static_cast<std::size_t>(i)].wavelength;
     f[i] = whole.points[static_cast<std::size_t>(i)].flux;
   }
-  return {wavelength, flux, whole.read.overflowed};
+  return {wavelength, flux, whole.read.overflowed, py::bytes(whole.note)};
 }
 
 // The names of the standards list at `path`, in list order.
@@ -197,7 +198,7 @@ PYBIND11_MODULE(_korva, m) {
   py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr())
       .attr("__doc__") = "A classification run that cannot start, with the program's message.";
   m.def("read_spectrum", &readSpectrum, py::arg("path"),
-        "(wavelength, flux, cut): every sample of the spectrum file at path.");
+        "(wavelength, flux, cut, note): every sample of the spectrum file at path.");
   m.def("partly_read_reason", &partlyReadReason,
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),

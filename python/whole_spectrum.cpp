@@ -32,7 +32,7 @@ bool readRest(int descriptor, std::string& bytes) {
 }  // namespace
 
 WholeSpectrum readWholeSpectrum(const char* path) {
-  WholeSpectrum whole{{false, false, 0, false, {}}, {}};
+  WholeSpectrum whole{{false, false, 0, false, {}}, {}, {}};
   const RegularFile opened = openRegularFile(path);
   if (opened.descriptor < 0) {
     whole.read.notPlainFile = opened.notRegular;
@@ -52,6 +52,7 @@ WholeSpectrum readWholeSpectrum(const char* path) {
     }
     whole.read.opened = true;
     whole.read.overflowed = info.overflowed;
+    whole.note = info.note;
     return whole;
   }
   const bool complete = got >= 0 && readRest(opened.descriptor, bytes);

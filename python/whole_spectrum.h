@@ -2,6 +2,7 @@
 // the spectrum itself rather than the points a classification keeps of it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "classify/standard_spectrum.h"
@@ -9,6 +10,7 @@
 struct WholeSpectrum {
   ComparisonRead read;                // opened, or why not, as the classification's reader says
   std::vector<SpectrumPoint> points;  // in file order (FITS: ascending, in air)
+  std::string note;                   // the choice a FITS file's layout held, for a warning
 };
 
 // Reads the regular file at `path`: FITS (or gzip-compressed FITS) by its content, as the

@@ -32,7 +32,8 @@ __all__ = ["read_spectrum", "classify", "classify_files", "vacuum_to_air", "Entr
 
 
 class SpectrumWarning(UserWarning):
-    """Only part of a spectrum was read or compared; the message says which part."""
+    """A spectrum was read with a choice the caller should know of (which part of an archive
+    file, or only part of the spectrum); the message says which."""
 
 
 def _path(path):
@@ -45,12 +46,12 @@ def _path(path):
 
 
 def _warn(text):
-    """Warns of a spectrum only partly read, from the caller of the public function."""
+    """Warns of how a spectrum was read, from the caller of the public function."""
     warnings.warn(text, SpectrumWarning, stacklevel=3)
 
 
 def read_spectrum(path):
-    """Read the spectrum file at path as the classification reads it.
+    """Read every sample of the spectrum file at path.
 
     Two-column text (wavelength in angstrom, flux; lines that do not begin with two numbers are
     left out) or FITS in every layout the program opens (1-D images with a linear or logarithmic
@@ -59,11 +60,14 @@ def read_spectrum(path):
     converted to air.
 
     Returns (wavelength, flux), two numpy float32 arrays holding every sample, in file order
-    (FITS: ascending). Raises SpectrumError with the program's message when the file cannot be
+    (FITS: ascending). An archive layout that held a choice (which row, which order) says it in a
+    SpectrumWarning, as the program says it in a warning. Raises SpectrumError with the program's message when the file cannot be
     read or holds no spectrum. A FITS spectrum of more than MAX_FITS_SAMPLES samples gives its
     first ones and a SpectrumWarning.
     """
-    wavelength, flux, cut = _korva.read_spectrum(_path(path))
+    wavelength, flux, cut, note = _korva.read_spectrum(_path(path))
+    if note:
+        _warn("%s: %s." % (os.fsdecode(path), os.fsdecode(note)))
     if cut:
         _warn("%s holds more than %d samples; only the first %d were read."
               % (os.fsdecode(path), _korva.MAX_FITS_SAMPLES, _korva.MAX_FITS_SAMPLES))
