@@ -193,10 +193,10 @@ PYBIND11_MODULE(_korva, m) {
   m.attr("MAX_FITS_SAMPLES") = kMaxFitsSamples;
   static py::exception<KorvaFailure> korvaError(m, "KorvaError");
   korvaError.attr("__doc__") = "A failure of korva; its message is the program's.";
-  py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr())
-      .attr("__doc__") = "A spectrum that cannot be read or compared, named with the reason.";
-  py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr())
-      .attr("__doc__") = "A classification run that cannot start, with the program's message.";
+  py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr()).attr("__doc__") =
+      "A spectrum that cannot be read or compared, named with the reason.";
+  py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr()).attr("__doc__") =
+      "A classification run that cannot start, with the program's message.";
   m.def("read_spectrum", &readSpectrum, py::arg("path"),
         "(wavelength, flux, cut, note): every sample of the spectrum file at path.");
   m.def("partly_read_reason", &partlyReadReason,
