@@ -61,9 +61,9 @@ def read_spectrum(path):
 
     Returns (wavelength, flux), two numpy float32 arrays holding every sample, in file order
     (FITS: ascending). An archive layout that held a choice (which row, which order) says it in a
-    SpectrumWarning, as the program says it in a warning. Raises SpectrumError with the program's message when the file cannot be
-    read or holds no spectrum. A FITS spectrum of more than MAX_FITS_SAMPLES samples gives its
-    first ones and a SpectrumWarning.
+    SpectrumWarning, as the program says it in a warning. Raises SpectrumError with the program's
+    message when the file cannot be read or holds no spectrum. A FITS spectrum of more than
+    MAX_FITS_SAMPLES samples gives its first ones and a SpectrumWarning.
     """
     wavelength, flux, cut, note = _korva.read_spectrum(_path(path))
     if note:
@@ -123,9 +123,9 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     Returns a Classification: the report's entries (name, figure, lag) in list order, the best
     and the second as "Auto" picks them from the report, the report's text as the report file
     would hold it, the standards left out, and the names listed twice (compared once, at the
-    first place, as "Auto" compares them). Raises SpectrumError when the spectrum has fewer
-    than two points or covers too little of 3800 to 4610 angstrom, ClassifyError when the list
-    cannot be read. Releases the GIL while it works, so threads classify in parallel.
+    first place, as "Auto" compares them). Raises SpectrumError with the program's message when
+    the spectrum has fewer than two points, covers too little of 3800 to 4610 angstrom or
+    descends, ClassifyError when the list cannot be read. Releases the GIL while it works, so threads classify in parallel.
     """
     wave, values = spectrum_arrays(wavelength, flux, vacuum)
     if standards_list is None:
@@ -172,7 +172,7 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
     with_types: add the published types of both results from the standards' types.tsv.
 
     Returns a BatchResult: the summary's rows and text, the run's messages (inputs or standards
-    that failed) and its exit status (0, or 1 when something failed). Raises ClassifyError with
+    that failed, inputs that gave no result) and its exit status (0, or 1 when something failed). Raises ClassifyError with
     the program's messages when the run cannot start (exit status 2). The reports and the summary
     are byte for byte those of korva-classify. Releases the GIL while it runs; runs started from
     several threads at once take turns, each using its own threads.
