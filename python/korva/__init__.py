@@ -125,7 +125,8 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     would hold it, the standards left out, and the names listed twice (compared once, at the
     first place, as "Auto" compares them). Raises SpectrumError with the program's message when
     the spectrum has fewer than two points, covers too little of 3800 to 4610 angstrom or
-    descends, ClassifyError when the list cannot be read. Releases the GIL while it works, so threads classify in parallel.
+    descends, ClassifyError when the list cannot be read. Releases the GIL while it works, so
+    threads classify in parallel.
     """
     wave, values = spectrum_arrays(wavelength, flux, vacuum)
     if standards_list is None:
@@ -172,10 +173,10 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
     with_types: add the published types of both results from the standards' types.tsv.
 
     Returns a BatchResult: the summary's rows and text, the run's messages (inputs or standards
-    that failed, inputs that gave no result) and its exit status (0, or 1 when something failed). Raises ClassifyError with
-    the program's messages when the run cannot start (exit status 2). The reports and the summary
-    are byte for byte those of korva-classify. Releases the GIL while it runs; runs started from
-    several threads at once take turns, each using its own threads.
+    that failed, inputs that gave no result) and its exit status (0, or 1 when something failed).
+    Raises ClassifyError with the program's messages when the run cannot start (exit status 2).
+    The reports and the summary are byte for byte those of korva-classify. Releases the GIL while
+    it runs; runs started from several threads at once take turns, each using its own threads.
     """
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
