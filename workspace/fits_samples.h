@@ -25,6 +25,7 @@ struct SampleCollector {
   bool logarithmic;  // the wavelength values are log10 of the unit
   bool vacuum;
   bool overflowed = false;
+  bool ascending = true;  // `out` is in ascending wavelength (no sample below the one before)
   std::vector<double> wavelengths = {};  // a run's wavelengths in air angstrom, reused between runs
   std::vector<SpectrumPoint> run = {};   // a run's valid samples, reused between runs
 
@@ -52,15 +53,23 @@ struct SampleCollector {
     }
     if (run.size() < count) run.resize(count);
     SpectrumPoint* const points = run.data();
+    // Every pair is written and only the usable ones counted: no branch on the data.
     std::size_t valid = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const double value = static_cast<double>(flux[i]);
-      const bool usable = fitsFloat(wave[i]) & fitsFloat(value);  // both tested, no branch
-      if (!usable || (skip != nullptr && skip[i])) continue;
-      points[valid++] = {static_cast<float>(wave[i]), static_cast<float>(value)};
+      const bool usable =
+          fitsFloat(wave[i]) & fitsFloat(value) & (skip == nullptr || skip[i] == 0);
+      points[valid] = {static_cast<float>(wave[i]), static_cast<float>(value)};
+      valid += usable;
     }
     const std::size_t room = max - out.size();
-    out.insert(out.end(), points, points + std::min(valid, room));
+    const std::size_t kept = std::min(valid, room);
+    bool descends = kept > 0 && !out.empty() && points[0].wavelength < out.back().wavelength;
+    for (std::size_t k = 1; k < kept; ++k) {
+      descends |= points[k].wavelength < points[k - 1].wavelength;
+    }
+    ascending = ascending && !descends;
+    out.insert(out.end(), points, points + kept);
     overflowed = valid > room;
     return !overflowed;
   }

@@ -82,13 +82,12 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
   return true;
 }
 
-// Puts the samples in ascending wavelength, keeping the order of equal ones. Spectra nearly
-// always come in order, ascending or descending, and are then not sorted at all.
+// Puts samples that are not in ascending wavelength in that order, keeping the order of equal
+// ones. Spectra that descend are reversed, not sorted.
 void sortByWavelength(std::vector<SpectrumPoint>& samples) {
   const auto ascending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
     return a.wavelength < b.wavelength;
   };
-  if (std::is_sorted(samples.begin(), samples.end(), ascending)) return;
   const auto notDescending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
     return a.wavelength <= b.wavelength;
   };
@@ -131,10 +130,11 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   SampleCollector samples{out, maxSamples, 1.0, false, false};
   if (!readOpenedFits(file.get(), content, size, samples, info.note, error)) return false;
   if (out.empty()) {
-    error = "no valid sample (every value is blank or not finite)";
+    error = info.note.empty() ? "no valid sample (every value is blank or not finite)"
+                              : "no valid sample (" + info.note + ")";
     return false;
   }
-  sortByWavelength(out);
+  if (!samples.ascending) sortByWavelength(out);
   info.convertedToAir = samples.vacuum;
   info.overflowed = samples.overflowed;
   return true;
