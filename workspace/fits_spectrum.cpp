@@ -33,14 +33,19 @@ struct FitsCloser {
 using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 
 // Reads the image in the current HDU: a spectrum, or an archive's layout of more dimensions.
-// Sets `pixels` to the image's pixel count (0: an empty data array, nothing read).
+// Sets `pixels` to the image's pixel count (0: an empty data array, nothing read; -2: a layout
+// of more dimensions, or of multispec).
 bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
                   Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
   std::vector<long long> lengths;
   pixels = imagePixels(file, lengths, error);
   if (pixels == -1) return false;
-  if (pixels > 0 && isMultispecImage(file)) lengths = {pixels, 1};
-  if (pixels == -2 || (pixels > 0 && isMultispecImage(file))) {
+  // A multispec image of one line is read by its own dispersion, like one of many lines.
+  if (pixels > 0 && isMultispecImage(file)) {
+    lengths = {pixels, 1};
+    pixels = -2;
+  }
+  if (pixels == -2) {
     return readArchiveImage(file, fileBytes, lengths, samples, headerMedium, note, error);
   }
   return pixels == 0 || readImage(file, fileBytes, pixels, samples, headerMedium, error);
