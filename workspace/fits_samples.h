@@ -4,6 +4,7 @@
 
 #include <fitsio.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -24,21 +25,44 @@ struct SampleCollector {
   bool logarithmic;  // the wavelength values are log10 of the unit
   bool vacuum;
   bool overflowed = false;
+  std::vector<double> wavelengths = {};  // a run's wavelengths in air angstrom, reused between runs
+  std::vector<SpectrumPoint> run = {};   // a run's valid samples, reused between runs
 
-  static bool fitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+  // Finite and within float range (NaN fails the comparison).
+  static bool fitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
-  // Adds one pair; returns false once the samples are complete (a valid one beyond `max`).
-  bool add(double wavelength, double flux) {
-    if (logarithmic) wavelength = std::pow(10.0, wavelength);
-    wavelength *= angstromPerUnit;
-    if (vacuum) wavelength = vacuumToAirAngstrom(wavelength);
-    if (!fitsFloat(wavelength) || !fitsFloat(flux)) return true;
-    if (out.size() == max) {
-      overflowed = true;
-      return false;
+  // Adds the pairs (wavelength i, flux[i]) for i in [0, n) but those where skip[i] is set (no
+  // skip: none), the wavelengths being those fillWavelengths(double* into, n) writes. Returns
+  // false once the samples are complete (a valid one beyond `max`). The wavelengths are worked
+  // out in passes of their own, so that each loop stays tight.
+  template <class Fill, class Flux>
+  bool addRun(long long n, Fill fillWavelengths, const Flux* flux, const char* skip) {
+    const std::size_t count = static_cast<std::size_t>(n);
+    wavelengths.resize(count);
+    double* const wave = wavelengths.data();
+    fillWavelengths(wave, count);
+    if (logarithmic) {
+      for (std::size_t i = 0; i < count; ++i) wave[i] = std::pow(10.0, wave[i]);
     }
-    out.push_back({static_cast<float>(wavelength), static_cast<float>(flux)});
-    return true;
+    if (angstromPerUnit != 1.0) {
+      for (std::size_t i = 0; i < count; ++i) wave[i] *= angstromPerUnit;
+    }
+    if (vacuum) {
+      for (std::size_t i = 0; i < count; ++i) wave[i] = vacuumToAirAngstrom(wave[i]);
+    }
+    if (run.size() < count) run.resize(count);
+    SpectrumPoint* const points = run.data();
+    std::size_t valid = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double value = static_cast<double>(flux[i]);
+      const bool usable = fitsFloat(wave[i]) & fitsFloat(value);  // both tested, no branch
+      if (!usable || (skip != nullptr && skip[i])) continue;
+      points[valid++] = {static_cast<float>(wave[i]), static_cast<float>(value)};
+    }
+    const std::size_t room = max - out.size();
+    out.insert(out.end(), points, points + std::min(valid, room));
+    overflowed = valid > room;
+    return !overflowed;
   }
 };
 
