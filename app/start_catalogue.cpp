@@ -33,18 +33,17 @@ void loadStartCatalogue(LineCatalogue& catalogue, HWND owner, const fs::path& de
   std::string whyNot;
   if (readLineCatalogue(catalogue, kCatalogueName, &whyNot)) return;
   // What stands in the start folder instead of a catalogue, when something does.
-  const std::string found = whyNot.empty() ? std::string()
-                                           : std::string("\nThe ") + kCatalogueName +
-                                                 " there " + whyNot + ".";
+  const std::string found = whyNot.empty()
+                                ? std::string()
+                                : std::string("\nThe ") + kCatalogueName + " there " + whyNot + ".";
   std::error_code error;
   if (!demoCatalogue.empty() && fs::is_regular_file(demoCatalogue, error)) {
-    const std::string opening = whyNot.empty() ? std::string("There is no ") + kCatalogueName
-                                               : std::string("There is no usable ") +
-                                                     kCatalogueName;
-    const std::string question = opening + " in the folder KORVA was started in:\n" +
-                                 startFolder() + found +
-                                 "\n\nUse the line catalogue of the installed demo workspace?\n" +
-                                 demoCatalogue.string();
+    const std::string opening = whyNot.empty()
+                                    ? std::string("There is no ") + kCatalogueName
+                                    : std::string("There is no usable ") + kCatalogueName;
+    const std::string question =
+        opening + " in the folder KORVA was started in:\n" + startFolder() + found +
+        "\n\nUse the line catalogue of the installed demo workspace?\n" + demoCatalogue.string();
     if (MessageBoxA(owner, question.c_str(), "Line catalogue", MB_YESNO) == IDYES) {
       loadLineCatalogue(catalogue, owner, demoCatalogue.c_str());
     }

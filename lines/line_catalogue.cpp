@@ -124,7 +124,7 @@ bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName, std::stri
     if (whyNot != nullptr) *whyNot = why;
     return false;
   };
-  refuse("");
+  if (whyNot != nullptr) whyNot->clear();
   const OwnTextFile opened = openOwnTextFile(fileName);
   FilePtr file(opened.file, &std::fclose);
   if (opened.notRegular) return refuse("is not a plain file (it is a folder, a pipe or a device)");

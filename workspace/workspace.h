@@ -17,7 +17,7 @@ struct SpectrumPoint {
 
 struct SpectrumSlot {
   int loaded;                              // holds a spectrum; only loaded slots are drawn; 0
-  int pointCount;                          // valid entries in both arrays, 0 .. kMaxPoints; 0
+  int pointCount;                          // valid entries in the point arrays, 0 .. kMaxPoints; 0
   SpectrumPoint sourcePoints[kMaxPoints];  // as read from the file (slot 2: the difference)
   SpectrumPoint plotPoints[kMaxPoints];    // as displayed and edited
   // The slot's own points: plotPoints without the stacking raise, set by every rebuild and kept
