@@ -223,34 +223,27 @@ bool writeNormalised(const fs::path& from, const fs::path& to) {
   return true;
 }
 
-// Input file name -> "best lag second" from a korva summary or the peer's picks.
-std::map<std::string, std::string> picksOfSummary(const fs::path& path) {
-  std::map<std::string, std::string> picks;
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream row(line);
-    std::string field;
-    while (std::getline(row, field, '\t')) fields.push_back(field);
-    fields.resize(7);
-    picks[fs::path(fields[0]).filename().string()] = fields[1] + " " + fields[3] + " " + fields[4];
-  }
-  return picks;
+// The tab-separated fields of a line, padded with empty ones to at least `count`.
+std::vector<std::string> tabFields(const std::string& line, std::size_t count) {
+  std::vector<std::string> fields;
+  std::stringstream row(line);
+  std::string field;
+  while (std::getline(row, field, '\t')) fields.push_back(field);
+  if (fields.size() < count) fields.resize(count);
+  return fields;
 }
 
-std::map<std::string, std::string> picksOfPeer(const fs::path& path) {
+// Input file name -> "best lag second" from a korva summary (after its header line) or from the
+// peer's picks.
+std::map<std::string, std::string> picksOf(const fs::path& path, bool summary) {
   std::map<std::string, std::string> picks;
   std::ifstream in(path);
   std::string line;
+  if (summary) std::getline(in, line);
   while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream row(line);
-    std::string field;
-    while (std::getline(row, field, '\t')) fields.push_back(field);
-    fields.resize(4);
-    picks[fields[0]] = fields[1] + " " + fields[2] + " " + fields[3];
+    const std::vector<std::string> f = tabFields(line, 7);
+    const std::string input = fs::path(f[0]).filename().string();
+    picks[input] = summary ? f[1] + " " + f[3] + " " + f[4] : f[1] + " " + f[2] + " " + f[3];
   }
   return picks;
 }
@@ -349,8 +342,8 @@ void realSurvey() {
         "least 2; medians of %d interleaved pairs)\n",
         versusPeer.medianRatio, fastName, versusPeerFast.medianRatio, versusPeer.pairs);
     runBatch(dir, "inputs.txt", 1, out);
-    const auto ours = picksOfSummary(dir / "summary-inputs.txt");
-    const auto theirs = picksOfPeer(dir / "peer-inputs.txt");
+    const auto ours = picksOf(dir / "summary-inputs.txt", true);
+    const auto theirs = picksOf(dir / "peer-inputs.txt", false);
     int same = 0;
     std::string differing;
     for (const auto& [input, picks] : ours) {

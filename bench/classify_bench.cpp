@@ -162,6 +162,12 @@ double runPeerOnce() {
   return perStandardMs > 0 ? perStandardMs * kStandards / 1000.0 : -1.0;
 }
 
+// One line of the summary: a time in milliseconds, whole and per standard.
+void printTime(const char* what, double seconds) {
+  std::printf("  %-27s %8.1f ms  %.4f ms per standard\n", what, 1e3 * seconds,
+              1e3 * seconds / kStandards);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,10 +181,8 @@ int main(int argc, char** argv) {
       timePairs([] { classifyOnce(); }, [&] { parseAllWithFromChars(*spectrum, buffer); }, 11);
   std::printf("\nClassification of one program spectrum against %d standards of %d points:\n",
               kStandards, kPoints);
-  std::printf("  whole run (report written)  %8.1f ms  %.4f ms per standard\n",
-              1e3 * parse.medianSecondsA, 1e3 * parse.medianSecondsA / kStandards);
-  std::printf("  bare from_chars parse       %8.1f ms  %.4f ms per standard\n",
-              1e3 * parse.medianSecondsB, 1e3 * parse.medianSecondsB / kStandards);
+  printTime("whole run (report written)", parse.medianSecondsA);
+  printTime("bare from_chars parse", parse.medianSecondsB);
   std::printf(
       "run takes %.2f times the bare parse (goal: at most 1.3; median of %d interleaved "
       "pairs)\n",
@@ -191,8 +195,7 @@ int main(int argc, char** argv) {
   }
   const PairedTimes peer = measurePairs(
       runPeerOnce, [] { return paired_detail::secondsOf([] { classifyOnce(); }); }, 3);
-  std::printf("  numpy peer                  %8.1f ms  %.4f ms per standard\n",
-              1e3 * peer.medianSecondsA, 1e3 * peer.medianSecondsA / kStandards);
+  printTime("numpy peer", peer.medianSecondsA);
   std::printf(
       "run is %.1f times faster than numpy (goal: at least 4; median of %d interleaved "
       "pairs)\n",
