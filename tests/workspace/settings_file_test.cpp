@@ -212,6 +212,26 @@ TEST_F(SettingsFileTest, WriteGoesToTheStartDirectoryAndNowhereElse) {
   EXPECT_EQ(box.owner, window_);
 }
 
+// A start folder whose path is longer than the start directory holds (left empty at creation):
+// the settings go back into the folder they were read from.
+TEST_F(SettingsFileTest, AStartFolderWithALongPathGetsItsSettingsBack) {
+  fs::path deep = dir_;
+  while (deep.string().size() <= 300) deep /= std::string(60, 'd');
+  fs::create_directories(deep);
+  std::ofstream(deep / "korva.ini") << "wob: TRUE\n";
+  fs::current_path(deep);
+  ws_->startDirectory[0] = '\0';
+  readInto(*ws_);
+  ASSERT_EQ(ws_->whiteOnBlack, 1);
+  ws_->colorOn = 0;
+  fs::current_path(dir_);
+  writeSettings(*ws_, window_);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  EXPECT_EQ(fs::current_path(), deep);
+  EXPECT_NE(readWhole(deep / "korva.ini").find("wob: TRUE\ncolor: FALSE\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "korva.ini"));
+}
+
 // The disk fills up under the write: the file size limit makes every write past 16 bytes fail.
 TEST_F(SettingsFileTest, FailedWriteKeepsTheOldSettings) {
   const std::string old = "wob: TRUE\n";

@@ -1,0 +1,51 @@
+// The steps that undo and redo walk: whole copies of what the workspace holds, a slot shared
+// between steps while it stays the same, so that a step costs what it changed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "workspace/workspace.h"
+
+constexpr std::size_t kUndoSteps = 50;  // steps kept; the oldest goes first
+
+// What the panel shows of the workspace and cannot be told from it: the slot labels' texts and
+// whether slot 2's nudges stand in place of "delta".
+struct PanelShown {
+  std::array<std::string, kSlotCount> labelTexts;  // the label control of each slot
+  bool differenceNudgesShown;                      // slot 2's "+", "-", "u", "d" shown
+};
+
+// One state: every byte of the workspace (the slots held apart and shared) and the panel.
+struct UndoState {
+  std::array<std::shared_ptr<const SpectrumSlot>, kSlotCount> slots;  // a slot's bytes
+  std::vector<unsigned char> rest;  // every byte of the workspace outside the slots
+  PanelShown panel;
+};
+
+struct UndoHistory {
+  std::deque<UndoState> undo;  // older states, the newest last
+  std::deque<UndoState> redo;  // states undone, the next one to redo last
+  UndoState current;           // the state last recorded or restored
+  bool started;                // current holds a state
+};
+
+// Forgets every step and takes the workspace and panel as they stand as the first state.
+void startUndoHistory(UndoHistory& history, const Workspace& ws, const PanelShown& panel);
+
+// When the workspace or panel differs from the current state (mouse mode, layout, a pending copy
+// and the folders aside), keeps the current state as a step to undo to, takes the new one and
+// forgets what could be redone. Returns whether a step was kept.
+bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel);
+
+// Goes back one step (undo) or forward one (redo): the workspace and panel get that state, but
+// keep their mouse mode, layout, pending copy and folders. Returns false when there is none.
+bool undoStep(UndoHistory& history, Workspace& ws, PanelShown& panel);
+bool redoStep(UndoHistory& history, Workspace& ws, PanelShown& panel);
+
+// The bytes the history holds: each distinct slot copy once, plus every state's other bytes.
+std::size_t undoHistoryBytes(const UndoHistory& history);
