@@ -119,6 +119,7 @@ void exportPlot(Workspace&, Shell& shell) {
   dialog.nMaxFile = kFileNameBufferSize;
   dialog.lpstrTitle = "Export the plot";
   dialog.lpstrDefExt = "png";
+  dialog.Flags = OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameA(&dialog)) return;
   const std::string path = shell.fileNameBuffer;
   copyPlotToClipboard(shell.plotWindow);

@@ -1,6 +1,7 @@
 #include "app/view_navigation.h"
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -114,9 +115,10 @@ void zoomWavelengthAbout(ViewWindow& view, double anchor, bool in) {
   }
   if (zoomed.xSpan == view.xSpan) return;
   const double fraction = fractionAcross(anchor, view.xOrigin, view.xSpan);
-  long long origin = static_cast<long long>(anchor - fraction * zoomed.xSpan);
+  long long origin = std::llround(anchor - fraction * zoomed.xSpan);
+  // To the nearest step of the grid, so the anchor drifts as little as the grid allows.
   const long long grid = zoomed.xSpan > 200 ? (in ? 50 : 100) : 10;
-  origin = origin / grid * grid;
+  origin = static_cast<long long>(std::llround(static_cast<double>(origin) / grid)) * grid;
   if (!in && origin < 0) origin = 0;
   storeIfRepresentable(view, origin, zoomed.xSpan, zoomed.yOrigin, zoomed.ySpan);
 }
@@ -131,7 +133,7 @@ void zoomFluxAbout(ViewWindow& view, double anchor, bool in) {
   if (zoomed.ySpan == view.ySpan) return;
   const double tenths = anchor * 10.0;
   const double fraction = fractionAcross(tenths, view.yOrigin, view.ySpan);
-  long long origin = static_cast<long long>(tenths - fraction * zoomed.ySpan);
+  long long origin = std::llround(tenths - fraction * zoomed.ySpan);
   if (!in && origin < 0) origin = 0;
   storeIfRepresentable(view, zoomed.xOrigin, zoomed.xSpan, origin, zoomed.ySpan);
 }

@@ -46,5 +46,5 @@ void shiftFluxDown(ViewWindow& view);
 void zoomWavelengthAbout(ViewWindow& view, double anchor, bool in);
 
 // The same on the flux axis with "Y Zoom In" and "Y Zoom Out"; `anchor` in flux units, the
-// origin truncated to whole tenths.
+// origin rounded to whole tenths.
 void zoomFluxAbout(ViewWindow& view, double anchor, bool in);

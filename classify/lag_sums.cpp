@@ -109,3 +109,11 @@ void accumulateLagSums(const float* program, const float* standard, int n, LagSu
   static const Accumulate accumulate = widestAccumulate();
   accumulate(program, standard, n, sums);
 }
+
+void accumulateLagSumsInLanes(int lanes, const float* program, const float* standard, int n,
+                              LagSums& sums) {
+  const Accumulate accumulate = lanes == 16  ? accumulateAvx512
+                                : lanes == 8 ? accumulateAvx
+                                             : accumulateSse2;
+  accumulate(program, standard, n, sums);
+}

@@ -15,7 +15,12 @@ struct LagSums {
 };
 
 // The sums of (program[k] - standard[k + L]) squared (the difference sums only where
-// hasDifference), each term rounded to float and added in
-// single precision in k ascending, unfused: the figures of a plain loop to the bit. Reads
-// program[0 .. n - 1] and standard[0 .. n - 1 + 20].
+// hasDifference), each term rounded to float and added in single precision in k ascending,
+// unfused: the figures of a plain loop to the bit. Reads program[0 .. n - 1] and
+// standard[0 .. n - 1 + 20]. Runs on the widest vectors the processor has.
 void accumulateLagSums(const float* program, const float* standard, int n, LagSums& sums);
+
+// The same on vectors of `lanes` lags: 16 (needs AVX-512F), 8 (needs AVX) or 4, so that every
+// width can be checked on one machine. Whether the processor has the units is the caller's care.
+void accumulateLagSumsInLanes(int lanes, const float* program, const float* standard, int n,
+                              LagSums& sums);

@@ -74,7 +74,7 @@ bool dropPointsTheGridCannotUse(ArraysParse& parse, float next) {
 // `overflowed`.
 void addPoint(ArraysParse& parse, float wavelength, float flux) {
   if (parse.overflowed) return;
-  if (parse.count > 0 && wavelength < parse.wavelengths[parse.count - 1] && parse.thinned) {
+  if (parse.thinned && wavelength < parse.wavelengths[parse.count - 1]) {
     parse.overflowed = true;  // points are gone already: what is left is part of the spectrum
     return;
   }

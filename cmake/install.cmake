@@ -8,6 +8,8 @@ if(TARGET korva-classify)
   install(TARGETS korva-classify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The entry takes the files a file manager opens with KORVA (%F) and names the FITS and plain
+# text types it opens.
 install(FILES ${PROJECT_SOURCE_DIR}/share/korva.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/share/korva.svg

@@ -190,6 +190,8 @@ struct OPENFILENAMEA {
   LPCSTR lpTemplateName;
 };
 
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;  // the save dialog asks before replacing a file
+
 // ---- Messages ------------------------------------------------------------------------------
 
 constexpr UINT WM_NULL = 0x0000;

@@ -16,22 +16,22 @@ struct LinearAxis {
   double delta;
   bool wcsLogarithmic = false;
 
-  // The wavelengths of `count` pixels from `firstPixel` on.
+  // The wavelengths of `count` pixels (at most a piece of kChunkValues) from `firstPixel` on.
   void fill(long long firstPixel, double* into, std::size_t count) const {
     // Copies, so that the loops need not reload them after every store through `into`.
     const double value = crval;
     const double reference = crpix;
     const double step = delta;
-    // Pixel numbers stay far below 2^53, so counting them in a double is exact.
-    double pixel = static_cast<double>(firstPixel);
+    // Pixel numbers stay far below 2^53, so the sum of two of them in doubles is exact; the
+    // index counted in an int converts in vectors.
+    const double base = static_cast<double>(firstPixel);
+    const int values = static_cast<int>(count);
     if (wcsLogarithmic) {
-      for (std::size_t i = 0; i < count; ++i, pixel += 1.0) {
-        into[i] = value * std::exp(step * (pixel - reference) / value);
+      for (int i = 0; i < values; ++i) {
+        into[i] = value * std::exp(step * ((base + i) - reference) / value);
       }
     } else {
-      for (std::size_t i = 0; i < count; ++i, pixel += 1.0) {
-        into[i] = value + (pixel - reference) * step;
-      }
+      for (int i = 0; i < values; ++i) into[i] = value + ((base + i) - reference) * step;
     }
   }
 };

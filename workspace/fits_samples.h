@@ -17,6 +17,28 @@
 // Values are read from CFITSIO in pieces of this many, so memory stays small whatever the file.
 constexpr long long kChunkValues = 4096;
 
+// Whether every one of the `count` wavelengths and fluxes is finite and within float range;
+// a loop of its own, without an early exit, so that it vectorises.
+template <class Flux>
+bool allFitFloats(const double* wave, const Flux* flux, std::size_t count) {
+  long long unusable = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    unusable |= !(std::fabs(wave[i]) <= FLT_MAX);
+    unusable |= !(std::fabs(flux[i]) <= FLT_MAX);
+  }
+  return unusable == 0;
+}
+
+// Whether no one of the `count` samples has a wavelength below the one before it; a loop
+// without an early exit, so that it vectorises.
+inline bool inAscendingWavelength(const SpectrumPoint* samples, std::size_t count) {
+  int descents = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    descents |= samples[i].wavelength < samples[i - 1].wavelength;
+  }
+  return descents == 0;
+}
+
 // Turns (wavelength, flux) pairs into samples: air angstrom, finite floats, at most `max`.
 struct SampleCollector {
   std::vector<SpectrumPoint>& out;
@@ -25,6 +47,7 @@ struct SampleCollector {
   bool logarithmic;  // the wavelength values are log10 of the unit
   bool vacuum;
   bool overflowed = false;
+  bool ascending = true;  // `out` is in ascending wavelength (no sample below the one before)
   std::vector<double> wavelengths = {};  // a run's wavelengths in air angstrom, reused between runs
   std::vector<SpectrumPoint> run = {};   // a run's valid samples, reused between runs
 
@@ -52,15 +75,29 @@ struct SampleCollector {
     }
     if (run.size() < count) run.resize(count);
     SpectrumPoint* const points = run.data();
+    // A run whose every pair is usable, the common case, is copied in a loop that vectorises;
+    // others write every pair and count only the usable ones, with no branch on the data.
     std::size_t valid = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const double value = static_cast<double>(flux[i]);
-      const bool usable = fitsFloat(wave[i]) & fitsFloat(value);  // both tested, no branch
-      if (!usable || (skip != nullptr && skip[i])) continue;
-      points[valid++] = {static_cast<float>(wave[i]), static_cast<float>(value)};
+    if (skip == nullptr && allFitFloats(wave, flux, count)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        points[i] = {static_cast<float>(wave[i]), static_cast<float>(flux[i])};
+      }
+      valid = count;
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const double value = static_cast<double>(flux[i]);
+        const bool usable =
+            fitsFloat(wave[i]) & fitsFloat(value) & (skip == nullptr || skip[i] == 0);
+        points[valid] = {static_cast<float>(wave[i]), static_cast<float>(value)};
+        valid += usable;
+      }
     }
     const std::size_t room = max - out.size();
-    out.insert(out.end(), points, points + std::min(valid, room));
+    const std::size_t kept = std::min(valid, room);
+    const bool descends =
+        kept > 0 && !out.empty() && points[0].wavelength < out.back().wavelength;
+    ascending = ascending && !descends && inAscendingWavelength(points, kept);
+    out.insert(out.end(), points, points + kept);
     overflowed = valid > room;
     return !overflowed;
   }

@@ -33,14 +33,19 @@ struct FitsCloser {
 using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 
 // Reads the image in the current HDU: a spectrum, or an archive's layout of more dimensions.
-// Sets `pixels` to the image's pixel count (0: an empty data array, nothing read).
+// Sets `pixels` to the image's pixel count (0: an empty data array, nothing read; -2: a layout
+// of more dimensions, or of multispec).
 bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
                   Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
   std::vector<long long> lengths;
   pixels = imagePixels(file, lengths, error);
   if (pixels == -1) return false;
-  if (pixels > 0 && isMultispecImage(file)) lengths = {pixels, 1};
-  if (pixels == -2 || (pixels > 0 && isMultispecImage(file))) {
+  // A multispec image of one line is read by its own dispersion, like one of many lines.
+  if (pixels > 0 && isMultispecImage(file)) {
+    lengths = {pixels, 1};
+    pixels = -2;
+  }
+  if (pixels == -2) {
     return readArchiveImage(file, fileBytes, lengths, samples, headerMedium, note, error);
   }
   return pixels == 0 || readImage(file, fileBytes, pixels, samples, headerMedium, error);
@@ -82,13 +87,12 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
   return true;
 }
 
-// Puts the samples in ascending wavelength, keeping the order of equal ones. Spectra nearly
-// always come in order, ascending or descending, and are then not sorted at all.
+// Puts samples that are not in ascending wavelength in that order, keeping the order of equal
+// ones. Spectra that descend are reversed, not sorted.
 void sortByWavelength(std::vector<SpectrumPoint>& samples) {
   const auto ascending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
     return a.wavelength < b.wavelength;
   };
-  if (std::is_sorted(samples.begin(), samples.end(), ascending)) return;
   const auto notDescending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
     return a.wavelength <= b.wavelength;
   };
@@ -131,10 +135,11 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   SampleCollector samples{out, maxSamples, 1.0, false, false};
   if (!readOpenedFits(file.get(), content, size, samples, info.note, error)) return false;
   if (out.empty()) {
-    error = "no valid sample (every value is blank or not finite)";
+    error = info.note.empty() ? "no valid sample (every value is blank or not finite)"
+                              : "no valid sample (" + info.note + ")";
     return false;
   }
-  sortByWavelength(out);
+  if (!samples.ascending) sortByWavelength(out);
   info.convertedToAir = samples.vacuum;
   info.overflowed = samples.overflowed;
   return true;

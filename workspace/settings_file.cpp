@@ -99,7 +99,8 @@ void readSettings(Workspace& ws, HWND mainWindow) {
   std::strcpy(ws.standardsPath, " ");
   std::strcpy(ws.dataPath, " ");
   holdSettingsFolder();
-  FilePtr file(std::fopen(kSettingsFileName, "r"), &std::fclose);
+  // Anything but a plain file (a pipe, a device) counts as no settings file.
+  FilePtr file(openOwnTextFile(kSettingsFileName).file, &std::fclose);
   if (file == nullptr) return;
   char line[kLineBufferSize];
   while (readLinePiece(file.get(), line, sizeof line) >= 0) {

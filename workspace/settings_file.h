@@ -12,9 +12,10 @@ constexpr int kSettingsPathChars = 254;
 
 // Sets both paths to " " and reads "korva.ini" from the current directory (the start directory
 // while the main window is created), which it holds on to for writeSettings. A "full width:
-// TRUE" line posts "Full Width" (224) to
-// `mainWindow` for each such line; the other settings change the workspace at once. A missing
-// file changes nothing else; lines that match no key and values that do not parse are ignored.
+// TRUE" line posts "Full Width" (224) to `mainWindow` for each such line; the other settings
+// change the workspace at once. A missing file, or anything but a plain file, changes nothing
+// else; of a file longer than kOwnTextFileLimit only so much is read; lines that match no key
+// and values that do not parse are ignored.
 void readSettings(Workspace& ws, HWND mainWindow);
 
 // The eight lines of the settings file for `ws`. A path that the reader could not give back

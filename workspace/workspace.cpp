@@ -157,9 +157,12 @@ void fitView(Workspace& ws) {
     ws.view.ySpan = rangeHeight(yMin, yMax);
   } else if (yMax <= 10.0 && ws.view.yOrigin < 0) {
     // That height counts from flux 0, so an origin below 0 (a smallest flux at or below -1)
-    // would pull the window's top under the data by as much: the window then runs from the
-    // origin up to the top the height gives.
-    ws.view.ySpan = clampToInt(static_cast<std::int64_t>(ws.view.ySpan) - ws.view.yOrigin);
+    // would pull the window's top under the data by as much. The window then holds the data:
+    // from the whole flux unit at or below the smallest flux up to the top the height gives.
+    const std::int64_t top = ws.view.ySpan;
+    const std::int64_t origin = static_cast<std::int64_t>(truncateToInt(std::floor(yMin))) * 10;
+    ws.view.yOrigin = clampToInt(origin);
+    ws.view.ySpan = clampToInt(top - ws.view.yOrigin);
   }
   saturatedFluxWindow(yMin, yMax, ws.view);
 }

@@ -17,7 +17,7 @@ struct SpectrumPoint {
 
 struct SpectrumSlot {
   int loaded;                              // holds a spectrum; only loaded slots are drawn; 0
-  int pointCount;                          // valid entries in both arrays, 0 .. kMaxPoints; 0
+  int pointCount;                          // valid entries in the point arrays, 0 .. kMaxPoints; 0
   SpectrumPoint sourcePoints[kMaxPoints];  // as read from the file (slot 2: the difference)
   SpectrumPoint plotPoints[kMaxPoints];    // as displayed and edited
   // The slot's own points: plotPoints without the stacking raise, set by every rebuild and kept
@@ -115,6 +115,7 @@ void resetView(Workspace& ws);
 
 // Visible window from the bounds; the height from the largest flux. The width follows the
 // rule of resetView; the height is never below 1: a largest flux near or below 0 gets the
-// height resetView gives. With an origin below 0 the window reaches from it up to the top that
-// height gives from flux 0, so that it holds the data.
+// height resetView gives. A smallest flux at or below -1 would pull the window under the data:
+// it then reaches from the whole flux unit at or below that flux up to the top the height gives
+// from flux 0, so that it holds the data.
 void fitView(Workspace& ws);

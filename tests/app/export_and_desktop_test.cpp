@@ -71,6 +71,7 @@ TEST_F(ExportAndDesktop, ThePngAtThePictureSizeIsTheClipboardPictureAndSvgAndPdf
   EXPECT_EQ(h1, h2);
   EXPECT_TRUE(exported == copied);
   EXPECT_EQ(platform_testing::fileDialogs().back().defaultExtension, "png");
+  EXPECT_EQ(platform_testing::fileDialogs().back().flags, OFN_OVERWRITEPROMPT);
 
   // At the plot window's size the picture is scaled to it.
   const std::filesystem::path wide = exportAs("wide.png", 0);

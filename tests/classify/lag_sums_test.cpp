@@ -43,6 +43,15 @@ int expectSameBits(const LagSums& sums, const LagSums& expected, int n) {
   return infinite;
 }
 
+// The vector widths this processor can run: the widest first, as accumulateLagSums picks.
+std::vector<int> widthsHere() {
+  std::vector<int> widths;
+  if (__builtin_cpu_supports("avx512f")) widths.push_back(16);
+  if (__builtin_cpu_supports("avx")) widths.push_back(8);
+  widths.push_back(4);
+  return widths;
+}
+
 TEST(LagSums, EqualThePlainLoopToTheBitOnRandomData) {
   std::mt19937 random(12);
   std::uniform_real_distribution<float> flux(-3.0f, 3.0f);
@@ -53,9 +62,15 @@ TEST(LagSums, EqualThePlainLoopToTheBitOnRandomData) {
       std::vector<float> program(n), standard(n + kMaxLag);
       for (float& value : program) value = flux(random) * std::exp2(scale(random));
       for (float& value : standard) value = flux(random) * std::exp2(scale(random));
+      const LagSums expected = plainLagSums(program.data(), standard.data(), n);
       LagSums sums;
       accumulateLagSums(program.data(), standard.data(), n, sums);
-      expectSameBits(sums, plainLagSums(program.data(), standard.data(), n), n);
+      expectSameBits(sums, expected, n);
+      for (const int width : widthsHere()) {
+        SCOPED_TRACE(width);
+        accumulateLagSumsInLanes(width, program.data(), standard.data(), n, sums);
+        expectSameBits(sums, expected, n);
+      }
     }
   }
 }
@@ -72,9 +87,13 @@ TEST(LagSums, EqualThePlainLoopWhenSumsOverflow) {
     for (float& value : program) value = flux(random) * std::exp2(scale(random));
     for (float& value : standard) value = flux(random) * std::exp2(scale(random));
     standard[n / 2] = std::numeric_limits<float>::infinity();
-    LagSums sums;
-    accumulateLagSums(program.data(), standard.data(), n, sums);
-    overflowed += expectSameBits(sums, plainLagSums(program.data(), standard.data(), n), n);
+    const LagSums expected = plainLagSums(program.data(), standard.data(), n);
+    for (const int width : widthsHere()) {
+      SCOPED_TRACE(width);
+      LagSums sums;
+      accumulateLagSumsInLanes(width, program.data(), standard.data(), n, sums);
+      overflowed += expectSameBits(sums, expected, n);
+    }
   }
   EXPECT_GT(overflowed, 100);  // the case is there
 }
@@ -83,13 +102,17 @@ TEST(LagSums, ReadNoStandardSampleBeyondTheLastLag) {
   // Exactly n + 20 standard samples: the sanitizer build catches any read past them.
   const int n = 33;
   std::vector<float> program(n, 1.0f), standard(n + kMaxLag, 0.5f);
-  LagSums sums;
-  accumulateLagSums(program.data(), standard.data(), n, sums);
-  EXPECT_EQ(sums.search[0], 13 * 0.25f);             // lag -20: k = 20 .. 32
-  EXPECT_EQ(sums.search[kLagCount - 1], n * 0.25f);  // lag +20: every k
-  if (sums.hasDifference) {
-    EXPECT_EQ(sums.difference[0], 13 * 0.25f);  // k = 20 .. 32 for every lag
-    EXPECT_EQ(sums.difference[kLagCount - 1], 13 * 0.25f);
+  for (const int width : widthsHere()) {
+    SCOPED_TRACE(width);
+    LagSums sums;
+    accumulateLagSumsInLanes(width, program.data(), standard.data(), n, sums);
+    EXPECT_EQ(sums.search[0], 13 * 0.25f);             // lag -20: k = 20 .. 32
+    EXPECT_EQ(sums.search[kLagCount - 1], n * 0.25f);  // lag +20: every k
+    EXPECT_EQ(sums.hasDifference, width == 16);
+    if (sums.hasDifference) {
+      EXPECT_EQ(sums.difference[0], 13 * 0.25f);  // k = 20 .. 32 for every lag
+      EXPECT_EQ(sums.difference[kLagCount - 1], 13 * 0.25f);
+    }
   }
 }
 

@@ -112,7 +112,7 @@ TEST_F(Normalization, LevelsThatCannotDivide) {
 // A stacked File 1 is divided as the spectrum it is: its displayed fluxes and level less the raise.
 TEST_F(Normalization, StackingRaiseIsTakenOffTheLevelAndPutBack) {
   setSlot0({0.0f, 2.0f}, 0.5);  // displayed at 0.5 and 2.5
-  ws.normalizeLevel = 0.5f;      // point 0's displayed flux: its own level 0
+  ws.normalizeLevel = 0.5f;     // point 0's displayed flux: its own level 0
   EXPECT_FALSE(normalizationLevelUsable(ws));
   ws.normalizeLevel = 1.5f;
   ASSERT_TRUE(normalizationLevelUsable(ws));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -122,6 +123,40 @@ TEST_F(StackedSlot, SavesTheBytesOfTheUnstackedSessionWhateverTheFluxUnits) {
       EXPECT_TRUE(platform_testing::messageBoxes().empty())
           << what << ": " << platform_testing::messageBoxes()[0].text;
     }
+  }
+}
+
+// Every spectrum of the real-data index as File 1 (KORVA_REALDATA_ALL=1; some twenty seconds):
+// how many stacked sessions save the unstacked bytes, and how many save a flattened spectrum.
+TEST_F(StackedSlot, EveryRealSpectrumSavesItsUnstackedBytes) {
+  if (std::getenv("KORVA_REALDATA_ALL") == nullptr) GTEST_SKIP() << "KORVA_REALDATA_ALL not set";
+  const fs::path real = realData();
+  std::ifstream index(real / "index.csv");
+  if (!index) GTEST_SKIP() << "no " << (real / "index.csv");
+  const fs::path file2 = real / "pickles1998" / "pk_k0iii.txt";
+  std::string line;
+  std::getline(index, line);  // the column names
+  int files = 0;
+  int same[3] = {};
+  int flattened[3] = {};
+  while (std::getline(index, line)) {
+    const fs::path file1 = real / line.substr(0, line.find(','));
+    ++files;
+    for (Work work : {Work::Normalize, Work::Rectify, Work::NudgeSmoothNormalize}) {
+      const int w = static_cast<int>(work);
+      const std::string unstacked = savedSession(file1, file2, 0.0f, work, "flat.out");
+      const std::string low =
+          savedSession(file1, file2, static_cast<float>(0.0 + 0.1), work, "low.out");
+      const std::string high = savedSession(file1, file2, 0.5f, work, "high.out");
+      same[w] += !unstacked.empty() && low == unstacked && high == unstacked;
+      flattened[w] += distinctFluxes(low) < 20;
+    }
+  }
+  const char* names[] = {"Normalize", "Rectify", "+, s, Normalize"};
+  for (int w = 0; w < 3; ++w) {
+    std::cout << names[w] << ": " << same[w] << " of " << files
+              << " stacked sessions save the unstacked bytes; " << flattened[w] << " flattened\n";
+    EXPECT_EQ(same[w], files) << names[w];
   }
 }
 

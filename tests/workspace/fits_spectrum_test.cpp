@@ -3,6 +3,7 @@
 // which leave the slot exactly as it was.
 #include "workspace/fits_spectrum.h"
 
+#include <fitsio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -375,6 +376,48 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
     EXPECT_FALSE(readFitsSpectrumFromMemory(c.bytes.data(), c.bytes.size(), samples, kMaxPoints,
                                             info, error));
     EXPECT_EQ(error, c.reason);
+  }
+}
+
+TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFileOrder) {
+  const auto tableOf = [this](const char* name, std::vector<double> wave, std::vector<double> flux) {
+    const fs::path path = dir_ / name;
+    char* names[] = {const_cast<char*>("WAVE"), const_cast<char*>("FLUX")};
+    char* forms[] = {const_cast<char*>("D"), const_cast<char*>("D")};
+    fitsfile* file = nullptr;
+    int status = 0;
+    fits_create_file(&file, path.c_str(), &status);
+    fits_create_img(file, FLOAT_IMG, 0, nullptr, &status);
+    fits_create_tbl(file, BINARY_TBL, static_cast<LONGLONG>(wave.size()), 2, names, forms, nullptr,
+                    "SPECTRUM", &status);
+    fits_write_col(file, TDOUBLE, 1, 1, 1, static_cast<LONGLONG>(wave.size()), wave.data(), &status);
+    fits_write_col(file, TDOUBLE, 2, 1, 1, static_cast<LONGLONG>(flux.size()), flux.data(), &status);
+    fits_close_file(file, &status);
+    EXPECT_EQ(status, 0);
+    return path;
+  };
+  const struct {
+    fs::path path;
+    std::vector<SpectrumPoint> expected;
+  } cases[] = {
+      {tableOf("mixed.fits", {4003, 4001, 4002, 4001, 4000}, {1, 2, 3, 4, 5}),
+       {{4000, 5}, {4001, 2}, {4001, 4}, {4002, 3}, {4003, 1}}},
+      {tableOf("descending.fits", {4002, 4001, 4000}, {1, 2, 3}), {{4000, 3}, {4001, 2}, {4002, 1}}},
+      // Descending but for two equal ones, which keep their order: no mere reversal.
+      {tableOf("descending_equal.fits", {4002, 4001, 4001, 4000}, {1, 2, 3, 4}),
+       {{4000, 4}, {4001, 2}, {4001, 3}, {4002, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    ASSERT_TRUE(readFitsSpectrum(c.path.c_str(), samples, kMaxPoints, info, error)) << error;
+    ASSERT_EQ(samples.size(), c.expected.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(samples[i].wavelength, c.expected[i].wavelength) << i;
+      EXPECT_EQ(samples[i].flux, c.expected[i].flux) << i;
+    }
   }
 }
 

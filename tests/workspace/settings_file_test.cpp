@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +17,7 @@
 
 #include "platform/testing.h"
 #include "workspace/command_ids.h"
+#include "workspace/text_line.h"
 
 namespace fs = std::filesystem;
 
@@ -230,6 +232,33 @@ TEST_F(SettingsFileTest, AStartFolderWithALongPathGetsItsSettingsBack) {
   EXPECT_EQ(fs::current_path(), deep);
   EXPECT_NE(readWhole(deep / "korva.ini").find("wob: TRUE\ncolor: FALSE\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "korva.ini"));
+}
+
+// A pipe or a device named korva.ini is never waited on or read for ever: it counts as no
+// settings file. Of a huge file only the first kOwnTextFileLimit bytes are read.
+TEST_F(SettingsFileTest, SettingsThatAreNoPlainFileOrHugeAreReadWithoutWaiting) {
+  const fs::path ini = dir_ / "korva.ini";
+  ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+  readInto(*ws_);
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    fs::remove(ini);
+    fs::create_symlink(device, ini);
+    readInto(*ws_);
+  }
+  EXPECT_STREQ(ws_->dataPath, " ");
+  EXPECT_EQ(ws_->colorOn, 1);
+
+  fs::remove(ini);
+  std::ofstream(ini, std::ios::binary) << "wob: TRUE\n";
+  fs::resize_file(ini, 2ull << 30);  // 2 GB, sparse
+  {
+    std::fstream file(ini, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(kOwnTextFileLimit + 100));
+    file << "\ncolor: FALSE\n";
+  }
+  readInto(*ws_);
+  EXPECT_EQ(ws_->whiteOnBlack, 1);
+  EXPECT_EQ(ws_->colorOn, 1) << "a line beyond the limit is not read";
 }
 
 // The disk fills up under the write: the file size limit makes every write past 16 bytes fail.
