@@ -3,6 +3,8 @@ summary, byte for byte, on the demo workspace and on real spectra; the same mess
 the same results from many threads as from one."""
 import os
 import shutil
+import subprocess
+import sys
 import warnings
 from concurrent.futures import ThreadPoolExecutor
 
@@ -249,3 +251,22 @@ def test_a_dask_bag_on_threads_gives_what_a_loop_gives(demo):
         return _classify_path(path, demo / "standards", demo / "stan.rec").best
     assert bag.from_sequence(paths, npartitions=4).map(best).compute(scheduler="threads") == [
         best(path) for path in paths]
+
+
+def test_messages_are_clean_when_standard_error_is_a_terminal(demo, tmp_path):
+    # On a terminal the program rewrites a progress line between its messages.
+    script = ("import korva, sys\n"
+              "r = korva.classify_files(sys.argv[1:3], sys.argv[3], sys.argv[4],"
+              " standards_list=sys.argv[5], jobs=2)\n"
+              "print(repr(r.messages))\n")
+    leader, follower = os.openpty()
+    try:
+        done = subprocess.run([sys.executable, "-c", script, str(demo / "hd_a2v.rec"),
+                               str(tmp_path / "missing.rec"), str(demo / "standards"),
+                               str(tmp_path / "out"), str(demo / "stan.rec")],
+                              stdout=subprocess.PIPE, stderr=follower, check=True, text=True)
+    finally:
+        os.close(follower)
+        os.close(leader)
+    assert done.stdout == repr(("%s: cannot be read: no such file or directory"
+                                % (tmp_path / "missing.rec"),)) + "\n"
