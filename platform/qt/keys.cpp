@@ -21,6 +21,7 @@ constexpr KeyName kKeys[] = {
 };
 
 Qt::KeyboardModifiers inputModifiers;  // held with the input being delivered
+bool delivering = false;               // an input message is being delivered
 Qt::KeyboardModifiers heldModifiers;   // reported instead while holding
 bool holding = false;
 
@@ -46,8 +47,15 @@ int qtKeyOf(UINT virtualKey) {
   return 0;
 }
 
-void noteModifiers(Qt::KeyboardModifiers modifiers) {
+InputModifiersScope::InputModifiersScope(Qt::KeyboardModifiers modifiers)
+    : outer_(inputModifiers), outerSet_(delivering) {
   inputModifiers = modifiers;
+  delivering = true;
+}
+
+InputModifiersScope::~InputModifiersScope() {
+  inputModifiers = outer_;
+  delivering = outerSet_;
 }
 
 void holdModifiers(Qt::KeyboardModifiers modifiers, bool hold) {
@@ -56,9 +64,11 @@ void holdModifiers(Qt::KeyboardModifiers modifiers, bool hold) {
 }
 
 short GetKeyState(int virtualKey) {
-  Qt::KeyboardModifiers now = holding ? heldModifiers : inputModifiers;
-  if (!holding && QGuiApplication::instance() != nullptr) {
-    now |= QGuiApplication::keyboardModifiers();
+  Qt::KeyboardModifiers now = heldModifiers;
+  if (!holding) {
+    now = delivering                                ? inputModifiers
+          : QGuiApplication::instance() != nullptr ? QGuiApplication::queryKeyboardModifiers()
+                                                   : Qt::NoModifier;
   }
   Qt::KeyboardModifier wanted = Qt::NoModifier;
   if (virtualKey == static_cast<int>(VK_SHIFT)) wanted = Qt::ShiftModifier;
