@@ -93,6 +93,7 @@ void restore(const UndoState& state, Workspace& ws, PanelShown& panel) {
 bool step(UndoHistory& history, std::deque<UndoState>& from, std::deque<UndoState>& to,
           Workspace& ws, PanelShown& panel) {
   recordUndoStep(history, ws, panel);
+  history.lastRun = 0;
   if (from.empty()) return false;
   to.push_back(std::move(history.current));
   history.current = std::move(from.back());
@@ -108,19 +109,23 @@ void startUndoHistory(UndoHistory& history, const Workspace& ws, const PanelShow
   history.redo.clear();
   history.current = stateOf(ws, panel, nullptr);
   history.started = true;
+  history.lastRun = 0;
 }
 
-bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel) {
+bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel,
+                    int run) {
   if (!history.started) {
     startUndoHistory(history, ws, panel);
     return false;
   }
   if (!differs(history.current, ws, panel)) return false;
   UndoState next = stateOf(ws, panel, &history.current);
-  history.undo.push_back(std::move(history.current));
+  const bool joins = run != 0 && run == history.lastRun && !history.undo.empty();
+  if (!joins) history.undo.push_back(std::move(history.current));
   if (history.undo.size() > kUndoSteps) history.undo.pop_front();
   history.current = std::move(next);
   history.redo.clear();
+  history.lastRun = run;
   return true;
 }
 

@@ -32,6 +32,7 @@ struct UndoHistory {
   std::deque<UndoState> redo;  // states undone, the next one to redo last
   UndoState current;           // the state last recorded or restored
   bool started;                // current holds a state
+  int lastRun;                 // the run the last step belongs to; 0: none
 };
 
 // Forgets every step and takes the workspace and panel as they stand as the first state.
@@ -39,8 +40,11 @@ void startUndoHistory(UndoHistory& history, const Workspace& ws, const PanelShow
 
 // When the workspace or panel differs from the current state (mouse mode, layout, a pending copy
 // and the folders aside), keeps the current state as a step to undo to, takes the new one and
-// forgets what could be redone. Returns whether a step was kept.
-bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel);
+// forgets what could be redone. Returns whether the state changed. A change made by the same
+// run (a non-zero `run` equal to the last step's) joins that step instead: a held or repeated
+// move is undone at once.
+bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel,
+                    int run = 0);
 
 // Goes back one step (undo) or forward one (redo): the workspace and panel get that state, but
 // keep their mouse mode, layout, pending copy and folders. Returns false when there is none.
