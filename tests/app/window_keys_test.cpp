@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -136,6 +138,30 @@ TEST_F(WindowKeys, EveryButtonHasATooltipWithItsKey) {
             "Narrow the wavelength range (or turn the wheel) (+)");
   EXPECT_EQ(platform_testing::toolTip(control(slotButtonId(2, 4))),
             "Open a spectrum into File 3 (Ctrl+3)");
+}
+
+// The guide's table of keys names every key of the panel (the slots' keys go by ranges there).
+TEST(GuideKeys, TheGuideNamesEveryKeyOfThePanel) {
+  std::ifstream guide(std::string(KORVA_SOURCE_DIR) + "/docs/guide.md");
+  ASSERT_TRUE(guide) << "no docs/guide.md";
+  const std::string text((std::istreambuf_iterator<char>(guide)), {});
+  const std::string table = text.substr(text.find("## Keys"), text.find("## Undo and redo") -
+                                                                  text.find("## Keys"));
+  for (const KeyBinding& binding : keyBindings()) {
+    if (binding.command >= kFirstSlotCommand && binding.command < kOffsetUp &&
+        binding.command != slotButtonId(0, 4)) {
+      continue;
+    }
+    // A key stands in the first column, alone or in a list: "| Right, Left |".
+    const std::string name = keyName(binding);
+    bool found = false;
+    for (const char* before : {"| ", ", "}) {
+      for (const char* after : {" |", ",", " (", " to"}) {
+        found = found || table.find(before + name + after) != std::string::npos;
+      }
+    }
+    EXPECT_TRUE(found) << name;
+  }
 }
 
 TEST_F(WindowKeys, TheWheelZoomsAboutThePointerInTheStepsOfTheZoomButtons) {
