@@ -1,5 +1,5 @@
-// The steps that undo and redo walk: whole copies of what the workspace holds, a slot shared
-// between steps while it stays the same, so that a step costs what it changed.
+// The steps that undo and redo walk: whole copies of what the workspace holds, kept in blocks of
+// bytes that steps share while they stay the same, so that a step costs what it changed.
 #pragma once
 
 #include <array>
@@ -20,10 +20,12 @@ struct PanelShown {
   bool differenceNudgesShown;                      // slot 2's "+", "-", "u", "d" shown
 };
 
-// One state: every byte of the workspace (the slots held apart and shared) and the panel.
+constexpr std::size_t kUndoBlockSize = 4096;  // bytes of the workspace in one shared block
+using UndoBlock = std::array<unsigned char, kUndoBlockSize>;
+
+// One state: every byte of the workspace, block by block, and the panel.
 struct UndoState {
-  std::array<std::shared_ptr<const SpectrumSlot>, kSlotCount> slots;  // a slot's bytes
-  std::vector<unsigned char> rest;  // every byte of the workspace outside the slots
+  std::vector<std::shared_ptr<const UndoBlock>> blocks;  // the workspace's bytes in order
   PanelShown panel;
 };
 
@@ -51,5 +53,5 @@ bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown&
 bool undoStep(UndoHistory& history, Workspace& ws, PanelShown& panel);
 bool redoStep(UndoHistory& history, Workspace& ws, PanelShown& panel);
 
-// The bytes the history holds: each distinct slot copy once, plus every state's other bytes.
+// The bytes the history holds: each distinct block once, plus every state's list of blocks.
 std::size_t undoHistoryBytes(const UndoHistory& history);
