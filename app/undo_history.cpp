@@ -118,8 +118,7 @@ void startUndoHistory(UndoHistory& history, const Workspace& ws, const PanelShow
   history.lastRun = 0;
 }
 
-bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel,
-                    int run) {
+bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel, int run) {
   if (!history.started) {
     startUndoHistory(history, ws, panel);
     return false;

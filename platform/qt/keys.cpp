@@ -12,11 +12,21 @@ struct KeyName {
 
 // Keys other than letters and digits; the first row of a virtual key is its Qt key.
 constexpr KeyName kKeys[] = {
-    {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},      {Qt::Key_F1, VK_F1},
-    {Qt::Key_Equal, VK_OEM_PLUS}, {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Minus, VK_OEM_MINUS},
-    {Qt::Key_Underscore, VK_OEM_MINUS}, {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_F1, VK_F1},
+    {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},
     {Qt::Key_Alt, VK_MENU},
 };
 
@@ -66,7 +76,7 @@ void holdModifiers(Qt::KeyboardModifiers modifiers, bool hold) {
 short GetKeyState(int virtualKey) {
   Qt::KeyboardModifiers now = heldModifiers;
   if (!holding) {
-    now = delivering                                ? inputModifiers
+    now = delivering                               ? inputModifiers
           : QGuiApplication::instance() != nullptr ? QGuiApplication::queryKeyboardModifiers()
                                                    : Qt::NoModifier;
   }

@@ -23,7 +23,8 @@ bool sameWorkspace(const Workspace& a, const Workspace& b) {
 
 std::vector<std::string> labelTexts(HWND mainWindow) {
   std::vector<std::string> texts;
-  for (int i = 0; i < kSlotCount; ++i) texts.push_back(textOf(GetDlgItem(mainWindow, kFirstSlotLabel + i)));
+  for (int i = 0; i < kSlotCount; ++i)
+    texts.push_back(textOf(GetDlgItem(mainWindow, kFirstSlotLabel + i)));
   return texts;
 }
 
