@@ -379,6 +379,26 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
   }
 }
 
+TEST_F(FitsSpectrumTest, TileCompressedImageIsReadWholeNotCalledTruncated) {
+  // Its 2000 pixels need 4000 bytes; its compressed tiles, far fewer.
+  const fs::path path = fitsFixture("compressed_rice_image.fits");
+  ASSERT_LT(fs::file_size(path), 2 * 2880u + 4000u);  // two headers and the tiles
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, kMaxPoints, info, error)) << error;
+  ASSERT_EQ(samples.size(), 2000u);
+  for (int i = 0; i < 2000; i += 399) {
+    EXPECT_EQ(samples[i].wavelength, 4000.0f + 0.5f * static_cast<float>(i)) << i;
+    EXPECT_EQ(samples[i].flux, static_cast<float>(100 + i / 4)) << i;
+  }
+  // Cut inside its tiles, it is truncated.
+  const std::string bytes = readBytes(path);
+  const std::string cut = bytes.substr(0, bytes.size() - 2880 + 200);
+  EXPECT_FALSE(readFitsSpectrumFromMemory(cut.data(), cut.size(), samples, kMaxPoints, info, error));
+  EXPECT_EQ(error, "the file is truncated");
+}
+
 TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFileOrder) {
   const auto tableOf = [this](const char* name, std::vector<double> wave, std::vector<double> flux) {
     const fs::path path = dir_ / name;
