@@ -323,14 +323,16 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsGiveTheSpectrumTheyMeanAndSayWhichWasTake
       {"archive_eso_xshooter.fits", [](int i) { return 10.0 * (400.0 + 0.05 * i); }, {2, 11},
        false, "2 pixels masked were left out"},
   };
+  int slotIndex = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     platform_testing::clearMessageBoxes();
     bool convertedToAir = false;
     const fs::path path = fitsFixture(c.file);
-    ASSERT_EQ(readSpectrumFile(*ws_, 3, path.c_str(), fakeOwner(), &convertedToAir), 3);
+    const int into = slotIndex++ % kSlotCount;  // each slot in turn
+    ASSERT_EQ(readSpectrumFile(*ws_, into, path.c_str(), fakeOwner(), &convertedToAir), into);
     EXPECT_EQ(convertedToAir, c.convertedToAir);
-    const SpectrumSlot& slot = ws_->slots[3];
+    const SpectrumSlot& slot = ws_->slots[into];
     ASSERT_EQ(slot.pointCount, 40 - static_cast<int>(c.leftOut.size()));
     int at = 0;
     for (int i = 0; i < 40; ++i) {
