@@ -37,6 +37,50 @@ std::string valueText(const char* card) {
   return value;
 }
 
+// The size of an array a header declares: its value type (BITPIX), its number of axes (NAXIS)
+// and their lengths (NAXISn); or, for the image a tile-compressed table holds, the same as
+// ZBITPIX, ZNAXIS and ZNAXISn, and for its tiles ZTILEn.
+struct DeclaredArray {
+  const char* typeName;    // the keyword of the value type
+  const char* countName;   // the keyword of the number of axes
+  const char* lengthName;  // the stem of the axis lengths' keywords
+  const char* what;        // the array, for a message
+  double bytesPerValue = 1.0;
+  std::size_t axisCount = 999;
+  std::vector<double> axes = {};  // lengths by axis number - 1
+
+  // Takes what the card says of the array; a length beyond `limit` gives the refusal.
+  std::string take(const char* card, double limit, const std::string& tooLarge) {
+    std::size_t index = 0;
+    const double type = numericValue(card, typeName, 0, index);
+    if (std::isfinite(type) && std::fabs(type) >= 8) bytesPerValue = std::fabs(type) / 8;
+    const double count = numericValue(card, countName, 0, index);
+    if (count >= 0 && count <= 999) axisCount = static_cast<std::size_t>(count);
+    const double length = numericValue(card, lengthName, 1, index);
+    if (length > limit) {
+      return lengthName + std::to_string(index) + " is " + valueText(card) + tooLarge;
+    }
+    if (length >= 0 && index >= 1 && index <= 999) {
+      axes.resize(std::max(axes.size(), index), 1.0);
+      axes[index - 1] = length;
+    }
+    return {};
+  }
+
+  // The refusal of an array of more bytes than `limit`, once every card is taken.
+  std::string refusal(double limit, const std::string& tooLarge) {
+    axes.resize(std::min(axes.size(), axisCount));
+    double bytes = axes.empty() ? 0.0 : bytesPerValue;
+    for (double axis : axes) bytes *= axis;
+    if (bytes <= limit) return {};
+    std::string shape;
+    for (double axis : axes) {
+      shape += (shape.empty() ? "" : " x ") + std::to_string(static_cast<long long>(axis));
+    }
+    return std::string("the header gives ") + what + " of " + shape + " values" + tooLarge;
+  }
+};
+
 }  // namespace
 
 std::string headerRefusal(const std::string& content, std::size_t from, std::size_t maxFileBytes) {
@@ -45,9 +89,9 @@ std::string headerRefusal(const std::string& content, std::size_t from, std::siz
   const double limit = static_cast<double>(maxFileBytes);
   const std::string tooLarge =
       ", more data than a file of at most " + std::to_string(maxFileBytes >> 20) + " MB holds";
-  double bytesPerValue = 1.0;
-  std::size_t axisCount = 0;
-  std::vector<double> axes;  // NAXISn by n - 1
+  DeclaredArray arrays[] = {{"BITPIX", "NAXIS", "NAXIS", "a data array"},
+                            {"ZBITPIX", "ZNAXIS", "ZNAXIS", "a compressed image"},
+                            {"ZBITPIX", "ZNAXIS", "ZTILE", "compressed tiles"}};
   for (std::size_t at = from; at + kCardChars <= content.size(); at += kCardChars) {
     const char* card = content.data() + at;
     const char* const end = card + kCardChars;
@@ -56,19 +100,10 @@ std::string headerRefusal(const std::string& content, std::size_t from, std::siz
       break;
     }
     if (card[0] < 'A' || card[0] > 'Z') continue;
-    std::size_t index = 0;
-    const double bitpix = numericValue(card, "BITPIX", 0, index);
-    if (std::isfinite(bitpix) && std::fabs(bitpix) >= 8) bytesPerValue = std::fabs(bitpix) / 8;
-    const double axis = numericValue(card, "NAXIS", 1, index);
-    if (axis > limit) {
-      return "NAXIS" + std::to_string(index) + " is " + valueText(card) + tooLarge;
+    for (DeclaredArray& array : arrays) {
+      std::string refused = array.take(card, limit, tooLarge);
+      if (!refused.empty()) return refused;
     }
-    if (axis >= 0 && index >= 1 && index <= 999) {
-      axes.resize(std::max(axes.size(), index), 1.0);
-      axes[index - 1] = axis;
-    }
-    const double dimensions = numericValue(card, "NAXIS", 0, index);
-    if (dimensions >= 0 && dimensions <= 999) axisCount = static_cast<std::size_t>(dimensions);
     const char* equals = std::find(card, card + kValueIndicatorChars, '=');
     if (equals == card + kValueIndicatorChars) continue;
     const bool keyword = std::all_of(card, equals, [](char c) {
@@ -84,15 +119,9 @@ std::string headerRefusal(const std::string& content, std::size_t from, std::siz
       return "a header card holds a value too long for any keyword";
     }
   }
-  axes.resize(std::min(axes.size(), axisCount));
-  double bytes = axes.empty() ? 0.0 : bytesPerValue;
-  for (double axis : axes) bytes *= axis;
-  if (bytes > limit) {
-    std::string shape;
-    for (double axis : axes) {
-      shape += (shape.empty() ? "" : " x ") + std::to_string(static_cast<long long>(axis));
-    }
-    return "the header gives a data array of " + shape + " values" + tooLarge;
+  for (DeclaredArray& array : arrays) {
+    std::string refused = array.refusal(limit, tooLarge);
+    if (!refused.empty()) return refused;
   }
   return {};
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -394,11 +395,64 @@ TEST_F(FitsSpectrumTest, TileCompressedImageIsReadWholeNotCalledTruncated) {
     EXPECT_EQ(samples[i].wavelength, 4000.0f + 0.5f * static_cast<float>(i)) << i;
     EXPECT_EQ(samples[i].flux, static_cast<float>(100 + i / 4)) << i;
   }
-  // Cut inside its tiles, it is truncated.
+  // Cut inside its tiles, it is truncated; a tile's descriptor (its byte count, then its
+  // offset in the heap, the table's one row) that claims gigabytes is refused before CFITSIO
+  // allocates them; the same for a header that claims tiles of gigabytes.
   const std::string bytes = readBytes(path);
-  const std::string cut = bytes.substr(0, bytes.size() - 2880 + 200);
-  EXPECT_FALSE(readFitsSpectrumFromMemory(cut.data(), cut.size(), samples, kMaxPoints, info, error));
-  EXPECT_EQ(error, "the file is truncated");
+  const std::size_t row = bytes.size() - 2880;
+  std::string hugeTile = bytes;
+  hugeTile.replace(row, 4, "\xd1\xe2\xf3\x72");
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {bytes.substr(0, row + 200), "the file is truncated"},
+      {hugeTile, "a compressed tile lies outside the image's data"},
+      {withCard(bytes, "ZTILE1", "4000000000"),
+       "ZTILE1 is 4000000000, more data than a file of at most 1024 MB holds"},
+      {withCard(withCard(bytes, "ZNAXIS1", "1000000000"), "ZTILE1", "1000000000"),
+       "the header gives a compressed image of 1000000000 values, more data than a file of at "
+       "most 1024 MB holds"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(readFitsSpectrumFromMemory(c.bytes.data(), c.bytes.size(), samples, kMaxPoints,
+                                            info, error));
+    EXPECT_EQ(error, c.reason);
+  }
+}
+
+TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFiniteSamples) {
+  // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes.
+  const std::map<std::string, std::string> reasons = {
+      {"tile_descriptor_claims_gigabytes_gzip.fits",
+       "a compressed tile lies outside the image's data"},
+      {"tile_descriptor_claims_gigabytes_rice.fits",
+       "a compressed tile lies outside the image's data"},
+  };
+  const fs::path corpus = fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits";
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++files;
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    const bool read = readFitsSpectrum(entry.path().c_str(), samples, kMaxPoints, info, error);
+    if (reasons.count(name) != 0) {
+      EXPECT_EQ(error, reasons.at(name));
+    }
+    if (!read) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_FALSE(samples.empty());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(samples[i].wavelength) && std::isfinite(samples[i].flux)) << i;
+      ASSERT_TRUE(i == 0 || samples[i - 1].wavelength <= samples[i].wavelength) << i;
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFileOrder) {
