@@ -81,11 +81,51 @@ struct DeclaredArray {
   }
 };
 
+// The value of the card if its keyword is exactly `name`, as a number; NaN otherwise.
+double keywordValue(const char* card, const char* name) {
+  std::string keyword(name);
+  keyword.resize(8, ' ');
+  if (std::memcmp(card, keyword.data(), 8) != 0 || card[8] != '=') return NAN;
+  const std::string value(card + 9, card + kCardChars);
+  char* end = nullptr;
+  const double number = std::strtod(value.c_str(), &end);
+  return end == value.c_str() ? NAN : number;
+}
+
+// Why a table extension's header does not begin with the keywords every table begins with, in
+// their order and with whole values in range; empty when it does, or is no table. CFITSIO's
+// check of them leaves the column count unset for some bad values and goes on with it.
+std::string tableStartRefusal(const std::string& content, std::size_t from) {
+  if (from + 8 * kCardChars > content.size() || content.compare(from, 10, "XTENSION= ") != 0) {
+    return {};
+  }
+  const std::string type = content.substr(from + 10, 10);
+  if (type != "'BINTABLE'" && type != "'TABLE   '") return {};
+  const struct {
+    const char* name;
+    double most;
+  } cards[] = {{"BITPIX", 8}, {"NAXIS", 2}, {"NAXIS1", 1e18}, {"NAXIS2", 1e18}, {"PCOUNT", 1e18},
+               {"GCOUNT", 1}, {"TFIELDS", 999}};
+  int number = 2;
+  for (const auto& card : cards) {
+    const char* text = content.data() + from + static_cast<std::size_t>(number - 1) * kCardChars;
+    const double value = keywordValue(text, card.name);
+    if (!(value >= 0 && value <= card.most && value == std::floor(value))) {
+      return std::string("the table's header lacks a valid ") + card.name + " as its card " +
+             std::to_string(number);
+    }
+    ++number;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string headerRefusal(const std::string& content, std::size_t from, std::size_t maxFileBytes) {
   constexpr std::ptrdiff_t kValueIndicatorChars = 10;  // CFITSIO takes an '=' anywhere in these
   constexpr std::ptrdiff_t kLongestValueChars = 68;
+  const std::string tableStart = tableStartRefusal(content, from);
+  if (!tableStart.empty()) return tableStart;
   const double limit = static_cast<double>(maxFileBytes);
   const std::string tooLarge =
       ", more data than a file of at most " + std::to_string(maxFileBytes >> 20) + " MB holds";

@@ -422,8 +422,11 @@ TEST_F(FitsSpectrumTest, TileCompressedImageIsReadWholeNotCalledTruncated) {
 }
 
 TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFiniteSamples) {
-  // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes.
+  // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes, and a
+  // garbled PCOUNT card after which CFITSIO went on with a column count it never set.
   const std::map<std::string, std::string> reasons = {
+      {"header_claims_a_huge_allocation.fits",
+       "the table's header lacks a valid PCOUNT as its card 6"},
       {"tile_descriptor_claims_gigabytes_gzip.fits",
        "a compressed tile lies outside the image's data"},
       {"tile_descriptor_claims_gigabytes_rice.fits",
