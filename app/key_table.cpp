@@ -1,7 +1,10 @@
 #include "app/key_table.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "app/control_panel.h"
 #include "workspace/command_ids.h"
@@ -192,13 +195,15 @@ std::string toolTipFor(int command) {
     }
   }
   if (text.empty()) return text;
-  std::string keys;
+  std::vector<std::string> names;
   for (const KeyBinding& key : kKeys) {
-    if (key.command != command) continue;
     const std::string name = keyName(key);
-    if (keys.find(name) != std::string::npos) continue;
-    keys += (keys.empty() ? "" : ", ") + name;
+    if (key.command == command && std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
   }
+  std::string keys;
+  for (const std::string& name : names) keys += (keys.empty() ? "" : ", ") + name;
   return keys.empty() ? text : text + " (" + keys + ")";
 }
 

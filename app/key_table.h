@@ -21,7 +21,7 @@ struct KeyBinding {
   bool shift;       // modifiers that must be held, and no others
   bool control;
   bool alt;
-  int command;      // the button's command or a WindowAction
+  int command;        // the button's command or a WindowAction
   int repeatCommand;  // posted while the key is held and repeats; 0: a held key does not repeat
 };
 

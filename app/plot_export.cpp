@@ -133,7 +133,8 @@ void exportPlot(Workspace&, Shell& shell) {
   if (picture != nullptr && SavePictureFileA(picture, path.c_str(), size.width, size.height)) {
     return;
   }
-  const std::string text = "The plot could not be written to\n" + path +
-                           "\nThe name must end in .png, .svg or .pdf, in a folder you may write to.";
+  const std::string text =
+      "The plot could not be written to\n" + path +
+      "\nThe name must end in .png, .svg or .pdf, in a folder you may write to.";
   MessageBoxA(shell.mainWindow, text.c_str(), "Export", MB_OK | MB_ICONERROR);
 }

@@ -1,5 +1,6 @@
 #include "app/undo_history.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <set>
@@ -10,8 +11,8 @@ static_assert(std::is_trivially_copyable_v<Workspace>, "a workspace is copied as
 
 namespace {
 
-constexpr std::size_t kSlotsAt = offsetof(Workspace, slots);
-constexpr std::size_t kSlotsEnd = kSlotsAt + sizeof(Workspace::slots);
+constexpr std::size_t kWorkspaceBytes = sizeof(Workspace);
+constexpr std::size_t kBlockCount = (kWorkspaceBytes + kUndoBlockSize - 1) / kUndoBlockSize;
 
 // Fields that are the session's, not the work's: undo keeps them as they are now.
 struct Kept {
@@ -27,46 +28,51 @@ constexpr Kept kKept[] = {
     {offsetof(Workspace, startDirectory), sizeof(Workspace::startDirectory)},
 };
 
-const unsigned char* bytesOf(const Workspace& ws) {
-  return reinterpret_cast<const unsigned char*>(&ws);
+std::size_t blockLength(std::size_t block) {
+  return std::min(kUndoBlockSize, kWorkspaceBytes - block * kUndoBlockSize);
 }
 
-// Every byte outside the slots, the kept fields zeroed so that they never make a step.
-std::vector<unsigned char> restOf(const Workspace& ws) {
-  const unsigned char* bytes = bytesOf(ws);
-  std::vector<unsigned char> rest(sizeof(Workspace) - sizeof(ws.slots));
-  if constexpr (kSlotsAt > 0) std::memcpy(rest.data(), bytes, kSlotsAt);
-  std::memcpy(rest.data() + kSlotsAt, bytes + kSlotsEnd, sizeof(Workspace) - kSlotsEnd);
-  for (const Kept& field : kKept) {
-    const std::size_t at = field.offset < kSlotsAt ? field.offset : field.offset - sizeof(ws.slots);
-    std::memset(rest.data() + at, 0, field.size);
-  }
-  return rest;
+// The workspace's bytes with the kept fields zeroed, so that they never make a step; valid
+// until the next call.
+const unsigned char* maskedBytes(const Workspace& ws) {
+  static const auto scratch = std::make_unique<Workspace>();
+  std::memcpy(scratch.get(), &ws, kWorkspaceBytes);
+  auto* bytes = reinterpret_cast<unsigned char*>(scratch.get());
+  for (const Kept& field : kKept) std::memset(bytes + field.offset, 0, field.size);
+  return bytes;
 }
 
-bool sameSlot(const SpectrumSlot& a, const SpectrumSlot& b) {
-  return std::memcmp(&a, &b, sizeof(SpectrumSlot)) == 0;
+bool sameBlock(const UndoBlock& block, const unsigned char* bytes, std::size_t index) {
+  return std::memcmp(block.data(), bytes + index * kUndoBlockSize, blockLength(index)) == 0;
 }
 
-// The workspace as a state; a slot equal to the one of `previous` shares its copy.
+// The workspace as a state; a block equal to the one of `previous` is shared with it.
 UndoState stateOf(const Workspace& ws, const PanelShown& panel, const UndoState* previous) {
-  UndoState state{{}, restOf(ws), panel};
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (previous != nullptr && previous->slots[i] && sameSlot(*previous->slots[i], ws.slots[i])) {
-      state.slots[i] = previous->slots[i];
+  const unsigned char* bytes = maskedBytes(ws);
+  UndoState state{{}, panel};
+  state.blocks.reserve(kBlockCount);
+  for (std::size_t i = 0; i < kBlockCount; ++i) {
+    if (previous != nullptr && sameBlock(*previous->blocks[i], bytes, i)) {
+      state.blocks.push_back(previous->blocks[i]);
     } else {
-      state.slots[i] = std::make_shared<const SpectrumSlot>(ws.slots[i]);
+      auto block = std::make_shared<UndoBlock>();
+      std::memcpy(block->data(), bytes + i * kUndoBlockSize, blockLength(i));
+      state.blocks.push_back(std::move(block));
     }
   }
   return state;
 }
 
 bool differs(const UndoState& state, const Workspace& ws, const PanelShown& panel) {
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (!sameSlot(*state.slots[i], ws.slots[i])) return true;
+  if (state.panel.labelTexts != panel.labelTexts ||
+      state.panel.differenceNudgesShown != panel.differenceNudgesShown) {
+    return true;
   }
-  return state.rest != restOf(ws) || state.panel.labelTexts != panel.labelTexts ||
-         state.panel.differenceNudgesShown != panel.differenceNudgesShown;
+  const unsigned char* bytes = maskedBytes(ws);
+  for (std::size_t i = 0; i < kBlockCount; ++i) {
+    if (!sameBlock(*state.blocks[i], bytes, i)) return true;
+  }
+  return false;
 }
 
 // Writes a state into the workspace, the kept fields as they are now.
@@ -76,10 +82,10 @@ void restore(const UndoState& state, Workspace& ws, PanelShown& panel) {
   for (const Kept& field : kKept) {
     kept.insert(kept.end(), bytes + field.offset, bytes + field.offset + field.size);
   }
-  if constexpr (kSlotsAt > 0) std::memcpy(bytes, state.rest.data(), kSlotsAt);
-  std::memcpy(bytes + kSlotsEnd, state.rest.data() + kSlotsAt, sizeof(Workspace) - kSlotsEnd);
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (!sameSlot(*state.slots[i], ws.slots[i])) ws.slots[i] = *state.slots[i];
+  for (std::size_t i = 0; i < kBlockCount; ++i) {
+    if (!sameBlock(*state.blocks[i], bytes, i)) {
+      std::memcpy(bytes + i * kUndoBlockSize, state.blocks[i]->data(), blockLength(i));
+    }
   }
   std::size_t at = 0;
   for (const Kept& field : kKept) {
@@ -93,6 +99,7 @@ void restore(const UndoState& state, Workspace& ws, PanelShown& panel) {
 bool step(UndoHistory& history, std::deque<UndoState>& from, std::deque<UndoState>& to,
           Workspace& ws, PanelShown& panel) {
   recordUndoStep(history, ws, panel);
+  history.lastRun = 0;
   if (from.empty()) return false;
   to.push_back(std::move(history.current));
   history.current = std::move(from.back());
@@ -108,19 +115,22 @@ void startUndoHistory(UndoHistory& history, const Workspace& ws, const PanelShow
   history.redo.clear();
   history.current = stateOf(ws, panel, nullptr);
   history.started = true;
+  history.lastRun = 0;
 }
 
-bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel) {
+bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel, int run) {
   if (!history.started) {
     startUndoHistory(history, ws, panel);
     return false;
   }
   if (!differs(history.current, ws, panel)) return false;
   UndoState next = stateOf(ws, panel, &history.current);
-  history.undo.push_back(std::move(history.current));
+  const bool joins = run != 0 && run == history.lastRun && !history.undo.empty();
+  if (!joins) history.undo.push_back(std::move(history.current));
   if (history.undo.size() > kUndoSteps) history.undo.pop_front();
   history.current = std::move(next);
   history.redo.clear();
+  history.lastRun = run;
   return true;
 }
 
@@ -133,12 +143,12 @@ bool redoStep(UndoHistory& history, Workspace& ws, PanelShown& panel) {
 }
 
 std::size_t undoHistoryBytes(const UndoHistory& history) {
-  std::set<const SpectrumSlot*> slots;
+  std::set<const UndoBlock*> blocks;
   std::size_t bytes = 0;
   auto add = [&](const UndoState& state) {
-    bytes += state.rest.size();
-    for (const auto& slot : state.slots) {
-      if (slot && slots.insert(slot.get()).second) bytes += sizeof(SpectrumSlot);
+    bytes += state.blocks.size() * sizeof(state.blocks[0]);
+    for (const auto& block : state.blocks) {
+      if (blocks.insert(block.get()).second) bytes += sizeof(UndoBlock);
     }
   };
   for (const UndoState& state : history.undo) add(state);

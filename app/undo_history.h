@@ -1,5 +1,5 @@
-// The steps that undo and redo walk: whole copies of what the workspace holds, a slot shared
-// between steps while it stays the same, so that a step costs what it changed.
+// The steps that undo and redo walk: whole copies of what the workspace holds, kept in blocks of
+// bytes that steps share while they stay the same, so that a step costs what it changed.
 #pragma once
 
 #include <array>
@@ -20,10 +20,12 @@ struct PanelShown {
   bool differenceNudgesShown;                      // slot 2's "+", "-", "u", "d" shown
 };
 
-// One state: every byte of the workspace (the slots held apart and shared) and the panel.
+constexpr std::size_t kUndoBlockSize = 4096;  // bytes of the workspace in one shared block
+using UndoBlock = std::array<unsigned char, kUndoBlockSize>;
+
+// One state: every byte of the workspace, block by block, and the panel.
 struct UndoState {
-  std::array<std::shared_ptr<const SpectrumSlot>, kSlotCount> slots;  // a slot's bytes
-  std::vector<unsigned char> rest;  // every byte of the workspace outside the slots
+  std::vector<std::shared_ptr<const UndoBlock>> blocks;  // the workspace's bytes in order
   PanelShown panel;
 };
 
@@ -32,6 +34,7 @@ struct UndoHistory {
   std::deque<UndoState> redo;  // states undone, the next one to redo last
   UndoState current;           // the state last recorded or restored
   bool started;                // current holds a state
+  int lastRun;                 // the run the last step belongs to; 0: none
 };
 
 // Forgets every step and takes the workspace and panel as they stand as the first state.
@@ -39,13 +42,16 @@ void startUndoHistory(UndoHistory& history, const Workspace& ws, const PanelShow
 
 // When the workspace or panel differs from the current state (mouse mode, layout, a pending copy
 // and the folders aside), keeps the current state as a step to undo to, takes the new one and
-// forgets what could be redone. Returns whether a step was kept.
-bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel);
+// forgets what could be redone. Returns whether the state changed. A change made by the same
+// run (a non-zero `run` equal to the last step's) joins that step instead: a held or repeated
+// move is undone at once.
+bool recordUndoStep(UndoHistory& history, const Workspace& ws, const PanelShown& panel,
+                    int run = 0);
 
 // Goes back one step (undo) or forward one (redo): the workspace and panel get that state, but
 // keep their mouse mode, layout, pending copy and folders. Returns false when there is none.
 bool undoStep(UndoHistory& history, Workspace& ws, PanelShown& panel);
 bool redoStep(UndoHistory& history, Workspace& ws, PanelShown& panel);
 
-// The bytes the history holds: each distinct slot copy once, plus every state's other bytes.
+// The bytes the history holds: each distinct block once, plus every state's list of blocks.
 std::size_t undoHistoryBytes(const UndoHistory& history);

@@ -50,7 +50,8 @@ void acceptAndNote(Workspace& ws, Shell& shell) {
 }
 
 bool holdsUnsavedResult(const Workspace& ws) {
-  return !unsavedPoints.empty() && ws.slots[0].loaded && samePoints(unsavedPoints, pointsOfFile1(ws));
+  return !unsavedPoints.empty() && ws.slots[0].loaded &&
+         samePoints(unsavedPoints, pointsOfFile1(ws));
 }
 
 bool mayCloseWindow(Workspace& ws, Shell& shell) {

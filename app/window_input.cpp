@@ -136,5 +136,5 @@ void onCommand(int id) {
   }
   runCommand(theWorkspace, theShell, id);
   // A clear posts "Reset Scale", which completes it: the two are one step.
-  if (!isClearCommand(id)) recordWindowStep();
+  if (!isClearCommand(id)) recordWindowStep(id);
 }

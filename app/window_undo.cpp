@@ -28,15 +28,25 @@ void showPanel(const PanelShown& panel) {
   showDifferenceSlotNudges(theShell.mainWindow, panel.differenceNudgesShown);
 }
 
+// The run a command's step joins: the button it repeats, or 0 for a command of its own.
+int repeatingRun(int command) {
+  if (command == kWavelengthUp || command == kWavelengthUpRepeat) return kWavelengthUp;
+  if (command == kWavelengthDown || command == kWavelengthDownRepeat) return kWavelengthDown;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (command == slotButtonId(slot, 0) || command == slotButtonId(slot, 1)) return command;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void startWindowUndo() {
   startUndoHistory(theUndoHistory, theWorkspace, panelShown());
 }
 
-void recordWindowStep() {
+void recordWindowStep(int command) {
   if (theShell.mainWindow == nullptr) return;
-  recordUndoStep(theUndoHistory, theWorkspace, panelShown());
+  recordUndoStep(theUndoHistory, theWorkspace, panelShown(), repeatingRun(command));
 }
 
 void undoWindowStep(bool redo) {

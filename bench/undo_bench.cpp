@@ -1,9 +1,11 @@
 // How long undo and redo of one step take with four full slots (16000 points each), how long
-// keeping a step takes, and what 50 kept steps cost in memory: every slot changed at each step
-// (the worst), one slot changed at each, and the view alone.
+// keeping a step takes, and what 50 kept steps cost in memory: the shown points of every slot or
+// of one changed at each step, the view alone, a file opened at each step, and the bound (every
+// byte of every slot changed at each step).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/undo_history.h"
@@ -29,6 +31,11 @@ std::unique_ptr<Workspace> fullWorkspace() {
 // Changes every displayed flux of a slot, as a smoothing or a division does.
 void processSlot(Workspace& ws, int slot, int step) {
   for (int j = 0; j < kMaxPoints; ++j) ws.slots[slot].plotPoints[j].flux += 0.001f * (step + 1);
+}
+
+// Changes every byte of a slot, as reading a new file into it does at most.
+void replaceSlot(Workspace& ws, int slot, int step) {
+  std::memset(&ws.slots[slot], step % 250 + 1, sizeof(SpectrumSlot));
 }
 
 const PanelShown kPanel{{"File 1", "File 2", "File 3", "File 4"}, false};
@@ -85,11 +92,18 @@ void printMemory() {
   });
   const std::size_t one = historyBytes([](Workspace& ws, int step) { processSlot(ws, 0, step); });
   const std::size_t view = historyBytes([](Workspace& ws, int) { ws.view.xOrigin += 50; });
+  const std::size_t opened =
+      historyBytes([](Workspace& ws, int step) { replaceSlot(ws, step % kSlotCount, step); });
+  const std::size_t bound = historyBytes([](Workspace& ws, int step) {
+    for (int i = 0; i < kSlotCount; ++i) replaceSlot(ws, i, step);
+  });
   std::printf("undo history of %zu steps, four full slots (a slot is %.2f MB):\n", kUndoSteps,
               sizeof(SpectrumSlot) / mb);
-  std::printf("  every slot changed at each step: %8.1f MB\n", all / mb);
-  std::printf("  one slot changed at each step:   %8.1f MB\n", one / mb);
-  std::printf("  the view alone at each step:     %8.1f MB\n", view / mb);
+  std::printf("  the shown points of every slot changed at each step: %8.1f MB\n", all / mb);
+  std::printf("  the shown points of one slot changed at each step:   %8.1f MB\n", one / mb);
+  std::printf("  the view alone at each step:                         %8.1f MB\n", view / mb);
+  std::printf("  a whole slot replaced at each step (a file opened):  %8.1f MB\n", opened / mb);
+  std::printf("  every byte of every slot at each step (the bound):   %8.1f MB\n", bound / mb);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Writes small FITS spectra in the layouts archives ship, for the tests and as fuzz seeds.
+"""Writes small FITS spectra in the layouts archives ship, for the tests and as fuzz seeds, and
+further seeds of layouts CFITSIO reads on the reader's behalf (tile-compressed images, ASCII
+tables).
 
 Each file is modelled on the header of a real product of that archive, as the archive's public
 description of the format gives it (named beside each maker below), cut down to the keywords
@@ -231,7 +233,18 @@ def eso_xshooter():
     return fits.HDUList([eso_primary("XSHOOTER"), table])
 
 
+def rice_image():
+    """A 1-D spectrum of 2000 integers as fpack writes it, tile-compressed (RICE_1, lossless for
+    integers) into far fewer bytes than the image holds: flux 100 + i // 4 at 4000 + 0.5 i."""
+    data = (100 + np.arange(2000) // 4).astype(np.int16)
+    image = fits.CompImageHDU(data, compression_type="RICE_1")
+    image.header["CRVAL1"] = 4000.0
+    image.header["CDELT1"] = 0.5
+    return fits.HDUList([fits.PrimaryHDU(), image])
+
+
 MAKERS = {
+    "compressed_rice_image.fits": rice_image,
     "archive_sdss_spspec.fit": sdss_spspec,
     "archive_lamost_dr5.fits": lamost_image,
     "archive_lamost_dr8_table.fits": lamost_table,
@@ -246,13 +259,54 @@ MAKERS = {
 }
 
 
+def compressed_image(kind):
+    """A 1-D spectrum as a tile-compressed image (fpack's layout: a binary table that CFITSIO
+    shows as an image), so that fuzzing reaches CFITSIO's decompressors."""
+    def make():
+        data = known_flux(64)
+        if kind == "PLIO_1":
+            data = (data * 100).astype(np.int16)
+        if kind == "HCOMPRESS_1":  # of 2-D images only: an spSpec image of four rows
+            data = np.stack([data, data - 1, np.full(64, 0.1, np.float32), np.zeros(64, np.float32)])
+        image = fits.CompImageHDU(data, compression_type=kind)
+        image.header["CRVAL1"] = 4000.0
+        image.header["CDELT1"] = 0.5
+        image.header["COEFF0"] = 3.6
+        image.header["COEFF1"] = 0.0001
+        return fits.HDUList([fits.PrimaryHDU(), image])
+    return make
+
+
+def ascii_table():
+    """A spectrum as an ASCII table, read by CFITSIO's text conversions."""
+    wave = 4000.0 + 0.5 * np.arange(PIXELS)
+    table = fits.TableHDU.from_columns([
+        fits.Column(name="WAVELENGTH", format="F9.2", unit="Angstrom", array=wave),
+        fits.Column(name="FLUX", format="E12.5", array=known_flux()),
+    ])
+    return fits.HDUList([fits.PrimaryHDU(), table])
+
+
+# Seeds for the fuzzer alone: layouts CFITSIO handles itself on the reader's behalf.
+SEEDS = {
+    "seed_rice_image.fits": compressed_image("RICE_1"),
+    "seed_gzip_tiles_image.fits": compressed_image("GZIP_1"),
+    "seed_hcompress_image.fits": compressed_image("HCOMPRESS_1"),
+    "seed_plio_image.fits": compressed_image("PLIO_1"),
+    "seed_ascii_table.fits": ascii_table,
+}
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    fixtures, seeds = sys.argv[1:]
     for name, make in MAKERS.items():
         hdus = make()
-        for directory in sys.argv[1:]:
+        for directory in (fixtures, seeds):
             hdus.writeto(os.path.join(directory, name), overwrite=True, output_verify="exception")
+    for name, make in SEEDS.items():
+        make().writeto(os.path.join(seeds, name), overwrite=True, output_verify="exception")
 
 
 if __name__ == "__main__":

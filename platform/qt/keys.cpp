@@ -12,15 +12,26 @@ struct KeyName {
 
 // Keys other than letters and digits; the first row of a virtual key is its Qt key.
 constexpr KeyName kKeys[] = {
-    {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},      {Qt::Key_F1, VK_F1},
-    {Qt::Key_Equal, VK_OEM_PLUS}, {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Minus, VK_OEM_MINUS},
-    {Qt::Key_Underscore, VK_OEM_MINUS}, {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_F1, VK_F1},
+    {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},
     {Qt::Key_Alt, VK_MENU},
 };
 
 Qt::KeyboardModifiers inputModifiers;  // held with the input being delivered
+bool delivering = false;               // an input message is being delivered
 Qt::KeyboardModifiers heldModifiers;   // reported instead while holding
 bool holding = false;
 
@@ -46,8 +57,15 @@ int qtKeyOf(UINT virtualKey) {
   return 0;
 }
 
-void noteModifiers(Qt::KeyboardModifiers modifiers) {
+InputModifiersScope::InputModifiersScope(Qt::KeyboardModifiers modifiers)
+    : outer_(inputModifiers), outerSet_(delivering) {
   inputModifiers = modifiers;
+  delivering = true;
+}
+
+InputModifiersScope::~InputModifiersScope() {
+  inputModifiers = outer_;
+  delivering = outerSet_;
 }
 
 void holdModifiers(Qt::KeyboardModifiers modifiers, bool hold) {
@@ -56,9 +74,11 @@ void holdModifiers(Qt::KeyboardModifiers modifiers, bool hold) {
 }
 
 short GetKeyState(int virtualKey) {
-  Qt::KeyboardModifiers now = holding ? heldModifiers : inputModifiers;
-  if (!holding && QGuiApplication::instance() != nullptr) {
-    now |= QGuiApplication::keyboardModifiers();
+  Qt::KeyboardModifiers now = heldModifiers;
+  if (!holding) {
+    now = delivering                               ? inputModifiers
+          : QGuiApplication::instance() != nullptr ? QGuiApplication::queryKeyboardModifiers()
+                                                   : Qt::NoModifier;
   }
   Qt::KeyboardModifier wanted = Qt::NoModifier;
   if (virtualKey == static_cast<int>(VK_SHIFT)) wanted = Qt::ShiftModifier;

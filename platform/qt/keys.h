@@ -9,7 +9,15 @@
 UINT virtualKeyOf(int qtKey);
 // The Qt key that gives a virtual key (the inverse of virtualKeyOf), or 0.
 int qtKeyOf(UINT virtualKey);
-// Remembers the modifiers held with the input being delivered, for GetKeyState.
-void noteModifiers(Qt::KeyboardModifiers modifiers);
+// While it lives, GetKeyState reports the modifiers held with the input being delivered.
+class InputModifiersScope {
+ public:
+  explicit InputModifiersScope(Qt::KeyboardModifiers modifiers);
+  ~InputModifiersScope();
+
+ private:
+  Qt::KeyboardModifiers outer_;
+  bool outerSet_;
+};
 // Makes GetKeyState report these modifiers until cleared (tests); clear: back to the input's.
 void holdModifiers(Qt::KeyboardModifiers modifiers, bool hold);

@@ -24,7 +24,8 @@ QTransform fitFrame(const QRect& frame, int width, int height) {
   const double scale = std::min(static_cast<double>(width) / frame.width(),
                                 static_cast<double>(height) / frame.height());
   QTransform transform;
-  transform.translate((width - frame.width() * scale) / 2.0, (height - frame.height() * scale) / 2.0);
+  transform.translate((width - frame.width() * scale) / 2.0,
+                      (height - frame.height() * scale) / 2.0);
   transform.scale(scale, scale);
   transform.translate(-frame.left(), -frame.top());
   return transform;
@@ -39,8 +40,7 @@ void paintFitted(QPainter& painter, const DisplayList& list, const QRect& frame,
   renderDisplayList(surface, list, false);
 }
 
-bool writePng(QIODevice& file, const DisplayList& list, const QRect& frame, int width,
-              int height) {
+bool writePng(QIODevice& file, const DisplayList& list, const QRect& frame, int width, int height) {
   if (frame.size() == QSize(width, height)) {
     return renderPictureImage(list, frame, Qt::white).save(&file, "PNG");
   }
@@ -52,8 +52,7 @@ bool writePng(QIODevice& file, const DisplayList& list, const QRect& frame, int 
   return image.save(&file, "PNG");
 }
 
-bool writeSvg(QIODevice& file, const DisplayList& list, const QRect& frame, int width,
-              int height) {
+bool writeSvg(QIODevice& file, const DisplayList& list, const QRect& frame, int width, int height) {
   QSvgGenerator generator;
   generator.setOutputDevice(&file);
   generator.setSize(QSize(width, height));
@@ -65,14 +64,13 @@ bool writeSvg(QIODevice& file, const DisplayList& list, const QRect& frame, int 
   return painter.end();
 }
 
-bool writePdf(QIODevice& file, const DisplayList& list, const QRect& frame, int width,
-              int height) {
+bool writePdf(QIODevice& file, const DisplayList& list, const QRect& frame, int width, int height) {
   QPdfWriter writer(&file);
   writer.setTitle("KORVA plot");
   writer.setCreator("KORVA");
   writer.setResolution(72);  // one pixel of the picture is one point of the page
-  writer.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point, QString(),
-                               QPageSize::ExactMatch));
+  writer.setPageSize(
+      QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   QPainter painter;
   if (!painter.begin(&writer)) return false;

@@ -1,4 +1,6 @@
 // Documents opened with the desktop's program for them.
+#include "platform/qt/shell_open.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/qt/app_instance.h"
-#include "platform/qt/shell_open.h"
 
 namespace {
 

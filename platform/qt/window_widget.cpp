@@ -44,7 +44,7 @@ void WindowWidget::resizeEvent(QResizeEvent*) {
 
 void WindowWidget::deliverMouse(UINT message, QMouseEvent* event) {
   if (window_ == nullptr) return;
-  noteModifiers(event->modifiers());
+  const InputModifiersScope held(event->modifiers());
   const QPoint at = event->position().toPoint() - clientOrigin(window_);
   SendMessageA(window_, message, 0, MAKELPARAM(at.x(), at.y()));
 }
@@ -74,7 +74,7 @@ void WindowWidget::deliverKey(UINT message, QKeyEvent* event) {
     event->ignore();
     return;
   }
-  noteModifiers(event->modifiers());
+  const InputModifiersScope held(event->modifiers());
   SendMessageA(window_, message, key, event->isAutoRepeat() ? kKeyRepeatBit : 0);
 }
 
@@ -88,7 +88,7 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event) {
 
 void WindowWidget::wheelEvent(QWheelEvent* event) {
   if (window_ == nullptr) return;
-  noteModifiers(event->modifiers());
+  const InputModifiersScope held(event->modifiers());
   // Some desktops turn a wheel held with Shift into a sideways one.
   const QPoint turn = event->angleDelta();
   const int delta = turn.y() != 0 ? turn.y() : turn.x();

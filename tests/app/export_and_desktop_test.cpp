@@ -120,10 +120,9 @@ TEST_F(ExportAndDesktop, ExportRefusesAnotherExtensionAndCancelWritesNothing) {
 }
 
 TEST_F(ExportAndDesktop, FilesOpenIntoTheSlotsAsTheOpenButtonsOpenThem) {
-  const std::vector<std::string> files = {demoSpectrum("a0v_demo.txt"),
-                                          (startDirectory / "missing.txt").string(),
-                                          demoSpectrum("g2v_demo.txt"), demoSpectrum("f5v_demo.txt"),
-                                          demoSpectrum("b8v_demo.txt")};
+  const std::vector<std::string> files = {
+      demoSpectrum("a0v_demo.txt"), (startDirectory / "missing.txt").string(),
+      demoSpectrum("g2v_demo.txt"), demoSpectrum("f5v_demo.txt"), demoSpectrum("b8v_demo.txt")};
   openFilesIntoSlots(theWorkspace, theShell, files, 0);
   platform_testing::runUntilIdle();
   EXPECT_EQ(textOf(control(kFirstSlotLabel)), "a0v_demo.txt");

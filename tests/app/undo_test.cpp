@@ -23,7 +23,8 @@ bool sameWorkspace(const Workspace& a, const Workspace& b) {
 
 std::vector<std::string> labelTexts(HWND mainWindow) {
   std::vector<std::string> texts;
-  for (int i = 0; i < kSlotCount; ++i) texts.push_back(textOf(GetDlgItem(mainWindow, kFirstSlotLabel + i)));
+  for (int i = 0; i < kSlotCount; ++i)
+    texts.push_back(textOf(GetDlgItem(mainWindow, kFirstSlotLabel + i)));
   return texts;
 }
 
@@ -123,20 +124,34 @@ TEST_F(Undo, UndoToTheStartAndRedoToTheEndGiveThoseStatesByteForByte) {
 
 TEST_F(Undo, ANewStepForgetsWhatCouldBeRedoneAndTheLastFiftyStepsAreKept) {
   const ViewWindow start = theWorkspace.view;
-  for (int i = 0; i < 60; ++i) run(kWavelengthUp);
+  for (int i = 0; i < 60; ++i) run(kFluxUp);
   for (int i = 0; i < 60; ++i) undo();
-  EXPECT_EQ(theWorkspace.view.xOrigin, start.xOrigin + 10 * 50);
+  EXPECT_EQ(theWorkspace.view.yOrigin, start.yOrigin + 10);
   EXPECT_EQ(theUndoHistory.undo.size(), 0u);
   EXPECT_EQ(theUndoHistory.redo.size(), kUndoSteps);
-  run(kFluxUp);
+  run(kWavelengthUp);
   redo();
-  EXPECT_EQ(theWorkspace.view.xOrigin, start.xOrigin + 10 * 50);
-  EXPECT_EQ(theWorkspace.view.yOrigin, start.yOrigin + 1);
-  // A command that changes nothing (Down at the bottom) is no step.
-  run(kFluxDown);
-  run(kFluxDown);
+  EXPECT_EQ(theWorkspace.view.yOrigin, start.yOrigin + 10);
+  EXPECT_EQ(theWorkspace.view.xOrigin, start.xOrigin + 50);
+  // A command that changes nothing ("Down" at the bottom) is no step.
+  for (int i = 0; i < 12; ++i) run(kFluxDown);
+  EXPECT_EQ(theWorkspace.view.yOrigin, 0);
   undo();
   EXPECT_EQ(theWorkspace.view.yOrigin, 1);
+}
+
+TEST_F(Undo, AHeldOrRepeatedMoveIsOneStep) {
+  const ViewWindow start = theWorkspace.view;
+  run(kWavelengthUp);
+  run(kWavelengthUpRepeat);
+  platform_testing::pressKey(mainWindow, VK_RIGHT, {}, true);
+  platform_testing::runUntilIdle();
+  run(kWavelengthDown);
+  EXPECT_EQ(theWorkspace.view.xOrigin, start.xOrigin + 100);
+  undo();
+  EXPECT_EQ(theWorkspace.view.xOrigin, start.xOrigin + 150);
+  undo();
+  EXPECT_EQ(theWorkspace.view.xOrigin, start.xOrigin);
 }
 
 TEST_F(Undo, ModesOfTheMouseAndTheLayoutAreNotSteps) {

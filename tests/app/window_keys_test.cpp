@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
-#include "app/key_table.h"
 #include "app/control_panel.h"
+#include "app/key_table.h"
 #include "main_window_fixture.h"
 #include "workspace/command_ids.h"
 #include "workspace/slot_commands.h"
@@ -103,7 +105,7 @@ TEST_F(WindowKeys, ExamplesOfKeysAndTheirEffects) {
   EXPECT_EQ(platform_testing::messageBoxes().back().caption, "About KORVA");
   key(VK_F1);
   EXPECT_EQ(platform_testing::messageBoxes().back().caption, "Guide");  // not installed here
-  key('Q');  // no binding
+  key('Q');                                                             // no binding
 }
 
 TEST_F(WindowKeys, HeldKeysRepeatWhereTheirButtonRepeats) {
@@ -121,9 +123,16 @@ TEST_F(WindowKeys, HeldKeysRepeatWhereTheirButtonRepeats) {
   EXPECT_EQ(theWorkspace.symbolsOn, 0);
 }
 
+// The panel's own buttons: the top rows up to "delta", the slots' and the settings' buttons.
+bool isPanelCommand(int id) {
+  return (id >= kMouseScale && id <= kDelta) ||
+         (id >= kFirstSlotCommand && id <= slotButtonId(kSlotCount - 1, 6)) ||
+         (id >= kOffsetUp && id <= kSmoothDown);
+}
+
 TEST_F(WindowKeys, EveryButtonHasATooltipWithItsKey) {
   for (const PanelControl& panel : panelControls()) {
-    if (std::strcmp(panel.className, "button") != 0) continue;
+    if (std::strcmp(panel.className, "button") != 0 || !isPanelCommand(panel.id)) continue;
     const std::string tip = platform_testing::toolTip(control(panel.id));
     const KeyBinding* first = nullptr;
     for (const KeyBinding& binding : keyBindings()) {
@@ -136,6 +145,30 @@ TEST_F(WindowKeys, EveryButtonHasATooltipWithItsKey) {
             "Narrow the wavelength range (or turn the wheel) (+)");
   EXPECT_EQ(platform_testing::toolTip(control(slotButtonId(2, 4))),
             "Open a spectrum into File 3 (Ctrl+3)");
+}
+
+// The guide's table of keys names every key of the panel (the slots' keys go by ranges there).
+TEST(GuideKeys, TheGuideNamesEveryKeyOfThePanel) {
+  std::ifstream guide(std::string(KORVA_SOURCE_DIR) + "/docs/guide.md");
+  ASSERT_TRUE(guide) << "no docs/guide.md";
+  const std::string text((std::istreambuf_iterator<char>(guide)), {});
+  const std::string table =
+      text.substr(text.find("## Keys"), text.find("## Undo and redo") - text.find("## Keys"));
+  for (const KeyBinding& binding : keyBindings()) {
+    if (binding.command >= kFirstSlotCommand && binding.command < kOffsetUp &&
+        binding.command != slotButtonId(0, 4)) {
+      continue;
+    }
+    // A key stands in the first column, alone or in a list: "| Right, Left |".
+    const std::string name = keyName(binding);
+    bool found = false;
+    for (const char* before : {"| ", ", "}) {
+      for (const char* after : {" |", ",", " (", " to"}) {
+        found = found || table.find(before + name + after) != std::string::npos;
+      }
+    }
+    EXPECT_TRUE(found) << name;
+  }
 }
 
 TEST_F(WindowKeys, TheWheelZoomsAboutThePointerInTheStepsOfTheZoomButtons) {

@@ -30,7 +30,8 @@ TEST_F(KeysWheelDrop, KeysArriveAsVirtualKeysWithTheirModifiersAndRepeats) {
   EXPECT_NE(downs[1].lParam & kKeyRepeatBit, 0);
   EXPECT_EQ(downs[2].wParam, VK_OEM_MINUS);
   EXPECT_EQ(shiftSeen, 1u);
-  EXPECT_EQ(messagesOf(WM_KEYUP).size(), 2u);  // a held, repeating key is not released
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);  // only while its key's message is handled
+  EXPECT_EQ(messagesOf(WM_KEYUP).size(), 2u);    // a held, repeating key is not released
   platform_testing::holdModifierKeys({false, true, false});
   EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
   EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);

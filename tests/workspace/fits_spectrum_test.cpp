@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -323,14 +324,16 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsGiveTheSpectrumTheyMeanAndSayWhichWasTake
       {"archive_eso_xshooter.fits", [](int i) { return 10.0 * (400.0 + 0.05 * i); }, {2, 11},
        false, "2 pixels masked were left out"},
   };
+  int slotIndex = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     platform_testing::clearMessageBoxes();
     bool convertedToAir = false;
     const fs::path path = fitsFixture(c.file);
-    ASSERT_EQ(readSpectrumFile(*ws_, 3, path.c_str(), fakeOwner(), &convertedToAir), 3);
+    const int into = slotIndex++ % kSlotCount;  // each slot in turn
+    ASSERT_EQ(readSpectrumFile(*ws_, into, path.c_str(), fakeOwner(), &convertedToAir), into);
     EXPECT_EQ(convertedToAir, c.convertedToAir);
-    const SpectrumSlot& slot = ws_->slots[3];
+    const SpectrumSlot& slot = ws_->slots[into];
     ASSERT_EQ(slot.pointCount, 40 - static_cast<int>(c.leftOut.size()));
     int at = 0;
     for (int i = 0; i < 40; ++i) {
@@ -377,6 +380,82 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
                                             info, error));
     EXPECT_EQ(error, c.reason);
   }
+}
+
+TEST_F(FitsSpectrumTest, TileCompressedImageIsReadWholeNotCalledTruncated) {
+  // Its 2000 pixels need 4000 bytes; its compressed tiles, far fewer.
+  const fs::path path = fitsFixture("compressed_rice_image.fits");
+  ASSERT_LT(fs::file_size(path), 2 * 2880u + 4000u);  // two headers and the tiles
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, kMaxPoints, info, error)) << error;
+  ASSERT_EQ(samples.size(), 2000u);
+  for (int i = 0; i < 2000; i += 399) {
+    EXPECT_EQ(samples[i].wavelength, 4000.0f + 0.5f * static_cast<float>(i)) << i;
+    EXPECT_EQ(samples[i].flux, static_cast<float>(100 + i / 4)) << i;
+  }
+  // Cut inside its tiles, it is truncated; a tile's descriptor (its byte count, then its
+  // offset in the heap, the table's one row) that claims gigabytes is refused before CFITSIO
+  // allocates them; the same for a header that claims tiles of gigabytes.
+  const std::string bytes = readBytes(path);
+  const std::size_t row = bytes.size() - 2880;
+  std::string hugeTile = bytes;
+  hugeTile.replace(row, 4, "\xd1\xe2\xf3\x72");
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {bytes.substr(0, row + 200), "the file is truncated"},
+      {hugeTile, "a compressed tile lies outside the image's data"},
+      {withCard(bytes, "ZTILE1", "4000000000"),
+       "ZTILE1 is 4000000000, more data than a file of at most 1024 MB holds"},
+      {withCard(withCard(bytes, "ZNAXIS1", "1000000000"), "ZTILE1", "1000000000"),
+       "the header gives a compressed image of 1000000000 values, more data than a file of at "
+       "most 1024 MB holds"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(readFitsSpectrumFromMemory(c.bytes.data(), c.bytes.size(), samples, kMaxPoints,
+                                            info, error));
+    EXPECT_EQ(error, c.reason);
+  }
+}
+
+TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFiniteSamples) {
+  // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes, and a
+  // garbled PCOUNT card after which CFITSIO went on with a column count it never set.
+  const std::map<std::string, std::string> reasons = {
+      {"header_claims_a_huge_allocation.fits",
+       "the table's header lacks a valid PCOUNT as its card 6"},
+      {"tile_descriptor_claims_gigabytes_gzip.fits",
+       "a compressed tile lies outside the image's data"},
+      {"tile_descriptor_claims_gigabytes_rice.fits",
+       "a compressed tile lies outside the image's data"},
+  };
+  const fs::path corpus = fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits";
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++files;
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    const bool read = readFitsSpectrum(entry.path().c_str(), samples, kMaxPoints, info, error);
+    if (reasons.count(name) != 0) {
+      EXPECT_EQ(error, reasons.at(name));
+    }
+    if (!read) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_FALSE(samples.empty());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(samples[i].wavelength) && std::isfinite(samples[i].flux)) << i;
+      ASSERT_TRUE(i == 0 || samples[i - 1].wavelength <= samples[i].wavelength) << i;
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFileOrder) {
