@@ -144,8 +144,8 @@ bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner) {
   text.reserve(static_cast<std::size_t>(slot.pointCount) * 24);
   // The stacking raise is only for display: the file holds the spectrum's own fluxes.
   for (int j = 0; j < slot.pointCount; ++j) {
-    const SpectrumPoint& shown = slot.plotPoints[j];
-    appendSampleLine(text, shown.wavelength, static_cast<double>(shown.flux) - slot.stackRaise);
+    const SpectrumPoint& own = slot.ownPoints[j];
+    appendSampleLine(text, own.wavelength, own.flux);
   }
   std::string whyNot;
   if (!replaceFileContents(path, text, &whyNot)) {
