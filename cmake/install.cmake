@@ -16,3 +16,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/share/korva.svg
 # Directories are read at install time, so the demo installs whatever data/demo/ then holds.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/demo)
+
+# korva-type and the reference library it finds from its own path (share/korva/reference/).
+if(TARGET korva-type)
+  install(TARGETS korva-type korva-make-reference RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/reference/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/reference)
+endif()

@@ -114,7 +114,8 @@ void degrade(std::vector<float>& wavelength, std::vector<float>& flux, double li
 
 void addParameters(AccuracyScore& score, const RealSpectrum& star, const TypingResult& result) {
   if (!result.typed || !std::isfinite(star.teffK) || !std::isfinite(star.logg) ||
-      !std::isfinite(star.feh))
+      !std::isfinite(star.feh) || !std::isfinite(result.teffK) || !std::isfinite(result.logg) ||
+      !std::isfinite(result.feh))
     return;
   double t = (result.teffK - star.teffK) / star.teffK;
   score.teffSquares += t * t;

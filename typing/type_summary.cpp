@@ -1,6 +1,7 @@
 #include "typing/type_summary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -11,7 +12,9 @@ namespace {
 
 constexpr std::size_t kCells = 10;  // columns after `input`
 
+// A number as the summary writes it; empty when it is unknown (NaN).
 std::string number(const char* format, double value) {
+  if (!std::isfinite(value)) return {};
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
