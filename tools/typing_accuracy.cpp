@@ -62,8 +62,11 @@ int main(int argc, char** argv) {
   std::printf("%-22s %-10s %6s %6s %6s %6s %5s %5s\n", "set", "method", "0sub%", "1sub%",
               "2sub%", "lum%", "n", "fail");
   printRow("JHC 1984", "engine", jhcScore);
+  printRow("JHC 1984", "Auto/peak", scoreSetByAutoFigure(folder, jhc, miles));
   printRow("JHC 1984 without O", "engine", jhcNotOScore);
+  printRow("JHC 1984 without O", "Auto/peak", scoreSetByAutoFigure(folder, jhcNotO, miles));
   printRow("STELIB not in MILES", "engine", stelibScore);
+  printRow("STELIB not in MILES", "Auto/peak", scoreSetByAutoFigure(folder, stelib, miles));
   printRow("MILES 5-fold degraded", "engine", cv);
   if (cv.parameterCount > 0)
     std::printf("\nMILES cross-validated, %d stars: Teff rms %.1f %%, log g rms %.2f dex, [Fe/H] rms "

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "classify/matching.h"
+#include "classify/resample.h"
 #include "classify/standard_spectrum.h"
 #include "typing/log_grid.h"
 #include "typing/preparation.h"
@@ -209,6 +211,50 @@ AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum
     readComparisonSpectrum((folder + "/" + s.file).c_str(), *spectrum);
     TypingResult r = typeSpectrum(spectrum->wavelength, spectrum->flux, spectrum->count, library);
     addToScore(score, s.mk, r.typed, r.mk);
+  }
+  return score;
+}
+
+namespace {
+
+// The spectrum in `path` on the grid of "Auto", divided by its peak there; false if unreadable.
+bool peakNormalisedGrid(const std::string& path, GridSamples& samples) {
+  auto spectrum = std::make_unique<ComparisonSpectrum>();
+  ComparisonRead read = readComparisonSpectrum(path.c_str(), *spectrum);
+  if (!read.opened || spectrum->count < 2) return false;
+  resampleToGrid(spectrum->wavelength, spectrum->flux, spectrum->count, samples,
+                 kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
+  float peak = 0.0f;
+  for (int i = 0; i < kGridPointCount; ++i) peak = std::max(peak, samples.value[i]);
+  if (!(peak > 0.0f)) return false;
+  for (float& v : samples.value) v /= peak;
+  return true;
+}
+
+}  // namespace
+
+AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<RealSpectrum>& set,
+                                   const std::vector<RealSpectrum>& standards) {
+  std::vector<GridSamples> grids(standards.size());
+  std::vector<char> usable(standards.size());
+  for (std::size_t s = 0; s < standards.size(); ++s)
+    usable[s] = peakNormalisedGrid(folder + "/" + standards[s].file, grids[s]);
+  AccuracyScore score;
+  auto program = std::make_unique<GridSamples>();
+  for (const RealSpectrum& star : set) {
+    bool read = peakNormalisedGrid(folder + "/" + star.file, *program);
+    double best = std::numeric_limits<double>::infinity();
+    std::size_t bestStar = 0;
+    for (std::size_t s = 0; read && s < standards.size(); ++s) {
+      if (!usable[s]) continue;
+      int lag = findBestLag(*program, grids[s], kGridPointCount);
+      double rms = rmsDifference(*program, grids[s], kGridPointCount, lag);
+      if (rms < best) {
+        best = rms;
+        bestStar = s;
+      }
+    }
+    addToScore(score, star.mk, std::isfinite(best), standards[bestStar].mk);
   }
   return score;
 }

@@ -50,6 +50,12 @@ void addToScore(AccuracyScore& score, const MkType& published, bool typed, const
 AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum>& set,
                        const ReferenceLibrary& library);
 
+// The figure of merit of "Auto" for comparison: each spectrum and each MILES star divided by its
+// peak in 3800-4610 A, the best standard the one of least rms difference at its best lag, and its
+// published type the answer.
+AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<RealSpectrum>& set,
+                                   const std::vector<RealSpectrum>& standards);
+
 // MILES cross-validated in `folds` folds (star i in fold i mod folds), each held-out spectrum first
 // broadened to 3-6 A, shifted by up to +-400 km/s, reddened, distorted by a smooth curve, given
 // noise and scaled, all from a fixed seed. Parameters are scored against the MILES table.
