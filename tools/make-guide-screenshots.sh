@@ -297,6 +297,18 @@ x mousemove 470 300
 settle
 shot auto
 
+begin "Type"
+press 390 20 60  # "Type": the nearest reference of the shipped library goes into File 1
+sleep 1
+settle
+if [ -n "$(dialogs)" ]; then
+  shot type
+  dismiss_dialogs
+else
+  echo "  (no message came up after Type)"
+  shot type
+fi
+
 alive
 if [ "$quick" -eq 1 ]; then
   echo "Every step of the guide ran; $(ls "$images" | wc -l) screenshots taken (not kept)."
