@@ -103,7 +103,7 @@ def type_one(wavelength, flux, levels, fwhm, start, teff):
         if best is None or score < best[0]:
             best = (score, short[near], dd[near])
     near, dist = best[1], np.sqrt(best[2])
-    w = 1 / np.maximum(dist ** 2, 1e-12)
+    w = 1 / np.maximum(dist, 1e-12)
     order = np.argsort(teff[near])
     run = np.cumsum(w[order])
     return teff[near][order][np.searchsorted(run, 0.5 * run[-1])]
