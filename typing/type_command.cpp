@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "typing/log_grid.h"
@@ -39,15 +40,24 @@ const ReferenceLibrary* installedLibrary(std::string& error) {
   return library.get();
 }
 
-// A folder of this session's own under the system's temporary folder, made on first use.
+// A folder of this session's own under the system's temporary folder, made on first use and
+// removed with what it holds when the program ends (the loaded slot keeps its points).
+struct PrivateFolder {
+  std::string path;
+  ~PrivateFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
 std::string privateFolder() {
-  static std::string folder;
-  if (folder.empty()) {
+  static PrivateFolder folder;
+  if (folder.path.empty()) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "korva-type-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
+    if (mkdtemp(pattern.data()) != nullptr) folder.path = pattern;
   }
-  return folder;
+  return folder.path;
 }
 
 // Writes reference `star` as two-column text; returns its path, empty when it cannot be written.
