@@ -18,6 +18,14 @@ void printRow(const char* set, const char* method, const AccuracyScore& s) {
               s.untyped);
 }
 
+void printParameters(const char* set, const AccuracyScore& s) {
+  if (s.parameterCount == 0) return;
+  std::printf("%s, %d stars: Teff rms %.1f %%, log g rms %.2f dex, [Fe/H] rms %.2f dex\n", set,
+              s.parameterCount, 100.0 * std::sqrt(s.teffSquares / s.parameterCount),
+              std::sqrt(s.loggSquares / s.parameterCount),
+              std::sqrt(s.fehSquares / s.parameterCount));
+}
+
 void printConfusion(const char* set, const AccuracyScore& s) {
   std::printf("\n%s: published class (rows) against class found (columns)\n      O    B    A    F"
               "    G    K    M\n",
@@ -58,6 +66,7 @@ int main(int argc, char** argv) {
   AccuracyScore jhcNotOScore = scoreSet(folder, jhcNotO, library);
   AccuracyScore stelibScore = scoreSet(folder, stelib, library);
   AccuracyScore cv = scoreMilesCrossValidated(folder, spectra, 5);
+  AccuracyScore cvSolar = scoreMilesCrossValidated(folder, spectra, 5, 0.3);
 
   std::printf("%-22s %-10s %6s %6s %6s %6s %5s %5s\n", "set", "method", "0sub%", "1sub%",
               "2sub%", "lum%", "n", "fail");
@@ -68,12 +77,10 @@ int main(int argc, char** argv) {
   printRow("STELIB not in MILES", "engine", stelibScore);
   printRow("STELIB not in MILES", "Auto/peak", scoreSetByAutoFigure(folder, stelib, miles));
   printRow("MILES 5-fold degraded", "engine", cv);
-  if (cv.parameterCount > 0)
-    std::printf("\nMILES cross-validated, %d stars: Teff rms %.1f %%, log g rms %.2f dex, [Fe/H] rms "
-                "%.2f dex\n",
-                cv.parameterCount, 100.0 * std::sqrt(cv.teffSquares / cv.parameterCount),
-                std::sqrt(cv.loggSquares / cv.parameterCount),
-                std::sqrt(cv.fehSquares / cv.parameterCount));
+  printRow("  of them |[Fe/H]|<0.3", "engine", cvSolar);
+  std::printf("\n");
+  printParameters("MILES cross-validated", cv);
+  printParameters("  of them |[Fe/H]|<0.3", cvSolar);
   printConfusion("JHC 1984", jhcScore);
   printConfusion("STELIB not in MILES", stelibScore);
   printConfusion("MILES 5-fold degraded", cv);

@@ -260,7 +260,8 @@ AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<
 }
 
 AccuracyScore scoreMilesCrossValidated(const std::string& folder,
-                                       const std::vector<RealSpectrum>& spectra, int folds) {
+                                       const std::vector<RealSpectrum>& spectra, int folds,
+                                       double maxAbsFeh) {
   std::vector<RealSpectrum> miles;
   for (const RealSpectrum& s : spectra)
     if (s.library == "miles") miles.push_back(s);
@@ -274,6 +275,7 @@ AccuracyScore scoreMilesCrossValidated(const std::string& folder,
     std::vector<char> excluded(miles.size(), 0);
     for (std::size_t i = fold; i < miles.size(); i += folds) excluded[i] = 1;
     for (std::size_t i = fold; i < miles.size(); i += folds) {
+      if (std::isfinite(maxAbsFeh) && !(std::fabs(miles[i].feh) < maxAbsFeh)) continue;
       readComparisonSpectrum((folder + "/" + miles[i].file).c_str(), *spectrum);
       std::vector<float> wavelength(spectrum->wavelength, spectrum->wavelength + spectrum->count);
       std::vector<float> flux(spectrum->flux, spectrum->flux + spectrum->count);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,11 @@ AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<
 
 // MILES cross-validated in `folds` folds (star i in fold i mod folds), each held-out spectrum first
 // broadened to 3-6 A, shifted by up to +-400 km/s, reddened, distorted by a smooth curve, given
-// noise and scaled, all from a fixed seed. Parameters are scored against the MILES table.
+// noise and scaled, all from a fixed seed. Parameters are scored against the MILES table. Only
+// stars with |[Fe/H]| below a finite maxAbsFeh are scored (all stay in the library).
 AccuracyScore scoreMilesCrossValidated(const std::string& folder,
-                                       const std::vector<RealSpectrum>& spectra, int folds);
+                                       const std::vector<RealSpectrum>& spectra, int folds,
+                                       double maxAbsFeh = HUGE_VAL);
 
 // The development sets: JHC and STELIB without the stars also in MILES.
 std::vector<RealSpectrum> developmentSet(const std::vector<RealSpectrum>& spectra,
