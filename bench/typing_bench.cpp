@@ -78,6 +78,9 @@ struct Peer {
       dup2(up[1], 1);
       close(down[1]);
       close(up[0]);
+      // One thread, as the engine's side: numpy's BLAS would otherwise take every core.
+      for (const char* name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"})
+        setenv(name, "1", 1);
       execlp("python3", "python3", script.c_str(), library.c_str(), inputs.c_str(), nullptr);
       _exit(127);
     }

@@ -272,8 +272,16 @@ AccuracyScore scoreMilesCrossValidated(const std::string& folder,
   if (library.stars.size() != miles.size()) return score;
   auto spectrum = std::make_unique<ComparisonSpectrum>();
   for (int fold = 0; fold < folds; ++fold) {
-    std::vector<char> excluded(miles.size(), 0);
-    for (std::size_t i = fold; i < miles.size(); i += folds) excluded[i] = 1;
+    // The library without the fold, its sample weights learned again without it.
+    ReferenceLibrary without;
+    without.fwhmAngstrom = library.fwhmAngstrom;
+    for (std::size_t i = 0; i < miles.size(); ++i) {
+      if (static_cast<int>(i % folds) == fold) continue;
+      without.stars.push_back(library.stars[i]);
+      without.spectra.insert(without.spectra.end(), library.spectra.begin() + i * kTypingPixels,
+                             library.spectra.begin() + (i + 1) * kTypingPixels);
+    }
+    prepareLevels(without);
     for (std::size_t i = fold; i < miles.size(); i += folds) {
       if (std::isfinite(maxAbsFeh) && !(std::fabs(miles[i].feh) < maxAbsFeh)) continue;
       readComparisonSpectrum((folder + "/" + miles[i].file).c_str(), *spectrum);
@@ -282,7 +290,7 @@ AccuracyScore scoreMilesCrossValidated(const std::string& folder,
       Random random{0x5eed0000ull + i};
       degrade(wavelength, flux, library.fwhmAngstrom, random);
       TypingResult r = typeSpectrum(wavelength.data(), flux.data(), static_cast<int>(flux.size()),
-                                    library, &excluded);
+                                    without);
       addToScore(score, miles[i].mk, r.typed, r.mk);
       addParameters(score, miles[i], r);
     }

@@ -1,5 +1,6 @@
 #include "typing/reference_library.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -157,6 +158,60 @@ bool readReferenceLibrary(const std::string& path, ReferenceLibrary& library, st
   return true;
 }
 
+namespace {
+
+constexpr std::size_t kMinLearningStars = 30;
+constexpr double kLearningLevelAngstrom = 4.5;
+
+// Whether two stars count as like-typed when the sample weights are learned.
+bool likeTyped(const MkType& a, const MkType& b) {
+  return std::fabs(a.spectralCode - b.spectralCode) <= 1.0 &&
+         (a.luminosity == 0 || b.luminosity == 0 ||
+          luminosityGroup(a.luminosity) == luminosityGroup(b.luminosity));
+}
+
+void learnSampleWeights(ReferenceLibrary& library) {
+  const std::size_t count = library.stars.size();
+  library.sampleWeights.assign(kTypingPixels, 1.0f);
+  if (count < kMinLearningStars) return;
+  std::vector<std::vector<std::size_t>> like(count);
+  for (std::size_t s = 0; s < count; ++s)
+    for (std::size_t t = 0; t < count; ++t)
+      if (t != s && likeTyped(library.stars[s].mk, library.stars[t].mk)) like[s].push_back(t);
+  const std::vector<float>& spectra = library.levels[nearestLevel(library, kLearningLevelAngstrom)];
+  for (int i = 0; i < kTypingPixels; ++i) {
+    double mean = 0.0;
+    for (std::size_t s = 0; s < count; ++s) mean += spectra[s * kTypingPixels + i];
+    mean /= static_cast<double>(count);
+    double total = 0.0, residual = 0.0;
+    for (std::size_t s = 0; s < count; ++s) {
+      double v = spectra[s * kTypingPixels + i];
+      double predicted = mean;
+      if (!like[s].empty()) {
+        predicted = 0.0;
+        for (std::size_t t : like[s]) predicted += spectra[t * kTypingPixels + i];
+        predicted /= static_cast<double>(like[s].size());
+      }
+      total += (v - mean) * (v - mean);
+      residual += (v - predicted) * (v - predicted);
+    }
+    double r2 = total > 0.0 ? 1.0 - residual / total : 0.0;
+    r2 = std::clamp(r2, 0.05 / 1.05, 0.99);
+    library.sampleWeights[i] = static_cast<float>(r2 / (1.0 - r2));
+  }
+}
+
+}  // namespace
+
+std::size_t nearestLevel(const ReferenceLibrary& library, double fwhmAngstrom) {
+  std::size_t best = 0;
+  for (std::size_t l = 1; l < library.levelFwhm.size(); ++l)
+    if (std::fabs(library.levelFwhm[l] - fwhmAngstrom) <
+        std::fabs(library.levelFwhm[best] - fwhmAngstrom))
+      best = l;
+  return best;
+}
+
 void prepareLevels(ReferenceLibrary& library) {
   static const double kLevels[] = {2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.0, 7.0};
   library.levelFwhm = {library.fwhmAngstrom};
@@ -175,4 +230,5 @@ void prepareLevels(ReferenceLibrary& library) {
       std::copy(star.begin(), star.end(), at);
     }
   }
+  learnSampleWeights(library);
 }

@@ -28,7 +28,12 @@ constexpr Window kWindows[] = {
     {4077.7, 2},  {4215.5, 2},  {4175.0, 4},  {4185.0, 30}, {4584.0, 8},  {4064.0, 1.5},
     {4071.7, 1.5}, {4250.0, 3}, {4274.8, 1.5}, {4290.0, 2}, {4030.5, 2}};
 
-// The weighted mean square difference of the prepared spectrum and one reference.
+// The weighted mean square difference of the prepared spectrum and one reference. Most of the
+// typing's time is spent here: built also for wider vector units, the widest the processor has is
+// chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("default", "avx2", "avx512f")))
+#endif
 double distanceTo(const float* spectrum, const float* weight, const float* reference,
                   double weightSum) {
   float sum = 0.0f;
@@ -95,11 +100,14 @@ GridSpectrum prepared(const float* wavelength, const float* flux, int count, dou
   return spectrum;
 }
 
-// The sample weights for this spectrum: the feature weights where it is valid, 0 elsewhere.
-std::vector<float> weightsFor(const GridSpectrum& spectrum, double& sum) {
+// The sample weights for this spectrum: the feature weights times the library's learned ones
+// where it is valid, 0 elsewhere.
+std::vector<float> weightsFor(const GridSpectrum& spectrum, const ReferenceLibrary& library,
+                              double& sum) {
   std::vector<float> weight(featureWeights());
   sum = 0.0;
   for (int i = 0; i < kTypingPixels; ++i) {
+    weight[i] *= library.sampleWeights[i];
     if (!spectrum.valid[i]) weight[i] = 0.0f;
     sum += weight[i];
   }
@@ -171,27 +179,22 @@ const std::vector<float>& featureWeights() {
 }
 
 TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
-                          const ReferenceLibrary& library, const std::vector<char>* excluded) {
+                          const ReferenceLibrary& library) {
   TypingResult result;
   result.reason = inputProblem(wavelength, flux, count);
   if (!result.reason.empty()) return result;
-  std::vector<std::size_t> all;
-  for (std::size_t s = 0; s < library.stars.size(); ++s)
-    if (excluded == nullptr || !(*excluded)[s]) all.push_back(s);
+  std::vector<std::size_t> all(library.stars.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
   if (all.size() < static_cast<std::size_t>(kTypingNeighbours)) {
     result.reason = "the reference library holds too few stars";
     return result;
   }
-  std::size_t startLevel = 0;
-  for (std::size_t l = 0; l < library.levelFwhm.size(); ++l)
-    if (std::fabs(library.levelFwhm[l] - kStartLevelAngstrom) <
-        std::fabs(library.levelFwhm[startLevel] - kStartLevelAngstrom))
-      startLevel = l;
+  const std::size_t startLevel = nearestLevel(library, kStartLevelAngstrom);
 
   // The nearest at rest and a middle resolution gives the template for the radial velocity.
   GridSpectrum atRest = prepared(wavelength, flux, count, 0.0);
   double weightSum = 0.0;
-  std::vector<float> weight = weightsFor(atRest, weightSum);
+  std::vector<float> weight = weightsFor(atRest, library, weightSum);
   std::vector<TypingNeighbour> first =
       distances(atRest.value, weight, weightSum, library, startLevel, all);
   auto nearest = std::min_element(first.begin(), first.end(), closer);
@@ -200,7 +203,7 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
                                  levelSpectrum(library, startLevel, nearest->star) + kTypingPixels));
 
   GridSpectrum shifted = prepared(wavelength, flux, count, result.rvKms);
-  weight = weightsFor(shifted, weightSum);
+  weight = weightsFor(shifted, library, weightSum);
   std::vector<TypingNeighbour> ranked =
       distances(shifted.value, weight, weightSum, library, startLevel, all);
   std::size_t keep = std::min(kShortlist, ranked.size());

@@ -32,12 +32,9 @@ struct TypingResult {
 };
 
 // Types the spectrum given as `count` points (wavelengths ascending, angstrom; flux raw or
-// normalised in any units). `excluded` (may be null, else one flag per library star) leaves stars
-// out, as a cross-validation leaves out its held-out fold. The library must hold at least
-// kTypingNeighbours stars not excluded.
+// normalised in any units). A library of fewer than kTypingNeighbours stars types nothing.
 TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
-                          const ReferenceLibrary& library,
-                          const std::vector<char>* excluded = nullptr);
+                          const ReferenceLibrary& library);
 
 // The weight of each grid sample in the distance: 1, plus 3 at the Gaussian windows of the lines
 // and bands that classify (Ca II K and H, the Balmer lines, He I and He II, Mg II 4481, Fe I,

@@ -39,12 +39,12 @@ TEST(AccuracyGateTest, DevelopmentSetFiguresHold) {
     double measured;
     double landed;
   } figures[] = {
-      {"JHC within 1", percent(jhc.within[1], jhc.count), 56.0},
-      {"JHC luminosity group", percent(jhc.groupRight, jhc.groupCount), 63.5},
-      {"STELIB within 1", percent(stelib.within[1], stelib.count), 69.6},
+      {"JHC within 1", percent(jhc.within[1], jhc.count), 61.0},
+      {"JHC luminosity group", percent(jhc.groupRight, jhc.groupCount), 62.3},
+      {"STELIB within 1", percent(stelib.within[1], stelib.count), 70.7},
       {"STELIB within 2", percent(stelib.within[2], stelib.count), 87.0},
       {"STELIB luminosity group", percent(stelib.groupRight, stelib.groupCount), 80.4},
-      {"MILES within 1", percent(miles.within[1], miles.count), 63.3},
+      {"MILES within 1", percent(miles.within[1], miles.count), 64.9},
   };
   for (const Figure& f : figures) EXPECT_GE(f.measured, f.landed - 3.0) << f.name;
 }
