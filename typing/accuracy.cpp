@@ -12,7 +12,6 @@
 #include "classify/resample.h"
 #include "classify/standard_spectrum.h"
 #include "typing/log_grid.h"
-#include "typing/preparation.h"
 #include "typing/typing_engine.h"
 
 namespace {

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -71,6 +73,14 @@ std::map<std::string, TypeRow> rowsDone(const std::string& summary) {
   return done;
 }
 
+// Whether the file at `path` begins with the summary's header: a table of an earlier run, never
+// a spectrum, so a folder that holds one can be typed again and again.
+bool isTypeSummary(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string first;
+  return std::getline(file, first) && first == kTypeSummaryHeader;
+}
+
 bool loadLibrary(const TypeOptions& options, ReferenceLibrary& library, std::string& error) {
   std::string path = options.reference.empty() ? findReferenceLibrary() : options.reference;
   if (path.empty()) {
@@ -103,6 +113,7 @@ int runKorvaType(int argc, const char* const* argv) {
     return runError(error);
   std::vector<std::string> inputs;
   if (!collectInputs(given, inputs, error)) return runError(error);
+  inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isTypeSummary), inputs.end());
   if (inputs.empty()) return runError("the inputs name no spectrum");
   InputRange range = shardRange(inputs.size(), options.shardIndex, options.shardCount);
   inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),

@@ -106,6 +106,9 @@ TEST(KorvaTypeTest, ShardsMergeIntoTheSingleRunAndSkipDoneKeepsRows) {
   ASSERT_EQ(run(dir.path(), "--skip-done --summary all.tsv s0.txt s1.txt s2.txt s3.txt s4.txt", err),
             0) << err;
   EXPECT_EQ(readText(dir / "all.tsv"), readText(dir / "merged.tsv"));
+  // The folder itself, holding the summaries of these runs: they are not taken for spectra.
+  ASSERT_EQ(run(dir.path(), "--summary again.tsv .", err), 0) << err;
+  EXPECT_EQ(lines(readText(dir / "again.tsv")).size(), 5u);  // header and s0 .. s3
 }
 
 TEST(KorvaTypeTest, BadUsageAndAMissingLibraryStopWithStatus2) {
