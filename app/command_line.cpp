@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: korva [--help | --version]\n";
+constexpr const char* kUsage = "Usage: korva [--help | --version | [--] FILE...]\n";
 
 void printHelp(std::FILE* out) {
   const std::filesystem::path shareFolder = installedShareFolder();
@@ -24,10 +24,13 @@ void printHelp(std::FILE* out) {
                "%s"
                "KORVA %s: visual and automatic spectral classification of stars.\n"
                "\n"
-               "Start it without arguments in a workspace folder. It opens its window and\n"
-               "reads linedata.dat, korva.ini, stan.rec and stan.nor from the current\n"
-               "directory, and writes korva.ini and the classification reports there.\n"
+               "Start it in a workspace folder. It opens its window and reads linedata.dat,\n"
+               "korva.ini, stan.rec and stan.nor from the current directory, and writes\n"
+               "korva.ini and the classification reports there.\n"
                "\n"
+               "  FILE...    open up to four spectra (text or FITS) into File 1 to File 4,\n"
+               "             as the \"o\" buttons open them; \"--\" before a name that\n"
+               "             starts with \"-\"\n"
                "  --help     print this help and exit\n"
                "  --version  print the version and exit\n"
                "\n"
@@ -53,8 +56,22 @@ std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FIL
     std::fprintf(out, "KORVA Version %s\n", kProgramVersion);
     return 0;
   }
-  const std::string_view unknown = (first == "--help" || first == "--version") ? argv[2] : first;
-  std::fprintf(err, "korva: unknown argument '%.*s'\n%s", static_cast<int>(unknown.size()),
-               unknown.data(), kUsage);
+  // Only names of files open the window with them; the first other argument is refused.
+  const bool startsWithOption = first == "--help" || first == "--version";
+  bool afterSeparator = false;
+  std::optional<std::string_view> unknown;
+  for (int i = 1; i < argc && !unknown; ++i) {
+    const std::string_view argument = argv[i];
+    if (!afterSeparator && argument == "--") {
+      afterSeparator = true;
+    } else if (argument.empty() || (!afterSeparator && argument[0] == '-') ||
+               (startsWithOption && i > 1)) {
+      if (!(startsWithOption && i == 1)) unknown = argument;
+    }
+  }
+  if (!unknown && !startsWithOption) return std::nullopt;
+  const std::string_view named = unknown.value_or(argv[2]);
+  std::fprintf(err, "korva: unknown argument '%.*s'\n%s", static_cast<int>(named.size()),
+               named.data(), kUsage);
   return 2;
 }

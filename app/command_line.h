@@ -8,8 +8,8 @@
 // The version shown in the title bar, the About box and by "--version".
 inline constexpr char kProgramVersion[] = "2.4a";
 
-// Answers "--help" and "--version" on `out` (status 0), and any other argument with a short usage
+// Answers "--help" and "--version" on `out` (status 0), and any other option with a short usage
 // on `err` (status 2). Returns the exit status when the program should end now, or nothing when
-// there are no arguments and the window should open.
+// the window should open: no arguments, or only names of files (every argument after a "--").
 std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FILE* out,
                                      std::FILE* err);

@@ -7,7 +7,13 @@
 #include "app/command_line.h"
 #include "app/command_table.h"
 #include "app/control_panel.h"
+#include "app/key_table.h"
+#include "app/open_files.h"
+#include "app/plot_export.h"
 #include "app/start_catalogue.h"
+#include "app/unsaved_result.h"
+#include "app/window_input.h"
+#include "app/window_undo.h"
 #include "lines/class_chooser.h"
 #include "lines/line_catalogue.h"
 #include "plot/plot_window.h"
@@ -72,6 +78,10 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA* create) {
   readSettings(theWorkspace, window);  // may post "Full Width", which runs after creation
   settingsRead = true;
   showDifferenceSlotNudges(window, false);  // "delta" stands in their place until slot 2 is used
+  applyToolTips(window);
+  DragAcceptFiles(window, TRUE);
+  forgetUnsavedResult();
+  startWindowUndo();
   return 0;
 }
 
@@ -154,13 +164,23 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       onPaint(window);
       return 0;
     case WM_COMMAND:
-      runCommand(theWorkspace, theShell, LOWORD(wParam));
+      onCommand(LOWORD(wParam));
+      return 0;
+    case WM_KEYDOWN:
+      onKeyDown(window, static_cast<UINT>(wParam), lParam);
+      return 0;
+    case WM_DROPFILES:
+      openDroppedFiles(theWorkspace, theShell, reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_CLOSE:
+      if (mayCloseWindow(theWorkspace, theShell)) DestroyWindow(window);
       return 0;
     case WM_TIMER:
       onTimer(static_cast<UINT_PTR>(wParam));
       return 0;
     case WM_LBUTTONUP:
       onLeftButtonUp();
+      recordWindowStep();
       return 0;
     case WM_DESTROY:
       KillTimer(window, kScrollTimer);
@@ -177,9 +197,10 @@ HWND createMainWindow(HINSTANCE instance, int showMode) {
   theShell = Shell{};
   theShell.instance = instance;
   registerDialogTemplates();
+  registerExportSizeDialog();
   installLineIdentification();
   registerWindowClass(instance, "KORVA", WndProc);
-  registerWindowClass(instance, "Plot Window", PlotProc);
+  registerWindowClass(instance, "Plot Window", plotWindowProc);
   const std::string title = std::string("KORVA Version ") + kProgramVersion;
   const HWND window =
       CreateWindowExA(0, "KORVA", title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 800,
@@ -187,5 +208,6 @@ HWND createMainWindow(HINSTANCE instance, int showMode) {
   if (window == nullptr) return nullptr;
   ShowWindow(window, showMode);
   UpdateWindow(window);
+  openFilesIntoSlots(theWorkspace, theShell, commandLineFiles(), 0);
   return window;
 }

@@ -30,13 +30,20 @@ fs::path installedDemoCatalogue() {
 }
 
 void loadStartCatalogue(LineCatalogue& catalogue, HWND owner, const fs::path& demoCatalogue) {
-  if (readLineCatalogue(catalogue, kCatalogueName)) return;
+  std::string whyNot;
+  if (readLineCatalogue(catalogue, kCatalogueName, &whyNot)) return;
+  // What stands in the start folder instead of a catalogue, when something does.
+  const std::string found = whyNot.empty()
+                                ? std::string()
+                                : std::string("\nThe ") + kCatalogueName + " there " + whyNot + ".";
   std::error_code error;
   if (!demoCatalogue.empty() && fs::is_regular_file(demoCatalogue, error)) {
-    const std::string question = std::string("There is no ") + kCatalogueName +
-                                 " in the folder KORVA was started in:\n" + startFolder() +
-                                 "\n\nUse the line catalogue of the installed demo workspace?\n" +
-                                 demoCatalogue.string();
+    const std::string opening = whyNot.empty()
+                                    ? std::string("There is no ") + kCatalogueName
+                                    : std::string("There is no usable ") + kCatalogueName;
+    const std::string question =
+        opening + " in the folder KORVA was started in:\n" + startFolder() + found +
+        "\n\nUse the line catalogue of the installed demo workspace?\n" + demoCatalogue.string();
     if (MessageBoxA(owner, question.c_str(), "Line catalogue", MB_YESNO) == IDYES) {
       loadLineCatalogue(catalogue, owner, demoCatalogue.c_str());
     }
@@ -44,6 +51,6 @@ void loadStartCatalogue(LineCatalogue& catalogue, HWND owner, const fs::path& de
   }
   const std::string text = std::string("Error opening line data file ") + kCatalogueName +
                            "\n\nKORVA reads it from the folder it is started in:\n" +
-                           startFolder() + "\nStart KORVA in your workspace folder.";
+                           startFolder() + found + "\nStart KORVA in your workspace folder.";
   MessageBoxA(owner, text.c_str(), "File error!", MB_OK);
 }

@@ -18,6 +18,7 @@ std::filesystem::path installedDemoCatalogue();
 // Reads "linedata.dat" of the current directory. When there is none (or it cannot be read) and
 // `demoCatalogue` names a file, asks (owned by `owner`) whether to use it and reads it on "Yes";
 // "No" leaves the catalogue empty. When there is neither, shows "Error opening line data file
-// linedata.dat" with the folder it was looked for in, and leaves the catalogue empty.
+// linedata.dat" with the folder it was looked for in, and leaves the catalogue empty. Either box
+// says what stands there instead when it is not a usable catalogue (not a plain file, too large).
 void loadStartCatalogue(LineCatalogue& catalogue, HWND owner,
                         const std::filesystem::path& demoCatalogue);

@@ -1,6 +1,7 @@
 #include "app/view_navigation.h"
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -92,4 +93,47 @@ void shiftFluxDown(ViewWindow& view) {
   long long origin = view.yOrigin - step;
   if (origin < 0) origin = 0;
   storeIfRepresentable(view, view.xOrigin, view.xSpan, origin, view.ySpan);
+}
+
+namespace {
+
+// Where the anchor stands across a span, kept within the window.
+double fractionAcross(double anchor, int origin, int span) {
+  if (span == 0) return 0.5;
+  const double fraction = (anchor - origin) / span;
+  return fraction < 0.0 ? 0.0 : fraction > 1.0 ? 1.0 : fraction;
+}
+
+}  // namespace
+
+void zoomWavelengthAbout(ViewWindow& view, double anchor, bool in) {
+  ViewWindow zoomed = view;
+  if (in) {
+    zoomIn(zoomed);
+  } else {
+    zoomOut(zoomed);
+  }
+  if (zoomed.xSpan == view.xSpan) return;
+  const double fraction = fractionAcross(anchor, view.xOrigin, view.xSpan);
+  long long origin = std::llround(anchor - fraction * zoomed.xSpan);
+  // To the nearest step of the grid, so the anchor drifts as little as the grid allows.
+  const long long grid = zoomed.xSpan > 200 ? (in ? 50 : 100) : 10;
+  origin = static_cast<long long>(std::llround(static_cast<double>(origin) / grid)) * grid;
+  if (!in && origin < 0) origin = 0;
+  storeIfRepresentable(view, origin, zoomed.xSpan, zoomed.yOrigin, zoomed.ySpan);
+}
+
+void zoomFluxAbout(ViewWindow& view, double anchor, bool in) {
+  ViewWindow zoomed = view;
+  if (in) {
+    yZoomIn(zoomed);
+  } else {
+    yZoomOut(zoomed);
+  }
+  if (zoomed.ySpan == view.ySpan) return;
+  const double tenths = anchor * 10.0;
+  const double fraction = fractionAcross(tenths, view.yOrigin, view.ySpan);
+  long long origin = std::llround(tenths - fraction * zoomed.ySpan);
+  if (!in && origin < 0) origin = 0;
+  storeIfRepresentable(view, zoomed.xOrigin, zoomed.xSpan, origin, zoomed.ySpan);
 }

@@ -38,3 +38,13 @@ void shiftFluxUp(ViewWindow& view);
 
 // "Down": the bottom down by 1 tenth when the height is below 100, else by 10; never below 0.
 void shiftFluxDown(ViewWindow& view);
+
+// A wheel step over the plot: "Zoom In" (in) or "Zoom Out" of the wavelength span, the origin
+// then moved so that the wavelength `anchor` (angstrom) keeps its place across the window, on
+// the grid that command rounds to (and never below 0 when zooming out). Unchanged when the
+// command would leave the span unchanged.
+void zoomWavelengthAbout(ViewWindow& view, double anchor, bool in);
+
+// The same on the flux axis with "Y Zoom In" and "Y Zoom Out"; `anchor` in flux units, the
+// origin rounded to whole tenths.
+void zoomFluxAbout(ViewWindow& view, double anchor, bool in);

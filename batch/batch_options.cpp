@@ -38,6 +38,8 @@ bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
       options.merge = true;
     } else if (argument == "--skip-done") {
       options.skipDone = true;
+    } else if (argument == "--with-types") {
+      options.withTypes = true;
     } else {
       // Every other option takes a value, as the next argument or after '='.
       std::string_view name = argument;
@@ -116,15 +118,20 @@ named here or in --from-list is taken as given, whatever its name.
   --standards-dir DIR     folder of the standard spectra (default: the current folder)
   --out DIR               folder for the reports (default: the current folder; made if missing)
   --summary FILE|-        the summary table (default: - for standard output)
-  --jobs N                worker threads (default: one per core)
+  --jobs N                worker threads (default: one per core; at most four per core)
   --shard I/N             classify only the I-th of N equal parts of the inputs, taken in
                           byte order of their paths (1 <= I <= N)
-  --skip-done             an input whose report exists is read back instead of classified
+  --skip-done             an input whose report reads back whole is taken from it instead
+                          of classified again
+  --with-types            add best_type and second_type, the published types that the
+                          table types.tsv in --standards-dir gives the two results
   --merge                 join the summaries of shards into the table of a single run
   --help                  this text
 
-Exit status: 0 when every input was classified, 1 when some failed (each named on standard
-error), 2 for bad usage, an unreadable or empty list, a list none of whose standards can be
-read from --standards-dir, or an output folder that cannot be written.
+Exit status: 0 when every input was classified, 1 when some failed or got figures that cannot
+tell the standards apart (each named on standard error), 2 for bad usage, an unreadable or empty
+list, a list none of whose standards can be read from --standards-dir, an output folder that
+cannot be written, a summary or report that would replace a file the run reads, or a --merge
+with shards missing.
 )";
 }

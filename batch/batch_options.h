@@ -14,8 +14,9 @@ struct BatchOptions {
   int jobs = 0;                     // worker threads; 0: one per core
   int shardIndex = 1;               // this run does part shardIndex of shardCount, 1-based
   int shardCount = 1;
-  bool merge = false;     // the inputs are shard summaries to join
-  bool skipDone = false;  // an input whose report exists is read back, not classified again
+  bool merge = false;      // the inputs are shard summaries to join
+  bool skipDone = false;   // an input whose report reads back whole is not classified again
+  bool withTypes = false;  // best_type and second_type columns from the standards' types.tsv
   bool help = false;
 };
 

@@ -4,23 +4,30 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/bounded_lines.h"
 #include "batch/input_outcome.h"
 #include "batch/input_set.h"
 #include "batch/messages.h"
+#include "batch/output_targets.h"
 #include "batch/run_plan.h"
+#include "batch/shard_mark.h"
 #include "batch/standard_library.h"
 #include "batch/summary_table.h"
 #include "batch/used_standards.h"
 #include "batch/worker_pool.h"
-#include "classify/whole_file.h"
+#include "classify/standard_types.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -46,16 +53,69 @@ bool writeSummary(const std::string& destination, const std::string& text) {
   return replaceFileContents(destination.c_str(), text);
 }
 
+// A summary holds no row longer than a path and the names of two standards, and not more rows
+// than any survey has spectra.
+constexpr LineLimits kSummaryLimits{65536, std::size_t{1} << 26};
+
+// Parts of a run named in a message at most, when more are missing.
+constexpr std::size_t kMissingShardsNamed = 8;
+
+// Reads the summary `path` into `rows`, its shard mark (if any) into `marks`. False with a
+// reason in `error`.
+bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
+                     std::vector<ShardMark>& marks, bool& withTypes, std::string& error) {
+  std::error_code code;
+  std::ifstream file;
+  if (std::filesystem::is_regular_file(path, code)) file.open(path, std::ios::binary);
+  if (!file.is_open()) {
+    error = "cannot read the summary " + path;
+    return false;
+  }
+  std::vector<std::string> comments;
+  std::string reason;
+  std::size_t lines = 0;
+  const bool read = readBoundedLines(
+      file, kSummaryLimits,
+      [&](const std::string& line, std::size_t number) {
+        lines = number;
+        return parseSummaryLine(line, number, rows, comments, withTypes, reason);
+      },
+      reason);
+  if (read && lines == 0) {
+    reason = "not a korva-classify summary (it is empty)";
+  } else if (read) {
+    for (const std::string& comment : comments) {
+      if (const std::optional<ShardMark> mark = readShardMark(comment)) marks.push_back(*mark);
+    }
+    return true;
+  }
+  error = path + ": " + reason;
+  return false;
+}
+
 int runMerge(const BatchOptions& options) {
+  std::string error;
+  if (!summarySparesInputs(options, error)) return runError(error);
   std::vector<SummaryRow> rows;
+  std::vector<ShardMark> marks;
+  bool withTypes = false;
   for (const std::string& path : options.inputs) {
-    std::string text, error;
-    if (!readWholeFile(path, text)) return runError("cannot read the summary " + path);
-    if (!parseSummary(text, rows, error)) return runError(path + ": " + error);
+    bool typed = false;
+    if (!readSummaryFile(path, rows, marks, typed, error)) return runError(error);
+    if (path != options.inputs.front() && typed != withTypes) {
+      return runError(path + " and " + options.inputs.front() +
+                      " differ in their type columns (one was made with --with-types)");
+    }
+    withTypes = typed;
+  }
+  std::string named;
+  const std::size_t missing = missingShards(marks, kMissingShardsNamed, named);
+  if (missing > 0) {
+    return runError((missing == 1 ? "the summary of shard " : "the summaries of shards ") + named +
+                    (missing == 1 ? " is" : " are") + " missing; nothing merged");
   }
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
-  std::string error;
   if (!mergeSummaryRows(std::move(rows), merged, repeated, error)) return runError(error);
   // Kept once, but said: a summary given twice may stand where a forgotten shard belongs.
   if (repeated.size() == 1) {
@@ -66,7 +126,7 @@ int runMerge(const BatchOptions& options) {
               << " inputs appear more than once in the summaries, each kept once (the first: "
               << repeated.front() << ")\n";
   }
-  if (!writeSummary(options.summary, formatSummary(merged))) {
+  if (!writeSummary(options.summary, formatSummary(merged, withTypes))) {
     return runError("cannot write the summary " + options.summary);
   }
   return 0;
@@ -90,7 +150,8 @@ int runBatchCommand(int argc, const char* const* argv) {
   const InputRange shard = shardRange(planned.size(), options.shardIndex, options.shardCount);
   const std::vector<PlannedInput> mine(planned.begin() + static_cast<std::ptrdiff_t>(shard.first),
                                        planned.begin() + static_cast<std::ptrdiff_t>(shard.last));
-  const int threads = options.jobs > 0 ? options.jobs : coreCount();
+  if (!outputsSpareInputs(options, mine, lists, error)) return runError(error);
+  const int threads = std::min(options.jobs > 0 ? options.jobs : coreCount(), mostThreads());
   Messages messages(isatty(STDERR_FILENO) == 1);
   StandardLibrary library;
   bool standardsUsable = false;
@@ -98,6 +159,19 @@ int runBatchCommand(int argc, const char* const* argv) {
     return kUsageExit;
   }
   if (!outputsWritable(options, error)) return runError(error);
+  // What a killed run left half-written goes; a temporary of a run still at work stays.
+  removeDeadTemporaries(options.outDir.c_str());
+  if (options.summary != "-") removeDeadTemporaries(summaryFolder(options).c_str());
+  StandardTypes types;
+  if (options.withTypes) {
+    if (!readStandardTypes(options.standardsDir, types, error)) {
+      return runError("the types table " + types.path + " cannot be used: " + error);
+    }
+    if (!types.present) {
+      messages.say("warning: there is no types table " + types.path +
+                   "; the type columns stay empty");
+    }
+  }
 
   std::vector<Outcome> outcomes(mine.size());
   std::atomic<std::size_t> done{0};
@@ -110,17 +184,35 @@ int runBatchCommand(int argc, const char* const* argv) {
     }
     ++done;
   };
-  runOnPool(mine.size(), threads, classifyOne,
-            [&] { messages.progress(done, mine.size(), failed); });
+  const int running = runOnPool(mine.size(), threads, classifyOne,
+                                [&] { messages.progress(done, mine.size(), failed); });
+  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), mine.size());
+  if (static_cast<std::size_t>(running) < wanted) {
+    messages.say("only " + std::to_string(running) + " of " + std::to_string(wanted) +
+                 " threads could be made; the run went on with " + std::to_string(running));
+  }
   messages.endProgress(mine.size(), failed);
+
+  // The reports are written without a flush each; one for the whole folder makes them durable
+  // before the summary says they are done.
+  bool durable = syncFolder(options.outDir.c_str(), &error);
+  if (!durable) messages.say("the reports in " + options.outDir + " may not be on disk: " + error);
 
   std::vector<SummaryRow> rows;
   for (Outcome& outcome : outcomes) {
-    if (outcome.classified) rows.push_back(std::move(outcome.row));
+    if (!outcome.classified) continue;
+    SummaryRow& row = rows.emplace_back(std::move(outcome.row));
+    row.bestType = typeOfStandard(types, row.best.name);
+    row.secondType = typeOfStandard(types, row.second.name);
   }
-  if (!writeSummary(options.summary, formatSummary(rows))) {
+  std::string summary = formatSummary(rows, options.withTypes);
+  // A shard says which part it is, for the merge to see that none is missing.
+  if (options.shardCount > 1) {
+    summary += shardMarkLine({options.shardIndex, options.shardCount, planned.size()});
+  }
+  if (!writeSummary(options.summary, summary)) {
     messages.say("cannot write the summary " + options.summary);
     return 1;
   }
-  return standardsUsable && failed == 0 ? 0 : 1;
+  return standardsUsable && durable && failed == 0 ? 0 : 1;
 }

@@ -8,9 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/done_report.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"
-#include "classify/whole_file.h"
+#include "classify/standard_spectrum.h"
 #include "workspace/file_replace.h"
 
 namespace {
@@ -53,21 +54,25 @@ std::string failureText(const ProgramOnGrid& onGrid) {
       return "has fewer than two points";
     case RunFailure::InputOutsideGrid:
       return "covers too little of 3800 to 4610 angstrom to be compared";
+    case RunFailure::InputDescends:
+      return "its wavelengths descend; write them in ascending order to compare it";
     default:
       return "cannot be classified";
   }
 }
 
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
-// with a reason when the input cannot be compared.
+// with a reason when the input cannot be compared. `partial` says why only part of the input was
+// compared; empty when it was compared whole.
 bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
-                   Classification& classification, std::string& failure) {
+                   Classification& classification, std::string& failure, std::string& partial) {
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
   if (onGrid.failure != RunFailure::None) {
     failure = failureText(onGrid);
     return false;
   }
+  if (onGrid.cut) partial = partlyReadReason() + " (see its report)";
   classification.report = reportHeader(input.name);
   classification.standards.reserve(input.standards->size());
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
@@ -77,26 +82,56 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   return true;
 }
 
+// Why the figures of a report tell nothing, as the end of a message; empty when they do.
+std::string doubtText(const Classification& classification) {
+  const std::vector<ReportEntry>& entries = classification.entries;
+  const Ranking& ranking = classification.ranking;
+  std::string doubt;
+  switch (figureDoubt(entries, ranking)) {
+    case FigureDoubt::NoResult:
+      doubt = "no standard differs by less than 10000";
+      break;
+    case FigureDoubt::LowestTied:
+      doubt = "the lowest difference, " + resultOf(entries, ranking.best).value +
+              ", is shared by " + std::to_string(lowestTieCount(entries, ranking)) +
+              " standards, so the figures cannot tell them apart";
+      break;
+    case FigureDoubt::None:
+      return {};
+  }
+  return doubt + " (see its report); the spectra are most likely not normalised";
+}
+
 }  // namespace
+
+std::string programFailureText(const ProgramOnGrid& onGrid) {
+  return failureText(onGrid);
+}
 
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
   Outcome outcome;
   Classification classification;
+  std::string partial;
   if (input.path.find_first_of("\t\n") != std::string::npos) {
     outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
-  } else if (skipDone && readWholeFile(input.reportPath, classification.report)) {
+  } else if (skipDone && readDoneReport(input, library, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
-  } else if (classifyInput(input, library, classification, outcome.failure)) {
+  } else if (classifyInput(input, library, classification, outcome.failure, partial)) {
     std::string reason;
     outcome.classified =
-        replaceFileContents(input.reportPath.c_str(), classification.report, &reason);
+        writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
     if (!outcome.classified) {
       // The writer's reason is a sentence for a message box; here it ends a line.
       if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
       if (!reason.empty() && reason.back() == '.') reason.pop_back();
       outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
     }
+  }
+  if (outcome.classified) {
+    // The report stands as written; the row would pass off an arbitrary standard as the best.
+    outcome.failure = partial.empty() ? doubtText(classification) : partial;
+    outcome.classified = outcome.failure.empty();
   }
   if (outcome.classified) outcome.row = rowOf(input.path, classification);
   return outcome;

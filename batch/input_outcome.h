@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batch/run_plan.h"
+#include "classify/classification_run.h"
 #include "batch/standard_library.h"
 #include "batch/summary_table.h"
 
@@ -16,3 +17,6 @@ struct Outcome {
 
 // One input: classified and its report written, or its report read back with --skip-done.
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone);
+
+// Why a program spectrum cannot be classified, as its message names it after the path.
+std::string programFailureText(const ProgramOnGrid& onGrid);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "batch/bounded_lines.h"
 #include "batch/summary_table.h"
 
 namespace {
@@ -22,20 +23,22 @@ bool isReportName(const std::string& name) {
 // A file a workspace folder holds by design besides its spectra, or a hidden one.
 bool isWorkspaceFile(const std::string& name) {
   static constexpr std::string_view kWorkspaceNames[] = {"stan.rec", "stan.nor", "korva.ini",
-                                                         "linedata.dat"};
+                                                         "linedata.dat", "types.tsv"};
   return name.starts_with('.') || isReportName(name) ||
          std::find(std::begin(kWorkspaceNames), std::end(kWorkspaceNames), name) !=
              std::end(kWorkspaceNames);
 }
 
-// A summary table of an earlier run (its first line is the table's header), which a run that
-// writes its summary into the folder of its spectra would otherwise read back as an input.
+// A summary table of an earlier run (its first line is the table's header, with or without the
+// type columns after it), which a run that writes its summary into the folder of its spectra
+// would otherwise read back as an input.
 bool isSummaryTable(const std::filesystem::path& path) {
-  const std::string header = std::string(kSummaryHeader) + '\n';
+  const std::string header = kSummaryHeader;
   std::ifstream file(path, std::ios::binary);
-  std::string start(header.size(), '\0');
+  std::string start(header.size() + 1, '\0');
   file.read(start.data(), static_cast<std::streamsize>(start.size()));
-  return file.gcount() == static_cast<std::streamsize>(header.size()) && start == header;
+  return file.gcount() == static_cast<std::streamsize>(start.size()) && start.starts_with(header) &&
+         (start.back() == '\n' || start.back() == '\t');
 }
 
 std::string trimmed(const std::string& line) {
@@ -58,13 +61,21 @@ bool readPathList(const std::string& path, std::vector<std::string>& paths, std:
     error = "cannot read the list " + path;
     return false;
   }
-  std::string line;
-  while (std::getline(file, line)) {
-    std::string entry = trimmed(line);
-    if (!entry.empty()) paths.push_back(std::move(entry));
-  }
-  if (file.bad()) {
-    error = "cannot read the list " + path;
+  std::string reason;
+  const bool read = readBoundedLines(
+      file, kPathListLimits,
+      [&](const std::string& line, std::size_t number) {
+        if (line.find('\0') != std::string::npos) {
+          reason = "line " + std::to_string(number) + " holds a NUL byte, which no path holds";
+          return false;
+        }
+        std::string entry = trimmed(line);
+        if (!entry.empty()) paths.push_back(std::move(entry));
+        return true;
+      },
+      reason);
+  if (!read) {
+    error = "cannot read the list " + path + ": " + reason;
     return false;
   }
   return true;

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "batch/bounded_lines.h"
+
+// A list of paths holds no line longer than the longest path the system takes, and not more
+// lines than any survey has spectra.
+inline constexpr LineLimits kPathListLimits{4095, std::size_t{1} << 26};
+
 // Reads a list of paths, one a line (a trailing carriage return and blanks around a path are
 // dropped, empty lines skipped). Returns false with a reason in `error` when the file cannot be
-// read.
+// read, meets a limit of kPathListLimits, or holds a NUL byte in a line.
 bool readPathList(const std::string& path, std::vector<std::string>& paths, std::string& error);
 
 // `path` without "." components or repeated or trailing slashes ("./a//b/" gives "a/b", "." and

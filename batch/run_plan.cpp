@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <system_error>
@@ -15,10 +17,14 @@
 #include "classify/paths.h"
 #include "classify/report.h"
 #include "classify/whole_file.h"
+#include "workspace/file_replace.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A standards list is read whole: this is over a thousand times the largest library in use.
+constexpr std::uintmax_t kLargestList = std::uintmax_t{64} << 20;
 
 // A folder the reports can be written to: made if missing, then proven by creating a file in it.
 bool outputFolderWritable(const std::string& folder, std::string& reason) {
@@ -28,14 +34,15 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
     reason = "the output folder " + folder + " cannot be made";
     return false;
   }
-  std::string probe = joinPath(folder, ".korva-classify.XXXXXX");
-  const int descriptor = mkstemp(probe.data());
+  // A temporary as the writers make them, so that one left by a run killed here is removed.
+  std::string probe;
+  const int descriptor = createLockedTemporary(folder, probe);
   if (descriptor < 0) {
     reason = "the output folder " + folder + " cannot be written";
     return false;
   }
-  close(descriptor);
   unlink(probe.c_str());
+  close(descriptor);
   return true;
 }
 
@@ -60,14 +67,25 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     auto [list, added] = lists.try_emplace(listPath);
     if (added) {
       std::string text;
+      std::error_code code;
+      if (fs::is_regular_file(listPath, code) && fs::file_size(listPath, code) > kLargestList) {
+        error = "cannot read the standards list " + listPath + ": it is larger than " +
+                std::to_string(kLargestList >> 20) + " MiB, larger than any list of standards";
+        return false;
+      }
       if (!readWholeFile(listPath, text)) {
         error = "cannot read the standards list " + listPath;
         return false;
       }
-      list->second = parseStandardsList(text);
+      std::vector<std::string> repeated;
+      list->second = firstOfEachName(parseStandardsList(text), repeated);
       if (list->second.empty()) {
         error = "the standards list " + listPath + " names no standard";
         return false;
+      }
+      for (const std::string& name : repeated) {
+        std::cerr << "korva-classify: warning: the standards list " << listPath << " names " << name
+                  << " more than once; it is compared once\n";
       }
     }
     input.listPath = &list->first;
@@ -83,9 +101,12 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
   return true;
 }
 
+std::string summaryFolder(const BatchOptions& options) {
+  const fs::path folder = fs::path(options.summary).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
 bool outputsWritable(const BatchOptions& options, std::string& error) {
   if (!outputFolderWritable(options.outDir, error)) return false;
-  if (options.summary == "-") return true;
-  const fs::path summaryFolder = fs::path(options.summary).parent_path();
-  return outputFolderWritable(summaryFolder.empty() ? "." : summaryFolder.string(), error);
+  return options.summary == "-" || outputFolderWritable(summaryFolder(options), error);
 }

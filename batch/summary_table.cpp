@@ -6,10 +6,12 @@
 
 const char* const kSummaryHeader =
     "input\tbest\tbest_rms\tbest_lag\tsecond\tsecond_rms\tsecond_lag";
+const char* const kTypeColumnsHeader = "\tbest_type\tsecond_type";
 
 namespace {
 
-constexpr int kColumnCount = 7;
+constexpr std::size_t kColumnCount = 7;
+constexpr std::size_t kTypeColumnCount = 2;
 
 void appendResult(std::string& line, const SummaryResult& result) {
   line += '\t' + result.name + '\t' + result.value + '\t' + result.lag;
@@ -17,7 +19,7 @@ void appendResult(std::string& line, const SummaryResult& result) {
 
 auto fields(const SummaryRow& row) {
   return std::tie(row.input, row.best.name, row.best.value, row.best.lag, row.second.name,
-                  row.second.value, row.second.lag);
+                  row.second.value, row.second.lag, row.bestType, row.secondType);
 }
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -33,33 +35,57 @@ std::vector<std::string> splitTabs(const std::string& line) {
 
 }  // namespace
 
-std::string formatSummary(const std::vector<SummaryRow>& rows) {
-  std::string text = std::string(kSummaryHeader) + '\n';
+std::string formatSummary(const std::vector<SummaryRow>& rows, bool withTypes) {
+  std::string text = std::string(kSummaryHeader) + (withTypes ? kTypeColumnsHeader : "") + '\n';
   for (const SummaryRow& row : rows) {
     text += row.input;
     appendResult(text, row.best);
     appendResult(text, row.second);
+    if (withTypes) text += '\t' + row.bestType + '\t' + row.secondType;
     text += '\n';
   }
   return text;
 }
 
-bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, std::string& error) {
-  std::istringstream lines(text);
-  std::string line;
-  if (!std::getline(lines, line) || line != kSummaryHeader) {
+bool parseSummaryLine(const std::string& line, std::size_t number, std::vector<SummaryRow>& rows,
+                      std::vector<std::string>& comments, bool& withTypes, std::string& error) {
+  if (number == 1) {
+    const std::string typedHeader = std::string(kSummaryHeader) + kTypeColumnsHeader;
+    withTypes = line == typedHeader;
+    if (line == kSummaryHeader || withTypes) return true;
     error = "not a korva-classify summary (its first line is not the table's header)";
     return false;
   }
-  for (int number = 2; std::getline(lines, line); ++number) {
-    const std::vector<std::string> parts = splitTabs(line);
-    if (parts.size() != kColumnCount || parts[0].empty()) {
-      error = "line " + std::to_string(number) + " is not a row of " +
-              std::to_string(kColumnCount) + " tab-separated columns";
-      return false;
-    }
-    rows.push_back({parts[0], {parts[1], parts[2], parts[3]}, {parts[4], parts[5], parts[6]}});
+  // A row always has its tabs, also one for an input whose name starts with '#'.
+  if (line.starts_with('#') && line.find('\t') == std::string::npos) {
+    comments.push_back(line);
+    return true;
   }
+  const std::vector<std::string> parts = splitTabs(line);
+  const std::size_t columns = kColumnCount + (withTypes ? kTypeColumnCount : 0);
+  if (parts.size() != columns || parts[0].empty()) {
+    error = "line " + std::to_string(number) + " is not a row of " + std::to_string(columns) +
+            " tab-separated columns";
+    return false;
+  }
+  rows.push_back({parts[0],
+                  {parts[1], parts[2], parts[3]},
+                  {parts[4], parts[5], parts[6]},
+                  withTypes ? parts[7] : "",
+                  withTypes ? parts[8] : ""});
+  return true;
+}
+
+bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, bool& withTypes,
+                  std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  std::vector<std::string> comments;
+  std::size_t number = 1;
+  if (!std::getline(lines, line)) line.clear();
+  do {
+    if (!parseSummaryLine(line, number++, rows, comments, withTypes, error)) return false;
+  } while (std::getline(lines, line));
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "batch/input_set.h"
 #include "classify/classification_run.h"
+#include "classify/standard_spectrum.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ std::string standardFailureText(StandardStatus status) {
       return "has fewer than two points";
     case StandardStatus::OutsideGrid:
       return "lies outside 3800 to 4610 angstrom";
+    case StandardStatus::Descending:
+      return "its wavelengths descend";
     case StandardStatus::Compared:
       break;
   }
@@ -31,6 +34,10 @@ std::string standardsFolderText(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string standardFailureReason(StandardStatus status) {
+  return standardFailureText(status);
+}
 
 bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
                           int threads, Messages& messages, StandardLibrary& library,
@@ -89,8 +96,14 @@ bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOp
   allUsable = true;
   std::set<std::string> named;
   for (const std::string& name : names) {
-    if (statusOf(name) == StandardStatus::Compared || !named.insert(name).second) continue;
-    sayUnusable(name, "; left out");
+    const StandardOutcome& standard = library.byName.at(name)->outcome;
+    if (!named.insert(name).second) continue;
+    if (standard.status == StandardStatus::Compared) {
+      if (!standard.cut) continue;
+      messages.say("standard " + normalPath(standard.path) + ": " + partlyReadReason());
+    } else {
+      sayUnusable(name, "; left out");
+    }
     allUsable = false;
   }
   return true;

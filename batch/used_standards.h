@@ -2,6 +2,7 @@
 // none of their standards can serve.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "batch/batch_options.h"
@@ -17,3 +18,7 @@
 bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
                           int threads, Messages& messages, StandardLibrary& library,
                           bool& allUsable);
+
+// Why a standard cannot be compared ("cannot be read", ...), as its message says; empty when it
+// can be.
+std::string standardFailureReason(StandardStatus status);

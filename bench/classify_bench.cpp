@@ -2,7 +2,7 @@
 // (files on disk, the report written), against two references timed in the same run: a bare
 // std::from_chars parse of the same files (the floor: the run is bound by reading), and numpy
 // doing the same steps with numpy.loadtxt (classify_peer.py). Prints the time per standard and
-// the ratios.
+// the ratios, each the median of interleaved pairs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,12 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/median_times.h"
+#include "bench/paired_ratio.h"
 #include "classify/classification_run.h"
 
 namespace fs = std::filesystem;
@@ -83,81 +82,90 @@ const Library& library() {
   return made;
 }
 
-void BM_autoClassification(benchmark::State& state) {
+// One "Auto" run of the program spectrum against the library; returns the standards compared.
+std::size_t classifyOnce() {
   const Library& lib = library();
-  std::size_t compared = 0;
-  for (auto _ : state) {
-    const AutoRun run =
-        runAutoClassification(lib.program, lib.dir.string(), (lib.dir / "standards").string());
-    compared = run.classification.entries.size();
-    benchmark::DoNotOptimize(run.bestPath.data());
-  }
-  if (compared != kStandards) state.SkipWithError("not every standard was compared");
+  const AutoRun run =
+      runAutoClassification(lib.program, lib.dir.string(), (lib.dir / "standards").string());
+  benchmark::DoNotOptimize(run.bestPath.data());
+  return run.classification.entries.size();
 }
 
 // Two from_chars per line after a whole-file read, into the same kind of arrays: the floor.
+// Returns the points of the last file.
+int parseAllWithFromChars(ComparisonSpectrum& spectrum, std::vector<char>& buffer) {
+  int count = 0;
+  for (const std::string& path : library().paths) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file);
+    std::fclose(file);
+    const char* p = buffer.data();
+    const char* const end = p + size;
+    count = 0;
+    while (p < end) {
+      const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (lineEnd == nullptr) lineEnd = end;
+      while (p < lineEnd && *p == ' ') ++p;
+      float w;
+      float f;
+      const auto first = std::from_chars(p, lineEnd, w);
+      const char* q = first.ptr;
+      while (q < lineEnd && *q == ' ') ++q;
+      const auto second = std::from_chars(q, lineEnd, f);
+      if (first.ec == std::errc() && second.ec == std::errc() && count < kMaxComparisonPoints) {
+        spectrum.wavelength[count] = w;
+        spectrum.flux[count] = f;
+        ++count;
+      }
+      p = lineEnd + 1;
+    }
+    benchmark::DoNotOptimize(spectrum.flux[count - 1]);
+  }
+  return count;
+}
+
+void BM_autoClassification(benchmark::State& state) {
+  std::size_t compared = 0;
+  for (auto _ : state) compared = classifyOnce();
+  if (compared != kStandards) state.SkipWithError("not every standard was compared");
+}
+
 void BM_fromCharsFiles(benchmark::State& state) {
-  const Library& lib = library();
   auto spectrum = std::make_unique<ComparisonSpectrum>();
   std::vector<char> buffer(1 << 20);
   int count = 0;
-  for (auto _ : state) {
-    for (const std::string& path : lib.paths) {
-      std::FILE* file = std::fopen(path.c_str(), "r");
-      const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file);
-      std::fclose(file);
-      const char* p = buffer.data();
-      const char* const end = p + size;
-      count = 0;
-      while (p < end) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        if (lineEnd == nullptr) lineEnd = end;
-        while (p < lineEnd && *p == ' ') ++p;
-        float w;
-        float f;
-        const auto first = std::from_chars(p, lineEnd, w);
-        const char* q = first.ptr;
-        while (q < lineEnd && *q == ' ') ++q;
-        const auto second = std::from_chars(q, lineEnd, f);
-        if (first.ec == std::errc() && second.ec == std::errc() && count < kMaxComparisonPoints) {
-          spectrum->wavelength[count] = w;
-          spectrum->flux[count] = f;
-          ++count;
-        }
-        p = lineEnd + 1;
-      }
-      benchmark::DoNotOptimize(spectrum->flux[count - 1]);
-    }
-  }
+  for (auto _ : state) count = parseAllWithFromChars(*spectrum, buffer);
   if (count != kPoints) state.SkipWithError("wrong number of points");
 }
 
-BENCHMARK(BM_autoClassification)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_fromCharsFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_autoClassification)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fromCharsFiles)->Unit(benchmark::kMillisecond);
 
-// Runs the numpy peer on the same library; its time per standard in ms, or a negative value.
-double runPeer() {
+// Runs the numpy peer once on the same library: the seconds it took for the classification by
+// its own clock (its start-up left out), or a negative value.
+double runPeerOnce() {
   const char* source = std::getenv("KORVA_SOURCE_DIR");
   const fs::path script = fs::path(source ? source : ".") / "bench" / "classify_peer.py";
-  if (!fs::exists(script)) {
-    std::printf("numpy peer: %s not found (set KORVA_SOURCE_DIR to the source tree)\n",
-                script.c_str());
-    return -1.0;
-  }
+  if (!fs::exists(script)) return -1.0;
   const Library& lib = library();
   const std::string command =
-      "python3 '" + script.string() + "' '" + lib.program + "' '" + lib.dir.string() + "'";
+      "python3 '" + script.string() + "' '" + lib.program + "' '" + lib.dir.string() + "' 1";
   std::fflush(stdout);
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1.0;
   double perStandardMs = -1.0;
   char line[512];
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::fputs(line, stdout);
     std::sscanf(line, "numpy peer: %lf ms per standard", &perStandardMs);
   }
   pclose(pipe);
-  return perStandardMs;
+  return perStandardMs > 0 ? perStandardMs * kStandards / 1000.0 : -1.0;
+}
+
+// One line of the summary: a time in milliseconds, whole and per standard.
+void printTime(const char* what, double seconds) {
+  std::printf("  %-27s %8.1f ms  %.4f ms per standard\n", what, 1e3 * seconds,
+              1e3 * seconds / kStandards);
 }
 
 }  // namespace
@@ -165,25 +173,32 @@ double runPeer() {
 int main(int argc, char** argv) {
   library();
   benchmark::Initialize(&argc, argv);
-  MedianTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double peer = runPeer();
-  const auto& times = reporter.times();
-  const auto run = times.find("BM_autoClassification");
-  const auto parse = times.find("BM_fromCharsFiles");
-  if (run == times.end() || parse == times.end()) return 0;
+  auto spectrum = std::make_unique<ComparisonSpectrum>();
+  std::vector<char> buffer(1 << 20);
+  const PairedTimes parse =
+      timePairs([] { classifyOnce(); }, [&] { parseAllWithFromChars(*spectrum, buffer); }, 11);
   std::printf("\nClassification of one program spectrum against %d standards of %d points:\n",
               kStandards, kPoints);
-  std::printf("  whole run (report written)  %8.1f ms  %.4f ms per standard\n", run->second,
-              run->second / kStandards);
-  std::printf("  bare from_chars parse       %8.1f ms  %.4f ms per standard\n", parse->second,
-              parse->second / kStandards);
-  std::printf("run takes %.2f times the bare parse (goal: at most 1.3)\n",
-              run->second / parse->second);
-  if (peer > 0) {
-    std::printf("run is %.1f times faster than numpy (goal: at least 4)\n",
-                peer * kStandards / run->second);
+  printTime("whole run (report written)", parse.medianSecondsA);
+  printTime("bare from_chars parse", parse.medianSecondsB);
+  std::printf(
+      "run takes %.2f times the bare parse (goal: at most 1.3; median of %d interleaved "
+      "pairs)\n",
+      parse.medianRatio, parse.pairs);
+  if (runPeerOnce() < 0) {
+    std::printf(
+        "numpy peer: no figure (classify_peer.py or python3-numpy missing; set "
+        "KORVA_SOURCE_DIR to the source tree)\n");
+    return 0;
   }
+  const PairedTimes peer = measurePairs(
+      runPeerOnce, [] { return paired_detail::secondsOf([] { classifyOnce(); }); }, 3);
+  printTime("numpy peer", peer.medianSecondsA);
+  std::printf(
+      "run is %.1f times faster than numpy (goal: at least 4; median of %d interleaved "
+      "pairs)\n",
+      peer.medianRatio, peer.pairs);
   return 0;
 }

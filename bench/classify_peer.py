@@ -4,7 +4,8 @@ file with numpy.loadtxt: resample onto 3800 to 4610 angstrom in steps of 0.5, th
 +20 samples with the smallest sum of squares, the root-mean-square difference at that lag over
 samples 20 .. n - 1 divided by n, the report written and read back for the best.
 
-Usage: classify_peer.py PROGRAM_FILE DIRECTORY (holding stan.rec and standards/)."""
+Usage: classify_peer.py PROGRAM_FILE DIRECTORY [RUNS] (DIRECTORY holding stan.rec and
+standards/; the figure is the median of RUNS runs, 3 by default)."""
 import os
 import statistics
 import sys
@@ -48,7 +49,7 @@ def classify(np, program_path, directory):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__)
         return 2
     try:
@@ -56,14 +57,15 @@ def main():
     except ImportError:
         print(f"numpy peer: no numpy for {sys.executable} (Debian: python3-numpy); no peer figure")
         return 0
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 3
     times = []
-    for _ in range(3):
+    for _ in range(runs):
         start = time.perf_counter()
         count, best = classify(np, sys.argv[1], sys.argv[2])
         times.append((time.perf_counter() - start) * 1000)
     total = statistics.median(times)
     print(f"numpy peer: {total / count:.4f} ms per standard ({total:.0f} ms for {count}, "
-          f"median of 3; best {best})")
+          f"median of {runs}; best {best})")
     return 0
 
 

@@ -1,6 +1,8 @@
 // How fast a 16000-sample spectrum is read into a slot from FITS, as a 1-D float image and as a
 // binary table of one row per sample, beside the same spectrum as text ("%8.2f %f" lines), all
-// through readSpectrumFile. Prints the time per file and each FITS layout's ratio to the text.
+// through readSpectrumFile. Prints the time per file, each FITS layout's ratio to the text, and
+// the image read's ratio to CFITSIO's own fits_read_img of the same file (open, read, close),
+// timed as interleaved pairs.
 #include <benchmark/benchmark.h>
 #include <fitsio.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/median_times.h"
+#include "bench/paired_ratio.h"
 #include "workspace/spectrum_file.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +122,30 @@ void printSummary(std::map<std::string, double> times) {
   }
 }
 
+// CFITSIO alone: the image of the file at `path` read as floats, as a program using the
+// library directly would.
+void readWithCfitsio(const fs::path& path, std::vector<float>& flux) {
+  int status = 0;
+  fitsfile* fits = nullptr;
+  int anyNull = 0;
+  fits_open_file(&fits, path.c_str(), READONLY, &status);
+  fits_read_img(fits, TFLOAT, 1, kSamples, nullptr, flux.data(), &anyNull, &status);
+  fits_close_file(fits, &status);
+  if (status != 0) std::fprintf(stderr, "fits_reader_bench: CFITSIO status %d\n", status);
+}
+
+// The image read into a slot against CFITSIO's own read of it.
+void printCfitsioRatio() {
+  auto ws = std::make_unique<Workspace>();
+  resetWorkspace(*ws);
+  std::vector<float> flux(kSamples);
+  const fs::path& image = fixture().image;
+  const PairedTimes t = timePairs([&] { readSpectrumFile(*ws, 0, image.c_str(), nullptr); },
+                                  [&] { readWithCfitsio(image, flux); }, 301);
+  std::printf("  the image into a slot beside CFITSIO's fits_read_img (goal: at most 1.5):\n  ");
+  printPairs("readSpectrumFile", "fits_read_img", t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,5 +154,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   printSummary(reporter.times());
+  printCfitsioRatio();
   return 0;
 }

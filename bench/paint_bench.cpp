@@ -1,9 +1,14 @@
 // The plot paint at full load: four slots of 16000 points at 1000 x 800, recorded by a real paint
 // through the plot window procedure and rendered by the program's renderer; a readout repaint of
 // the 95 x 45 corner; the renderer drawing every segment on its own as the reference; and
-// matplotlib's Agg drawing the same four polylines, timed in the same run as the peer.
+// matplotlib's Agg drawing the same four polylines as the peer, its draws interleaved with full
+// paints of ours.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired_ratio.h"
 #include "platform/display_list.h"
 #include "platform/testing.h"
 #include "platform/winapi.h"
@@ -152,7 +158,73 @@ void checkReadoutPaints() {
               platform_testing::paintCount(thePlot) - before);
 }
 
-// Writes the four polylines and the view for the peer, runs it and prints its figure.
+// The peer kept running in --serve mode: one draw for each request.
+class ServedPeer {
+ public:
+  // Starts the peer on `points`; ready() tells whether it came up.
+  ServedPeer(const std::filesystem::path& script, const std::filesystem::path& points) {
+    int toPeer[2];
+    int fromPeer[2];
+    if (pipe(toPeer) != 0) return;
+    if (pipe(fromPeer) != 0) {
+      close(toPeer[0]);
+      close(toPeer[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toPeer[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromPeer[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toPeer[1]);
+    posix_spawn_file_actions_addclose(&actions, fromPeer[0]);
+    const std::string scriptPath = script.string();
+    const std::string pointsPath = points.string();
+    std::array<char*, 5> argv{const_cast<char*>("python3"), const_cast<char*>(scriptPath.c_str()),
+                              const_cast<char*>(pointsPath.c_str()), const_cast<char*>("--serve"),
+                              nullptr};
+    const bool spawned =
+        posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(toPeer[0]);
+    close(fromPeer[1]);
+    to_ = fdopen(toPeer[1], "w");
+    from_ = fdopen(fromPeer[0], "r");
+    if (!spawned) pid_ = -1;
+    char line[256];
+    ready_ = pid_ > 0 && std::fgets(line, sizeof line, from_) != nullptr &&
+             std::string(line) == "ready\n";
+  }
+  ~ServedPeer() {
+    if (to_ != nullptr) std::fclose(to_);
+    if (from_ != nullptr) std::fclose(from_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  ServedPeer(const ServedPeer&) = delete;
+  ServedPeer& operator=(const ServedPeer&) = delete;
+
+  bool ready() const { return ready_; }
+
+  // One draw: the seconds it took by the peer's own clock, or -1.
+  double draw() {
+    std::fputs("draw\n", to_);
+    std::fflush(to_);
+    char line[256];
+    double ms = -1.0;
+    if (std::fgets(line, sizeof line, from_) == nullptr || std::sscanf(line, "%lf", &ms) != 1) {
+      ready_ = false;
+    }
+    return ms / 1000.0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::FILE* to_ = nullptr;
+  std::FILE* from_ = nullptr;
+  bool ready_ = false;
+};
+
+// Writes the four polylines and the view for the peer, then pairs its draws with full paints of
+// ours and prints the figures.
 void runPeer() {
   const char* source = std::getenv("KORVA_SOURCE_DIR");
   const std::filesystem::path script =
@@ -177,10 +249,29 @@ void runPeer() {
       }
     }
   }
-  const std::string command = "python3 '" + script.string() + "' '" + data.string() + "'";
   std::fflush(stdout);
-  const int status = std::system(command.c_str());
-  if (status != 0) std::printf("matplotlib peer: did not run (exit status %d)\n", status);
+  {
+    ServedPeer peer(script, data);
+    if (!peer.ready()) {
+      std::printf("matplotlib peer: did not run (python3-matplotlib missing?)\n");
+    } else {
+      const PairedTimes t = measurePairs(
+          [&] { return peer.draw(); },
+          [] {
+            return paired_detail::secondsOf([] {
+              const DisplayList& list = recordPaint();
+              benchmark::DoNotOptimize(platform_testing::renderPixels(list, kBackground).data());
+            });
+          },
+          21);
+      if (peer.ready()) {
+        std::printf(
+            "matplotlib Agg draw %.1f ms, full paint %.2f ms: %.1f x faster than "
+            "matplotlib (median of %d interleaved pairs)\n",
+            1e3 * t.medianSecondsA, 1e3 * t.medianSecondsB, t.medianRatio, t.pairs);
+      }
+    }
+  }
   std::filesystem::remove(data);
 }
 

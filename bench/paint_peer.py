@@ -2,8 +2,10 @@
 """The peer of the plot paint benchmark: matplotlib's Agg drawing the same four polylines at the
 same size (1 pixel wide, not antialiased, with axes and ticks), milliseconds per full draw.
 
-Usage: paint_peer.py POINTS_FILE, as written by paint_bench (first line: width height xOrigin
-xSpan yOrigin ySpan; then per slot a count and that many "wavelength flux" lines)."""
+Usage: paint_peer.py POINTS_FILE [--serve], POINTS_FILE as written by paint_bench (first line:
+width height xOrigin xSpan yOrigin ySpan; then per slot a count and that many "wavelength flux"
+lines). With --serve it prints "ready", then draws once for each line read from standard input
+and prints the milliseconds of that draw, so that its draws can be paired with others."""
 import statistics
 import sys
 import time
@@ -24,7 +26,8 @@ def read_points(path):
 
 
 def main():
-    if len(sys.argv) != 2:
+    serve = sys.argv[2:] == ["--serve"]
+    if len(sys.argv) != 2 and not serve:
         print(__doc__)
         return 2
     try:
@@ -45,6 +48,13 @@ def main():
     ax.set_xlim(*xlim)
     ax.set_ylim(*ylim)
     fig.canvas.draw()  # warm up: fonts, caches
+    if serve:
+        print("ready", flush=True)
+        for _ in sys.stdin:
+            start = time.perf_counter()
+            fig.canvas.draw()
+            print(f"{(time.perf_counter() - start) * 1000:.4f}", flush=True)
+        return 0
     times = []
     for _ in range(20):
         start = time.perf_counter()

@@ -34,22 +34,30 @@ inline double secondsOf(const std::function<void()>& work) {
 
 }  // namespace paired_detail
 
-// Times `a` and `b` alternately, `pairs` times each, after one untimed warm-up of each. Each
-// call should do the same amount of work every time.
-inline PairedTimes timePairs(const std::function<void()>& a, const std::function<void()>& b,
-                             int pairs) {
+// Takes the two sides alternately, `pairs` times each, after one untimed warm-up of each. Each
+// side does the same amount of work every time and returns the seconds it took, as it measures
+// them (a peer in another process may time itself, leaving out its start-up).
+inline PairedTimes measurePairs(const std::function<double()>& a, const std::function<double()>& b,
+                                int pairs) {
   a();
   b();
   std::vector<double> timesA, timesB, ratios;
   for (int i = 0; i < pairs; ++i) {
-    const double ta = paired_detail::secondsOf(a);
-    const double tb = paired_detail::secondsOf(b);
+    const double ta = a();
+    const double tb = b();
     timesA.push_back(ta);
     timesB.push_back(tb);
     ratios.push_back(tb > 0.0 ? ta / tb : 0.0);
   }
   return {paired_detail::median(timesA), paired_detail::median(timesB),
           paired_detail::median(ratios), pairs};
+}
+
+// Times `a` and `b` alternately by the clock, as measurePairs does.
+inline PairedTimes timePairs(const std::function<void()>& a, const std::function<void()>& b,
+                             int pairs) {
+  return measurePairs([&] { return paired_detail::secondsOf(a); },
+                      [&] { return paired_detail::secondsOf(b); }, pairs);
 }
 
 // One line for the summary: both medians and the median pairwise ratio A / B.

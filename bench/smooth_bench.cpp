@@ -8,11 +8,11 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "bench/median_times.h"
+#include "bench/paired_ratio.h"
 #include "processing/fft_smooth.h"
 #include "workspace/workspace.h"
 
@@ -129,18 +129,47 @@ BENCHMARK(BM_fftSmooth)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions
 BENCHMARK(BM_fftwLowPass)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_fftwTransformPair)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
-// The summary of the figures the code is judged by, in microseconds.
-void printSummary(std::map<std::string, double> times) {
+// Each side of a pair runs this many calls, so that one side takes milliseconds.
+constexpr int kCallsPerSide = 10;
+constexpr int kPairs = 31;
+
+// fftSmooth against `reference` in interleaved pairs: the median ratio and the medians per call.
+PairedTimes againstOurs(const std::function<void()>& reference) {
+  std::vector<float> area(kSmoothAreaSize);
+  auto ours = [&] {
+    for (int i = 0; i < kCallsPerSide; ++i) {
+      std::copy(input().begin(), input().end(), area.begin());
+      fftSmooth(area.data(), kCount, kWidth);
+      benchmark::DoNotOptimize(area.data());
+    }
+  };
+  auto theirs = [&] {
+    for (int i = 0; i < kCallsPerSide; ++i) reference();
+  };
+  return timePairs(ours, theirs, kPairs);
+}
+
+// The summary of the figures the code is judged by.
+void printSummary() {
   std::printf("\nSmoothing %d points at width %.0f (padded to %d):\n", kCount, kWidth, kPadded);
-  for (const auto& [name, us] : times) std::printf("  %-24s %8.1f us per call\n", name.c_str(), us);
-  const double ours = times["BM_fftSmooth"];
-  const double pair = times["BM_fftwTransformPair"];
-  if (ours > 0 && pair > 0) {
-    std::printf(
-        "fftSmooth takes %.2f times the FFTW3 low-pass and %.2f times its transform pair"
-        " (goal: at most 3 times FFTW)\n",
-        ours / times["BM_fftwLowPass"], ours / pair);
-  }
+  std::vector<float> out(kCount);
+  const PairedTimes lowPass = againstOurs([&] {
+    fftw().smooth(input(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  });
+  std::fill(fftw().series, fftw().series + kPadded, 0.5f);
+  const PairedTimes transforms = againstOurs([] {
+    fftw().transformPair();
+    benchmark::DoNotOptimize(fftw().series);
+  });
+  std::printf(
+      "  fftSmooth %.1f us, FFTW3 low-pass %.1f us, FFTW3 transform pair %.1f us per call\n",
+      1e6 * lowPass.medianSecondsA / kCallsPerSide, 1e6 * lowPass.medianSecondsB / kCallsPerSide,
+      1e6 * transforms.medianSecondsB / kCallsPerSide);
+  std::printf(
+      "fftSmooth takes %.2f times the FFTW3 low-pass and %.2f times its transform pair"
+      " (goal: at most 3 times FFTW; medians of %d interleaved pairs)\n",
+      lowPass.medianRatio, transforms.medianRatio, lowPass.pairs);
   std::printf("largest difference from the FFTW3 low-pass: %.2g\n", largestDifference());
 }
 
@@ -149,9 +178,8 @@ void printSummary(std::map<std::string, double> times) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   fftw();  // planned before any timing
-  MedianTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  printSummary(reporter.times());
+  printSummary();
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "classify/classification_run.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "classify/matching.h"
 #include "classify/paths.h"
@@ -10,6 +12,15 @@
 #include "workspace/file_replace.h"
 
 namespace {
+
+// Whether the wavelengths never rise and do fall: a spectrum written from red to blue.
+bool descending(const ComparisonSpectrum& spectrum) {
+  const float* x = spectrum.wavelength;
+  for (int i = 1; i < spectrum.count; ++i) {
+    if (x[i] > x[i - 1]) return false;
+  }
+  return x[spectrum.count - 1] < x[0];
+}
 
 // How a spectrum went onto the grid; its samples mean something only when Compared.
 struct OnGrid {
@@ -22,7 +33,11 @@ OnGrid putOnGrid(const ComparisonSpectrum& spectrum, GridSamples& samples) {
   const GridCoverage coverage =
       resampleToGrid(spectrum.wavelength, spectrum.flux, spectrum.count, samples,
                      kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
-  if (coverage.lastComputed < 0) return {StandardStatus::OutsideGrid, coverage.gridCount};
+  if (coverage.lastComputed < 0) {
+    // Such a file may well cover the grid, in the wrong order: say so rather than "outside".
+    return {descending(spectrum) ? StandardStatus::Descending : StandardStatus::OutsideGrid,
+            coverage.gridCount};
+  }
   return {StandardStatus::Compared, coverage.gridCount};
 }
 
@@ -41,9 +56,8 @@ void prepareStandard(std::string_view name, std::string_view standardsDirectory,
 void addStandard(Classification& classification, const GridSamples& program, int n,
                  const PreparedStandard& standard) {
   if (standard.outcome.status == StandardStatus::Compared) {
-    const int lag = findBestLag(program, standard.samples, n);
-    appendReportLine(classification.report, standard.outcome.name,
-                     rmsDifference(program, standard.samples, n, lag), lag);
+    const StandardMatch match = matchStandard(program, standard.samples, n);
+    appendReportLine(classification.report, standard.outcome.name, match.rms, match.lag);
   }
   classification.standards.push_back(standard.outcome);
 }
@@ -78,18 +92,31 @@ ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples)
   if (onGrid.status == StandardStatus::TooFewPoints) {
     return {RunFailure::InputTooShort, read.overflowed, 0, read};
   }
+  if (onGrid.status == StandardStatus::Descending) {
+    return {RunFailure::InputDescends, read.overflowed, 0, read};
+  }
   if (onGrid.status != StandardStatus::Compared || onGrid.gridCount < kMinProgramGridCount) {
     return {RunFailure::InputOutsideGrid, read.overflowed, 0, read};
   }
   return {RunFailure::None, read.overflowed, onGrid.gridCount, read};
 }
 
+bool reportReplacesInput(const std::string& inputPath, const std::string& reportPath) {
+  std::error_code ignored;  // a report that does not exist yet replaces nothing
+  return std::filesystem::equivalent(inputPath, reportPath, ignored);
+}
+
 AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,
                               std::string_view standardsDirectory) {
-  AutoRun run{RunFailure::None, {}, {}, false, {}, {}, {}, {}};
+  AutoRun run{RunFailure::None, {}, {}, false, {}, {}, {}, {}, {}};
   const std::string_view inputName = fileNameOf(inputPath);
   const ReportNames names = reportNamesFor(inputName);
   run.reportPath = joinPath(listDirectory, names.reportName);
+  if (reportReplacesInput(inputPath, run.reportPath)) {
+    run.failure = RunFailure::InputIsItsReport;
+    run.failedPath = inputPath;
+    return run;
+  }
 
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(inputPath, *program);
@@ -107,8 +134,10 @@ AutoRun runAutoClassification(const std::string& inputPath, std::string_view lis
     run.failedPath = listPath;
     return run;
   }
-  run.classification = classifyAgainstList(*program, onGrid.gridCount, inputName,
-                                           parseStandardsList(list), standardsDirectory);
+  const std::vector<std::string> standards =
+      firstOfEachName(parseStandardsList(list), run.repeatedStandards);
+  run.classification =
+      classifyAgainstList(*program, onGrid.gridCount, inputName, standards, standardsDirectory);
   if (!replaceFileContents(run.reportPath.c_str(), run.classification.report, &run.failedReason)) {
     run.failure = RunFailure::ReportUnwritable;
     run.failedPath = run.reportPath;

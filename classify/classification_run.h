@@ -18,6 +18,7 @@ enum class StandardStatus {
   CannotOpen,    // no readable plain file at its path
   TooFewPoints,  // fewer than two points: nothing to interpolate
   OutsideGrid,   // no sample of the grid lies within its reach
+  Descending,    // its wavelengths descend, so no grid point finds a bracket
 };
 
 struct StandardOutcome {
@@ -65,13 +66,15 @@ enum class RunFailure {
   InputUnreadable,   // failedPath: the program spectrum
   InputTooShort,     // fewer than two points
   InputOutsideGrid,  // covers less than kMinProgramGridCount samples of the grid
+  InputDescends,     // its wavelengths descend
+  InputIsItsReport,  // failedPath: the program spectrum, the very file its report would replace
   ListUnreadable,    // failedPath: the standards list
   ReportUnwritable,  // failedPath: the report
 };
 
 // The program spectrum on the grid, or why it cannot be compared.
 struct ProgramOnGrid {
-  RunFailure failure;   // None, InputUnreadable, InputTooShort or InputOutsideGrid
+  RunFailure failure;   // None, InputUnreadable, InputTooShort, InputOutsideGrid, InputDescends
   bool cut;             // it held more points than are read
   int gridCount;        // its grid count n, when failure is None
   ComparisonRead read;  // how the file was read: why not, when failure is InputUnreadable
@@ -86,13 +89,19 @@ struct AutoRun {
   std::string failedReason;  // why the report could not be written, a sentence; else empty
   bool inputCut;             // the program spectrum held more points than are read
   std::string reportPath;
+  std::vector<std::string> repeatedStandards;  // names the list holds more than once, each once
   Classification classification;
   std::string bestPath;    // the closest standard's file; empty when there is no result
   std::string secondPath;  // the runner-up's; empty when there is none
 };
 
+// Whether writing the report at `reportPath` would replace the program spectrum at `inputPath`
+// itself (an input named like a report, in the folder its report goes to).
+bool reportReplacesInput(const std::string& inputPath, const std::string& reportPath);
+
 // The whole run for the program spectrum at `inputPath`: its file name chooses the standards
 // list in `listDirectory` and names the report, written there whole or not at all (an old
-// report stays when the run fails). Changes no current directory and shows nothing.
+// report stays when the run fails). A standard the list names more than once is compared once,
+// at its first place. Changes no current directory and shows nothing.
 AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,
                               std::string_view standardsDirectory);

@@ -1,6 +1,8 @@
 #include "classify/report.h"
 
+#include <algorithm>
 #include <charconv>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -28,6 +30,21 @@ std::vector<std::string> parseStandardsList(std::string_view text) {
     names.emplace_back(word);
   }
   return names;
+}
+
+std::vector<std::string> firstOfEachName(const std::vector<std::string>& names,
+                                         std::vector<std::string>& repeated) {
+  std::vector<std::string> first;
+  std::set<std::string_view> seen;
+  std::set<std::string_view> told;
+  for (const std::string& name : names) {
+    if (seen.insert(name).second) {
+      first.push_back(name);
+    } else if (told.insert(name).second) {
+      repeated.push_back(name);
+    }
+  }
+  return first;
 }
 
 std::string reportHeader(std::string_view inputName) {
@@ -92,6 +109,19 @@ Ranking rankReport(const std::vector<ReportEntry>& entries) {
     }
   }
   return ranking;
+}
+
+int lowestTieCount(const std::vector<ReportEntry>& entries, const Ranking& ranking) {
+  if (ranking.best < 0) return 0;
+  const float lowest = entries[static_cast<std::size_t>(ranking.best)].value;
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                        [&](const ReportEntry& e) { return e.value == lowest; }));
+}
+
+FigureDoubt figureDoubt(const std::vector<ReportEntry>& entries, const Ranking& ranking) {
+  if (entries.empty()) return FigureDoubt::None;
+  if (ranking.best < 0) return FigureDoubt::NoResult;
+  return lowestTieCount(entries, ranking) > 1 ? FigureDoubt::LowestTied : FigureDoubt::None;
 }
 
 ReportNames reportNamesFor(std::string_view inputFileName) {

@@ -12,6 +12,11 @@ constexpr float kNoResultValue = 10000.0f;  // a report value must lie below thi
 // and line ends (and NUL bytes, which no file name holds). A name is taken whole.
 std::vector<std::string> parseStandardsList(std::string_view text);
 
+// The names in list order, each at its first place only; the names dropped as repeats go to
+// `repeated`, each once. A standard listed twice would otherwise be its own runner-up.
+std::vector<std::string> firstOfEachName(const std::vector<std::string>& names,
+                                         std::vector<std::string>& repeated);
+
 // The first line of a report: "autoclass output for: <input name>\n".
 std::string reportHeader(std::string_view inputName);
 
@@ -38,6 +43,19 @@ struct Ranking {
 // Ranks the entries by the values as written: the best is the first strictly lowest value
 // below kNoResultValue; the second the lowest among the others, again the first of equals.
 Ranking rankReport(const std::vector<ReportEntry>& entries);
+
+// Why a report's figures may not tell the standards apart.
+enum class FigureDoubt {
+  None,        // a best result, its value written for it alone (or nothing compared at all)
+  NoResult,    // standards were compared, and none differs by less than kNoResultValue
+  LowestTied,  // the lowest value is written for more than one standard
+};
+
+// The doubt the ranked entries leave; both cases most often mean the spectra are not normalised.
+FigureDoubt figureDoubt(const std::vector<ReportEntry>& entries, const Ranking& ranking);
+
+// How many entries hold the best entry's value; 0 when there is no best.
+int lowestTieCount(const std::vector<ReportEntry>& entries, const Ranking& ranking);
 
 // What the input's file name chooses: the letter after its last '.' picks the list ("r":
 // "stan.rec", "n": "stan.nor", any other letter or none: "stan.rec") and the report's last

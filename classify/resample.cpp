@@ -50,8 +50,9 @@ GridCoverage resampleToGrid(const float* x, const float* y, int n, GridSamples& 
   double m = static_cast<double>(start) + first * static_cast<double>(step);
   for (int k = first; k <= last; ++k, m += step) {
     for (int j = bracket; j < n; ++j) {
-      // Pairs wholly at or below the grid start hold no grid point.
-      if (start > x[j - 1] && start >= x[j]) continue;
+      // Pairs wholly below the grid start hold no grid point; one that ends exactly on it is
+      // the bracket of the start itself.
+      if (start > x[j - 1] && start > x[j]) continue;
       if (x[j - 1] < m && m <= x[j]) {
         bracket = j;
         break;

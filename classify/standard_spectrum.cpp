@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,13 +24,75 @@ constexpr int kStandardLinePieceChars = 254;
 // the same block.
 constexpr std::size_t kReadBlockBytes = 64 * 1024;
 
+// The most samples a FITS spectrum may give before it is thinned to what the grid needs.
+constexpr std::size_t kMaxFitsSamples = std::size_t{1} << 22;
+
 struct ArraysParse {
   float* wavelengths;
   float* fluxes;
   int capacity;
   int count;
   bool overflowed;
+  bool thinned;  // the points the grid cannot use were dropped to make room
 };
+
+// Whether a grid sample the resampler computes (3800 + 0.5 k angstrom, k = 0 .. the grid count,
+// the one beyond the grid included) lies in (low, high].
+bool gridSampleWithin(double low, double high) {
+  const double start = kGridStartAngstrom;
+  const double step = kGridStepAngstrom;
+  const double k = std::max(0.0, std::floor((low - start) / step) + 1.0);
+  return k <= kGridPointCount && start + k * step <= high;
+}
+
+bool ascending(const float* x, int count) {
+  for (int i = 1; i < count; ++i) {
+    if (x[i] < x[i - 1]) return false;
+  }
+  return true;
+}
+
+// Keeps the first point and every point that ends or starts a bracket of a grid sample, the
+// last one judged against `next`, the wavelength that follows it. For wavelengths that ascend
+// the grid samples come out exactly as from all the points. Returns whether room was made.
+bool dropPointsTheGridCannotUse(ArraysParse& parse, float next) {
+  const float* x = parse.wavelengths;
+  int kept = 0;
+  for (int i = 0; i < parse.count; ++i) {
+    const double before = i > 0 ? x[i - 1] : x[i];
+    const double after = i + 1 < parse.count ? x[i + 1] : next;
+    if (i > 0 && !gridSampleWithin(before, x[i]) && !gridSampleWithin(x[i], after)) continue;
+    parse.wavelengths[kept] = x[i];
+    parse.fluxes[kept] = parse.fluxes[i];
+    ++kept;
+  }
+  // Writing at kept <= i leaves x[i - 1] and the points after it as they were for the next one.
+  const bool roomMade = kept < parse.count;
+  parse.count = kept;
+  return roomMade;
+}
+
+// Stores a point. A spectrum with more points than the arrays hold is kept whole where the grid
+// needs it, as long as its wavelengths ascend; otherwise its first points are kept, said by
+// `overflowed`.
+void addPoint(ArraysParse& parse, float wavelength, float flux) {
+  if (parse.overflowed) return;
+  if (parse.thinned && wavelength < parse.wavelengths[parse.count - 1]) {
+    parse.overflowed = true;  // points are gone already: what is left is part of the spectrum
+    return;
+  }
+  if (parse.count == parse.capacity) {
+    if (!(parse.thinned || ascending(parse.wavelengths, parse.count)) ||
+        !dropPointsTheGridCannotUse(parse, wavelength)) {
+      parse.overflowed = true;
+      return;
+    }
+    parse.thinned = true;
+  }
+  parse.wavelengths[parse.count] = wavelength;
+  parse.fluxes[parse.count] = flux;
+  ++parse.count;
+}
 
 void addLine(ArraysParse& parse, const char* begin, const char* end) {
   if (begin == end || *begin == '#') return;
@@ -37,13 +100,7 @@ void addLine(ArraysParse& parse, const char* begin, const char* end) {
   float flux;
   if (scanFloatPair(begin, end, wavelength, flux) != 2) return;
   if (!std::isfinite(wavelength) || !std::isfinite(flux)) return;
-  if (parse.count == parse.capacity) {
-    parse.overflowed = true;
-    return;
-  }
-  parse.wavelengths[parse.count] = wavelength;
-  parse.fluxes[parse.count] = flux;
-  ++parse.count;
+  addPoint(parse, wavelength, flux);
 }
 
 // Consumes the whole line pieces at the start of [data, data + size); unless atEnd, a piece
@@ -63,12 +120,12 @@ std::size_t parseChunk(ArraysParse& parse, const char* data, std::size_t size, b
 
 // Reads `file` (open for reading; the caller closes it) to its end. A line whose first
 // character is '#' is a comment; any other line that begins with two finite numbers ("%f %f")
-// is stored at the next index of `wavelengths` and `fluxes`, at most `capacity` of them.
-// Returns the number stored; `overflowed` tells whether further data lines followed, and
-// `readFailed` whether the file could not be read to its end.
+// is stored at the next index of `wavelengths` and `fluxes`, at most `capacity` of them (more
+// as addPoint keeps them). Returns the number stored; `overflowed` tells whether part of the
+// spectrum was not kept, and `readFailed` whether the file could not be read to its end.
 int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int capacity,
                          bool& overflowed, bool& readFailed) {
-  ArraysParse parse{wavelengths, fluxes, capacity, 0, false};
+  ArraysParse parse{wavelengths, fluxes, capacity, 0, false, false};
   constexpr std::size_t kBufferBytes = kReadBlockBytes + kStandardLinePieceChars;
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   std::size_t kept = 0;
@@ -101,18 +158,22 @@ ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info{};
   std::string error;
-  if (!readFitsSpectrum(path, samples, kMaxComparisonPoints, info, error)) {
+  if (!readFitsSpectrum(path, samples, kMaxFitsSamples, info, error)) {
     return {false, false, 0, false, error};
   }
-  into.count = static_cast<int>(samples.size());
-  for (int i = 0; i < into.count; ++i) {
-    into.wavelength[i] = samples[i].wavelength;
-    into.flux[i] = samples[i].flux;
-  }
-  return {true, info.overflowed, 0, false, {}};
+  ArraysParse parse{into.wavelength, into.flux, kMaxComparisonPoints, 0, false, false};
+  for (const SpectrumPoint& sample : samples) addPoint(parse, sample.wavelength, sample.flux);
+  into.count = parse.count;
+  return {true, info.overflowed || parse.overflowed, 0, false, {}};
 }
 
 }  // namespace
+
+std::string partlyReadReason() {
+  const std::string points = std::to_string(kMaxComparisonPoints);
+  return "holds more than " + points +
+         " points and its wavelengths do not ascend; only the first " + points + " were compared";
+}
 
 ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into) {
   into.count = 0;

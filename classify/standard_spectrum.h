@@ -8,14 +8,20 @@
 #include "classify/comparison_grid.h"
 
 struct ComparisonRead {
-  bool opened;      // the file is a plain file that was read to its end
-  bool overflowed;  // it held more than kMaxComparisonPoints data lines; the first were kept
+  bool opened;  // the file is a plain file that was read to its end
+  // It held more than kMaxComparisonPoints data lines in an order other than ascending
+  // wavelengths, and only its first ones were kept. Ascending, all that the grid needs is kept.
+  bool overflowed;
   // Why it was not opened, for a message: the errno of the failed open or read (0 when there is
   // none to give), and whether the path names something other than a plain file.
   int errorNumber;
   bool notPlainFile;
   std::string fitsError;  // the FITS reader's reason for refusing the file; else empty
 };
+
+// Why a read with `overflowed` set compared only part of a spectrum, as the end of a message:
+// "holds more than ... points and its wavelengths do not ascend; only the first ... were compared".
+std::string partlyReadReason();
 
 // Opens the plain file at `path` and reads it into `into` (count and arrays): as FITS when its
 // content starts like FITS or gzip, else as text. A path that names

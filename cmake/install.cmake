@@ -8,6 +8,8 @@ if(TARGET korva-classify)
   install(TARGETS korva-classify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The entry takes the files a file manager opens with KORVA (%F) and names the FITS and plain
+# text types it opens.
 install(FILES ${PROJECT_SOURCE_DIR}/share/korva.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/share/korva.svg
@@ -21,4 +23,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/demo/ DESTINATION ${CMAKE_INSTALL_D
 if(TARGET korva-type)
   install(TARGETS korva-type korva-make-reference RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/reference/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/reference)
+endif()
+
+# The Python package, where the interpreter of a venv at the prefix (or PYTHONPATH) finds it.
+if(TARGET _korva)
+  install(TARGETS _korva LIBRARY DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korva)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/korva/ DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korva
+          FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
 endif()

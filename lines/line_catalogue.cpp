@@ -118,10 +118,18 @@ void readClassName(std::FILE* file, LineClass& target) {
 
 }  // namespace
 
-bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName) {
+bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName, std::string* whyNot) {
   catalogue = LineCatalogue{};
-  FilePtr file(std::fopen(fileName, "r"), &std::fclose);
-  if (file == nullptr) return false;
+  const auto refuse = [whyNot](const char* why) {
+    if (whyNot != nullptr) *whyNot = why;
+    return false;
+  };
+  if (whyNot != nullptr) whyNot->clear();
+  const OwnTextFile opened = openOwnTextFile(fileName);
+  FilePtr file(opened.file, &std::fclose);
+  if (opened.notRegular) return refuse("is not a plain file (it is a folder, a pipe or a device)");
+  if (file == nullptr) return refuse("");
+  if (opened.overLimit) return refuse("is larger than a line catalogue can be (over 1 MiB)");
   // The class the sections belong to: none before the first name and after the twentieth.
   LineClass* current = nullptr;
   char line[kPieceSize];
@@ -139,7 +147,7 @@ bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName) {
   }
   if (!std::ferror(file.get())) return true;
   catalogue = LineCatalogue{};
-  return false;
+  return refuse("could not be read to its end");
 }
 
 int loadLineCatalogue(LineCatalogue& catalogue, HWND owner, const char* fileName) {

@@ -2,6 +2,8 @@
 // from "linedata.dat" at start-up. Fixed storage only; nothing is allocated.
 #pragma once
 
+#include <string>
+
 #include "platform/winapi.h"
 
 constexpr int kMaxLineClasses = 20;
@@ -36,11 +38,14 @@ struct LineCatalogue {
 extern LineCatalogue theLineCatalogue;
 
 // Clears the catalogue and reads `fileName` into it. Returns true when the file was read to its
-// end; false, leaving the catalogue empty, when it cannot be opened or a read fails (a folder of
-// that name opens on some systems and then fails every read). What does not fit the storage is
-// left out: a 21st class with its sections, a 16th entry of a list, a 21st help line; a label is
-// cut to 5 characters (at a whole UTF-8 character).
-bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName);
+// end; false, leaving the catalogue empty, when it cannot be opened, is not a plain file (a
+// folder, a pipe or a device, which is never waited on), is longer than kOwnTextFileLimit, or a
+// read fails. `whyNot` (may be null) is then set to the reason, worded to follow "the file",
+// and left empty for a file that is not there or cannot be opened. What does not fit the
+// storage is left out: a 21st class with its sections, a 16th entry of a list, a 21st help line;
+// a label is cut to 5 characters (at a whole UTF-8 character).
+bool readLineCatalogue(LineCatalogue& catalogue, const char* fileName,
+                       std::string* whyNot = nullptr);
 
 // readLineCatalogue, telling the user of a failure: returns 0 when the file was read; -1 after
 // showing "Error opening line data file <fileName>" (owned by `owner`) when it was not.

@@ -101,6 +101,26 @@ void mouseMove(HWND window, int x, int y);
 void mouseLeftDown(HWND window, int x, int y);
 void mouseLeftUp(HWND window, int x, int y);
 void mouseRightDown(HWND window, int x, int y);
+// A key pressed (and, unless held, released) with the modifier keys given, delivered to the
+// window as the desktop delivers it; repeat: an auto-repeat of a key held down.
+struct Modifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+void pressKey(HWND window, UINT virtualKey, Modifiers held = {}, bool repeat = false);
+// A turn of the mouse wheel over a window's client point (kWheelDelta a notch, up positive).
+void turnWheel(HWND window, int x, int y, int delta, Modifiers held = {});
+// Files dropped on a window's client point, as a file manager drops them.
+void dropFiles(HWND window, int x, int y, const std::vector<std::string>& paths);
+// The modifier keys GetKeyState reports until released (for a click with Shift held).
+void holdModifierKeys(Modifiers held);
+void releaseModifierKeys();
+// The text shown when the pointer rests on a window.
+std::string toolTip(HWND window);
+// Every document handed to the desktop to open (ShellExecuteA), in order; none is opened
+// without a screen.
+const std::vector<std::string>& documentsOpened();
 // Delivers a timer tick as if the timer had fired.
 void fireTimer(HWND window, UINT_PTR id);
 // Handles posted messages and pending Qt events (paints included) until nothing is left.

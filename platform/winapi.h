@@ -190,6 +190,8 @@ struct OPENFILENAMEA {
   LPCSTR lpTemplateName;
 };
 
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;  // the save dialog asks before replacing a file
+
 // ---- Messages ------------------------------------------------------------------------------
 
 constexpr UINT WM_NULL = 0x0000;
@@ -209,6 +211,38 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_USER = 0x0400;
+
+// Keys, the wheel and dropped files. Our own values and packing:
+// WM_KEYDOWN, WM_KEYUP: wParam the virtual key (VK_...), lParam kKeyRepeatBit while the key is
+// held and repeats. GetKeyState tells the modifier keys held with the message.
+// WM_MOUSEWHEEL: HIWORD(wParam) the signed turn (kWheelDelta a notch, up positive), LOWORD(wParam)
+// the MK_ keys held; lParam the pointer in the client area of the window it is sent to.
+// DefWindowProcA hands a wheel turn a child does not take to its parent.
+// WM_DROPFILES: wParam the HDROP of files dropped on a window that accepts them.
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_DROPFILES = 0x0233;
+constexpr LPARAM kKeyRepeatBit = LPARAM{1} << 30;
+constexpr int kWheelDelta = 120;
+constexpr WORD MK_SHIFT = 0x0004;
+constexpr WORD MK_CONTROL = 0x0008;
+
+// Virtual keys: letters and digits are their upper-case characters ('A', '7').
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
+constexpr UINT VK_MENU = 0x12;  // Alt
+constexpr UINT VK_ESCAPE = 0x1B;
+constexpr UINT VK_PRIOR = 0x21;  // Page Up
+constexpr UINT VK_NEXT = 0x22;   // Page Down
+constexpr UINT VK_HOME = 0x24;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_OEM_PLUS = 0xBB;   // "=" and "+", the keypad's too
+constexpr UINT VK_OEM_MINUS = 0xBD;  // "-" and "_", the keypad's too
 
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
@@ -266,6 +300,7 @@ constexpr int IDNO = 7;
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_OKCANCEL = 0x0001;
 constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_SAVEDISCARDCANCEL = 0x0008;  // our own: "Save" IDYES, "Discard" IDNO, "Cancel"
 constexpr UINT MB_ICONERROR = 0x0010;
 constexpr UINT MB_ICONINFORMATION = 0x0040;
 
@@ -350,6 +385,32 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
+// Bit 0x8000 set while the key (VK_SHIFT, VK_CONTROL, VK_MENU) is held, as of the input message
+// being handled.
+short GetKeyState(int virtualKey);
+
+// Our own: the text shown when the pointer rests on a window (a button of the panel).
+BOOL SetToolTipTextA(HWND window, LPCSTR text);
+
+// ---- Dropped files (SHELL32) ---------------------------------------------------------------
+
+struct PlatformDrop;
+using HDROP = PlatformDrop*;
+
+// Lets the window receive WM_DROPFILES for files dropped on it or on its children.
+void DragAcceptFiles(HWND window, BOOL accept);
+// index 0xFFFFFFFF: the number of files. Otherwise copies the index-th path (cut to the buffer)
+// and returns its length; a null buffer returns the length only.
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT bufferSize);
+// The drop's point in the client area of the accepting window.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
+
+// Opens a document with the desktop's program for it (operation "open"). Greater than 32 on
+// success.
+INT_PTR ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters,
+                      LPCSTR directory, int showMode);
+
 // ---- Dialogs from a dialog template --------------------------------------------------------
 
 // One control of a dialog template; positions and sizes in dialog units.
@@ -422,6 +483,16 @@ BOOL OpenClipboard(HWND owner);
 BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT format, HANDLE data);  // CF_ENHMETAFILE with an HENHMETAFILE
 BOOL CloseClipboard();
+// The picture on the clipboard (CF_ENHMETAFILE), owned by the clipboard; null if none.
+HANDLE GetClipboardData(UINT format);
+
+// Our own: writes a picture to a file as PNG, SVG or PDF, chosen by the name's extension, drawn
+// width x height pixels (the picture scaled to fit, centred, on white). A PNG at the size of the
+// picture's frame is its clipboard image pixel for pixel. FALSE, with nothing written, for
+// another extension or a failed write.
+BOOL SavePictureFileA(HENHMETAFILE picture, LPCSTR path, int width, int height);
+// Our own: the width and height of a picture's frame, in pixels.
+BOOL GetPictureSize(HENHMETAFILE picture, int* width, int* height);
 
 // ---- Common dialogs (COMDLG32) -------------------------------------------------------------
 
@@ -433,6 +504,9 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
 DWORD GetCurrentDirectoryA(DWORD bufferSize, LPSTR buffer);  // length without terminator
 BOOL SetCurrentDirectoryA(LPCSTR path);
 HINSTANCE GetModuleHandleA(LPCSTR moduleName);
+// Our own: the program's index-th command-line argument (1 the first after the program's name),
+// null past the last.
+LPCSTR GetCommandLineArgumentA(int index);
 
 // The program's entry point, defined by the program and called by the platform's main.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showMode);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-bool insertContinuumPoint(ContinuumPoints& continuum, float wavelengthAngstrom, float flux) {
+bool insertContinuumPoint(ContinuumPoints& continuum, float wavelengthAngstrom, float flux,
+                          float ownFlux) {
   const int count = std::clamp(continuum.count, 0, kMaxContinuumPoints);
   if (count >= kMaxContinuumPoints) return false;
   float* wavelengths = continuum.wavelength;
@@ -22,8 +23,11 @@ bool insertContinuumPoint(ContinuumPoints& continuum, float wavelengthAngstrom, 
   }
   std::copy_backward(wavelengths + at, wavelengths + count, wavelengths + count + 1);
   std::copy_backward(continuum.flux + at, continuum.flux + count, continuum.flux + count + 1);
+  std::copy_backward(continuum.ownFlux + at, continuum.ownFlux + count,
+                     continuum.ownFlux + count + 1);
   wavelengths[at] = wavelengthAngstrom;
   continuum.flux[at] = flux;
+  continuum.ownFlux[at] = ownFlux;
   continuum.count = count + 1;
   return true;
 }
@@ -33,5 +37,7 @@ void removeContinuumPoint(ContinuumPoints& continuum, int index) {
   std::copy(continuum.wavelength + index + 1, continuum.wavelength + continuum.count,
             continuum.wavelength + index);
   std::copy(continuum.flux + index + 1, continuum.flux + continuum.count, continuum.flux + index);
+  std::copy(continuum.ownFlux + index + 1, continuum.ownFlux + continuum.count,
+            continuum.ownFlux + index);
   --continuum.count;
 }

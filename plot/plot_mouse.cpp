@@ -67,7 +67,9 @@ void onPlotLeftDown(HWND window, Workspace& ws, PlotState& state, POINT click) {
   } else if (ws.rectifyMode) {
     state.bandCorner = click;
     showReadoutOf(state, ws.view, click);
-    insertContinuumPoint(ws.continuum, state.readoutWavelength, state.readoutFlux);
+    const double ownFlux = state.readoutFlux - ws.slots[0].stackRaise;
+    insertContinuumPoint(ws.continuum, state.readoutWavelength, state.readoutFlux,
+                         static_cast<float>(ownFlux));
     repaint(window);
   } else if (ws.normalizeMode) {
     state.bandAnchor = click;

@@ -34,9 +34,7 @@ void acceptCommand(Workspace& ws, Shell& shell) {
              "Add continuum points with left clicks in the plot.");
       return;
     }
-    // The continuum was drawn over the displayed points, so it carries slot 0's raise too.
-    divideByContinuum(ws.slots[0].plotPoints, ws.slots[0].pointCount, ws.continuum,
-                      ws.slots[0].stackRaise);
+    divideOwnByContinuum(ws.slots[0], ws.continuum);
     ws.rectifyMode = 0;
   } else if (ws.normalizeMode) {
     if (!normalizationLevelUsable(ws)) {
@@ -45,7 +43,7 @@ void acceptCommand(Workspace& ws, Shell& shell) {
                     "File 1 was not divided: its normalisation level %g is 0, not finite, or "
                     "so small that fluxes would overflow.\n"
                     "Pick another point with a left click in the plot.",
-                    static_cast<double>(ws.normalizeLevel) - ws.slots[0].stackRaise);
+                    normalizationOwnLevel(ws));
       refuse(shell.mainWindow, text);
       return;
     }

@@ -55,7 +55,9 @@ int thinningPass(const SpectrumPoint* points, const int* list, int count, int* k
 
 }  // namespace
 
-void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints& continuum) {
+void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints& continuum,
+                    const SpectrumPoint* shown) {
+  if (shown == nullptr) shown = points;
   // Work areas sized for the most maxima a slot can hold, and the one spare entry the scans
   // write past their last kept index; a spectrum is read where it lies.
   int current[kMaxLocalMaxima + 1];
@@ -84,17 +86,21 @@ void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints
         written < count ? static_cast<long long>(e) * (count - 1) / (kMaxContinuumPoints - 1) : e;
     const SpectrumPoint& p = points[list[at]];
     continuum.wavelength[e] = p.wavelength;
-    continuum.flux[e] = p.flux;
+    continuum.flux[e] = shown[list[at]].flux;
+    continuum.ownFlux[e] = p.flux;
   }
   continuum.count = written;
 }
 
-void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum,
-                       double raise) {
-  const int m = std::clamp(continuum.count, 0, kMaxContinuumPoints);
+namespace {
+
+// Divides the first `pointCount` points by the polyline (w, f) of `continuumCount` points, as
+// divideByContinuum describes, handing each finite quotient to store(i, quotient).
+template <typename Store>
+void divideByPolyline(const SpectrumPoint* points, int pointCount, const float* w, const float* f,
+                      int continuumCount, Store store) {
+  const int m = std::clamp(continuumCount, 0, kMaxContinuumPoints);
   if (m < 2) return;
-  const float* w = continuum.wavelength;
-  const float* f = continuum.flux;
   const int n = std::clamp(pointCount, 0, kMaxPoints);
   int j = 0;
   for (int i = 0; i < n; ++i) {
@@ -119,9 +125,22 @@ void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoi
     const double value = width == 0
                              ? (x <= w[lo] ? f[lo] : f[hi])
                              : f[lo] + (static_cast<double>(f[hi]) - f[lo]) * (x - w[lo]) / width;
-    const double quotient = (points[i].flux - raise) / (value - raise);
+    const double quotient = points[i].flux / value;
     if (std::isfinite(quotient) && std::abs(quotient) <= std::numeric_limits<float>::max()) {
-      points[i].flux = raisedFlux(static_cast<float>(quotient), raise);
+      store(i, static_cast<float>(quotient));
     }
   }
+}
+
+}  // namespace
+
+void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum) {
+  divideByPolyline(points, pointCount, continuum.wavelength, continuum.flux, continuum.count,
+                   [points](int i, float quotient) { points[i].flux = quotient; });
+}
+
+void divideOwnByContinuum(SpectrumSlot& slot, const ContinuumPoints& continuum) {
+  divideByPolyline(slot.ownPoints, slot.pointCount, continuum.wavelength, continuum.ownFlux,
+                   continuum.count,
+                   [&slot](int i, float quotient) { setOwnFlux(slot, i, quotient); });
 }

@@ -13,15 +13,19 @@ constexpr int kMaxLocalMaxima = (kMaxPoints - 1) / 2;
 // stay. Fewer than two local maxima leave the continuum empty (count 0). A thinned list longer
 // than the continuum holds is cut to kMaxContinuumPoints entries spread evenly over it, both
 // ends kept. Neighbours at one wavelength form no slope: their chord stands at the higher of
-// their fluxes. Uses fixed work areas on the stack; allocates nothing.
-void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints& continuum);
+// their fluxes. The continuum's ownFlux is the points' flux, and its flux that of the same
+// points of `shown` (the points as displayed; null: `points` themselves). Uses fixed work areas
+// on the stack; allocates nothing.
+void buildContinuum(const SpectrumPoint* points, int pointCount, ContinuumPoints& continuum,
+                    const SpectrumPoint* shown = nullptr);
 
 // Divides in place the flux of each of the first `pointCount` points by the continuum at its
 // wavelength: the segment holding it, or the first or last segment extended outwards. Where a
 // segment has no width the continuum is extended flat from its end point. A point whose quotient
 // would not be a finite float (a continuum value of 0, or one so small the quotient overflows)
-// keeps its flux. A continuum of fewer than two points changes nothing. Points and continuum that
-// stand `raise` above the spectrum's own fluxes (the stacking of a displayed slot) are divided
-// with the raise taken off both, and the quotient is raised back.
-void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum,
-                       double raise = 0.0);
+// keeps its flux. A continuum of fewer than two points changes nothing.
+void divideByContinuum(SpectrumPoint* points, int pointCount, const ContinuumPoints& continuum);
+
+// divideByContinuum of the slot's own points by the continuum's own fluxes; each quotient is
+// displayed raised by the slot's stackRaise.
+void divideOwnByContinuum(SpectrumSlot& slot, const ContinuumPoints& continuum);

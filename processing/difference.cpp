@@ -35,6 +35,7 @@ void makeDifference(Workspace& ws) {
     const float difference = static_cast<float>(lift + g.sourcePoints[i].flux - other);
     d.sourcePoints[i].flux = difference;
     d.plotPoints[i].flux = difference;
+    d.ownPoints[i] = d.plotPoints[i];
   }
   d.loaded = 1;
   d.pointCount = n;

@@ -15,8 +15,8 @@ float interpolateFlux(const SpectrumPoint* points, float wavelength, int count);
 
 // Slot 2 becomes grid minus other, point by point at the grid's displayed wavelengths: the grid
 // slot is the one of slots 0 and 1 with fewer points (slot 0 on a tie) and gives its file
-// fluxes lifted by stackOffset; the other gives its displayed fluxes, interpolated. Both point
-// arrays of slot 2 hold the result, so later rebuilds keep it; slot 2 is then raised by nothing
-// (stackRaise 0) until the next rebuild stacks it. Marks slot 2 loaded, recounts
+// fluxes lifted by stackOffset; the other gives its displayed fluxes, interpolated. All three
+// point arrays of slot 2 hold the result, so later rebuilds keep it; slot 2 is then raised by
+// nothing (stackRaise 0) until the next rebuild stacks it. Marks slot 2 loaded, recounts
 // loadedCount and labels slot 2 "delta"; bounds and view stay as they are.
 void makeDifference(Workspace& ws);

@@ -10,7 +10,10 @@ void rectifyCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
   }
   ws.rectifyMode = 1;
   ws.normalizeMode = 0;
-  buildContinuum(ws.slots[0].plotPoints, ws.slots[0].pointCount, ws.continuum);
+  // Found from the own fluxes, which a stacking raise cannot round into ties; drawn and edited
+  // at the displayed ones.
+  const SpectrumSlot& slot0 = ws.slots[0];
+  buildContinuum(slot0.ownPoints, slot0.pointCount, ws.continuum, slot0.plotPoints);
   InvalidateRect(plotWindow, nullptr, TRUE);
   if (ws.continuum.count < 2) {
     MessageBoxA(mainWindow,

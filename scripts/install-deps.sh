@@ -6,11 +6,13 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
           libgtest-dev libgmock-dev fonts-liberation fontconfig libcfitsio-dev
-          zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel)
+          zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel
+          poppler-utils libxml2-utils python3-dev pybind11-dev python3-numpy python3-pytest
+          python3-venv python3-specutils python3-dask python3-matplotlib)
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy) ;;
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy libopenblas0) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev make dpkg-dev) ;;
     --screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac

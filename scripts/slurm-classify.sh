@@ -4,6 +4,7 @@
 #   sbatch --array=1-16 --cpus-per-task=8 scripts/slurm-classify.sh LIST OUT [korva-classify options]
 # and, once every task has ended, join the summaries:
 #   korva-classify --merge OUT/summaries/shard-*.tsv --summary OUT/summary.tsv
+# (each summary names its shard, so the merge refuses the set while a task's summary is missing).
 # A task run again (a requeue, a failed node) redoes only the reports still missing.
 #SBATCH --job-name=korva-classify
 #SBATCH --output=korva-classify-%A_%a.log

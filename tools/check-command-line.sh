@@ -28,7 +28,7 @@ expect() {  # description, condition result
 }
 
 run --help
-[ "$status" -eq 0 ] && [[ "$out" == "Usage: korva [--help | --version]"* ]] && [ -z "$err" ]
+[ "$status" -eq 0 ] && [[ "$out" == "Usage: korva [--help | --version | [--] FILE...]"* ]] && [ -z "$err" ]
 expect "--help prints the usage on standard output and exits with 0" $?
 
 run --version

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what lands there: the programs (korva and
 # korva-classify, each answering from the prefix with no display), the desktop entry (which must
-# pass desktop-file-validate), the icon, the guide with the batch guide, and the demo workspace.
+# pass desktop-file-validate, open files and name the FITS and text types), the icon, the guide with the batch guide, and the demo workspace.
 # The prefix is removed afterwards.
 # Usage: tools/check-install.sh source-dir build-dir
 set -u
@@ -42,6 +42,11 @@ if ! desktop-file-validate "$prefix/share/applications/korva.desktop"; then
   echo "FAIL: desktop-file-validate"
   fail=1
 fi
+entry=$prefix/share/applications/korva.desktop
+grep -qx 'Exec=korva %F' "$entry" || { echo "FAIL: the entry does not pass files to korva"; fail=1; }
+for type in image/fits text/plain; do
+  grep -q "^MimeType=.*$type;" "$entry" || { echo "FAIL: the entry does not open $type"; fail=1; }
+done
 icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/korva.desktop")
 [ "$icon" = korva ] || { echo "FAIL: the entry names the icon '$icon'"; fail=1; }
 # Both programs answer from the prefix with no display at all.

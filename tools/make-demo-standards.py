@@ -15,7 +15,8 @@ the temperature as a classifier expects them:
     in dwarfs.
 Each star is written twice: rectified (continuum 1, ".rec") and normalised (the black-body
 continuum of its temperature scaled to a peak of 1, ".nor"). The standards go to standards/ and
-are listed in stan.rec and stan.nor; the program spectra, of types between the standards, with
+are listed in stan.rec and stan.nor, with their types in standards/types.tsv (a header line
+"file<TAB>type", then a file name and its type a line); the program spectra, of types between the standards, with
 more noise and a small Doppler shift, go beside the lists. Deterministic: fixed seeds, the same
 files on every run.
 
@@ -155,6 +156,7 @@ def main():
     standards = demo / "standards"
     standards.mkdir(parents=True, exist_ok=True)
     listed = {"rec": [], "nor": []}
+    types = ["file\ttype\n"]
     seed = 100
     for name, dwarf_t, giant_t in TYPES:
         for klass, temperature in (("v", dwarf_t), ("iii", giant_t)):
@@ -167,8 +169,11 @@ def main():
             write(standards / (stem + ".nor"), normalised, title + ", normalised")
             listed["rec"].append(stem + ".rec")
             listed["nor"].append(stem + ".nor")
+            published = "%s %s" % (name.upper(), klass.upper())
+            types += ["%s.rec\t%s\n" % (stem, published), "%s.nor\t%s\n" % (stem, published)]
     for suffix, names in listed.items():
         (demo / ("stan." + suffix)).write_text("\n".join(names) + "\n")
+    (standards / "types.tsv").write_text("".join(types))
     for name, temperature, giant, noise_sigma, shift in PROGRAMS:
         seed += 1
         rectified, normalised = star(temperature, giant, noise_sigma, shift, seed)

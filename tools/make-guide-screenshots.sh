@@ -159,6 +159,18 @@ answer_file_dialog() {  # file name
   await_no_dialog || dismiss_dialogs
 }
 
+# Pictures the dialog on top and prints its left, top, width and height.
+dialog_shot() {  # name window
+  local geometry left top width height
+  geometry=$(x getwindowgeometry --shell "$2")
+  left=$(sed -n 's/^X=//p' <<<"$geometry")
+  top=$(sed -n 's/^Y=//p' <<<"$geometry")
+  width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  shot "$1" "${width}x${height}+${left}+${top}" >&2
+  echo "$left $top $width $height"
+}
+
 begin() {
   step=$1
   echo "step: $step"
@@ -259,12 +271,7 @@ press 100 0 100  # "Reset Scale"
 begin "ZEPH"
 press 170 20 80
 if chooser=$(await_dialog 3); then
-  geometry=$(x getwindowgeometry --shell "$chooser")
-  left=$(sed -n 's/^X=//p' <<<"$geometry")
-  top=$(sed -n 's/^Y=//p' <<<"$geometry")
-  width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-  height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-  shot class-chooser "${width}x${height}+${left}+${top}"
+  read -r left top _ _ < <(dialog_shot class-chooser "$chooser")
   click $((left + 25)) $((top + 60))    # the first class, at 10,30 dialog units
   click $((left + 180)) $((top + 288))  # "OK", at 95,170 dialog units
   await_no_dialog || dismiss_dialogs
@@ -297,6 +304,44 @@ x mousemove 470 300
 settle
 shot auto
 
+begin "tooltip"
+x mousemove 295 50  # over "Zoom In"
+sleep 2
+alive
+shot tooltip 560x90+100+30
+x mousemove 470 300
+sleep 1
+alive
+
+begin "keys, wheel and undo"
+x windowfocus --sync "$main_window" 2>/dev/null
+x key Home  # "Reset Scale"
+settle
+x mousemove "$(wavelength_x 3934)" 300 && x click 4 && x click 4 ||  # the wheel, about Ca II K
+  fail "xdotool could not turn the wheel"
+settle
+shot wheel
+x key ctrl+z  # back to the view before the second notch
+settle
+
+begin "export"
+x windowfocus --sync "$main_window" 2>/dev/null
+x key ctrl+e
+if window=$(await_dialog 5); then
+  x windowfocus --sync "$window" 2>/dev/null
+  x type --delay 15 "plot.png" && x key Return || fail "could not type into the file dialog"
+  settle
+  if size=$(await_dialog 5); then
+    dialog_shot export-size "$size" >/dev/null
+    x windowfocus --sync "$size" 2>/dev/null
+    x key Return
+    settle
+  fi
+  await_no_dialog || dismiss_dialogs
+fi
+[ -s "$work/workspace/plot.png" ] && echo "  plot.png exported" || echo "  (no picture exported)"
+
+# Last, so the pictures before it keep Auto's standards in File 1.
 begin "Type"
 press 390 20 60  # "Type": the nearest reference of the shipped library goes into File 1
 sleep 1

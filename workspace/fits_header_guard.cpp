@@ -1,20 +1,149 @@
 #include "workspace/fits_header_guard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
-bool headerHoldsOverlongValue(const std::string& content, std::size_t from) {
-  constexpr std::size_t kCardChars = 80;
+namespace {
+
+constexpr std::size_t kCardChars = 80;
+
+// The value of a card whose keyword is `name` followed by `digits` (1 to 3; 0 for none), as a
+// number; NaN when the card is not such a keyword or its value is no number.
+double numericValue(const char* card, const char* name, std::size_t digits, std::size_t& index) {
+  const std::size_t nameChars = std::strlen(name);
+  if (std::memcmp(card, name, nameChars) != 0) return NAN;
+  std::size_t at = nameChars;
+  index = 0;
+  while (at < 8 && card[at] >= '0' && card[at] <= '9') index = index * 10 + (card[at++] - '0');
+  if ((digits == 0) != (at == nameChars)) return NAN;
+  while (at < 8 && card[at] == ' ') ++at;
+  if (at != 8 || card[8] != '=') return NAN;
+  const std::string value(card + 9, card + kCardChars);
+  const char* begin = value.c_str();
+  char* end = nullptr;
+  const double number = std::strtod(begin, &end);
+  return end == begin ? NAN : number;
+}
+
+// The value of a card as written: trimmed, without its comment.
+std::string valueText(const char* card) {
+  std::string value(card + 10, card + kCardChars);
+  value.erase(std::min(value.find('/'), value.size()));
+  value.erase(value.find_last_not_of(' ') + 1);
+  value.erase(0, value.find_first_not_of(' '));
+  return value;
+}
+
+// The size of an array a header declares: its value type (BITPIX), its number of axes (NAXIS)
+// and their lengths (NAXISn); or, for the image a tile-compressed table holds, the same as
+// ZBITPIX, ZNAXIS and ZNAXISn, and for its tiles ZTILEn.
+struct DeclaredArray {
+  const char* typeName;    // the keyword of the value type
+  const char* countName;   // the keyword of the number of axes
+  const char* lengthName;  // the stem of the axis lengths' keywords
+  const char* what;        // the array, for a message
+  double bytesPerValue = 1.0;
+  std::size_t axisCount = 999;
+  std::vector<double> axes = {};  // lengths by axis number - 1
+
+  // Takes what the card says of the array; a length beyond `limit` gives the refusal.
+  std::string take(const char* card, double limit, const std::string& tooLarge) {
+    std::size_t index = 0;
+    const double type = numericValue(card, typeName, 0, index);
+    if (std::isfinite(type) && std::fabs(type) >= 8) bytesPerValue = std::fabs(type) / 8;
+    const double count = numericValue(card, countName, 0, index);
+    if (count >= 0 && count <= 999) axisCount = static_cast<std::size_t>(count);
+    const double length = numericValue(card, lengthName, 1, index);
+    if (length > limit) {
+      return lengthName + std::to_string(index) + " is " + valueText(card) + tooLarge;
+    }
+    if (length >= 0 && index >= 1 && index <= 999) {
+      axes.resize(std::max(axes.size(), index), 1.0);
+      axes[index - 1] = length;
+    }
+    return {};
+  }
+
+  // The refusal of an array of more bytes than `limit`, once every card is taken.
+  std::string refusal(double limit, const std::string& tooLarge) {
+    axes.resize(std::min(axes.size(), axisCount));
+    double bytes = axes.empty() ? 0.0 : bytesPerValue;
+    for (double axis : axes) bytes *= axis;
+    if (bytes <= limit) return {};
+    std::string shape;
+    for (double axis : axes) {
+      shape += (shape.empty() ? "" : " x ") + std::to_string(static_cast<long long>(axis));
+    }
+    return std::string("the header gives ") + what + " of " + shape + " values" + tooLarge;
+  }
+};
+
+// The value of the card if its keyword is exactly `name`, as a number; NaN otherwise.
+double keywordValue(const char* card, const char* name) {
+  std::string keyword(name);
+  keyword.resize(8, ' ');
+  if (std::memcmp(card, keyword.data(), 8) != 0 || card[8] != '=') return NAN;
+  const std::string value(card + 9, card + kCardChars);
+  char* end = nullptr;
+  const double number = std::strtod(value.c_str(), &end);
+  return end == value.c_str() ? NAN : number;
+}
+
+// Why a table extension's header does not begin with the keywords every table begins with, in
+// their order and with whole values in range; empty when it does, or is no table. CFITSIO's
+// check of them leaves the column count unset for some bad values and goes on with it.
+std::string tableStartRefusal(const std::string& content, std::size_t from) {
+  if (from + 8 * kCardChars > content.size() || content.compare(from, 10, "XTENSION= ") != 0) {
+    return {};
+  }
+  const std::string type = content.substr(from + 10, 10);
+  if (type != "'BINTABLE'" && type != "'TABLE   '") return {};
+  const struct {
+    const char* name;
+    double most;
+  } cards[] = {{"BITPIX", 8}, {"NAXIS", 2}, {"NAXIS1", 1e18}, {"NAXIS2", 1e18}, {"PCOUNT", 1e18},
+               {"GCOUNT", 1}, {"TFIELDS", 999}};
+  int number = 2;
+  for (const auto& card : cards) {
+    const char* text = content.data() + from + static_cast<std::size_t>(number - 1) * kCardChars;
+    const double value = keywordValue(text, card.name);
+    if (!(value >= 0 && value <= card.most && value == std::floor(value))) {
+      return std::string("the table's header lacks a valid ") + card.name + " as its card " +
+             std::to_string(number);
+    }
+    ++number;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string headerRefusal(const std::string& content, std::size_t from, std::size_t maxFileBytes) {
   constexpr std::ptrdiff_t kValueIndicatorChars = 10;  // CFITSIO takes an '=' anywhere in these
   constexpr std::ptrdiff_t kLongestValueChars = 68;
+  const std::string tableStart = tableStartRefusal(content, from);
+  if (!tableStart.empty()) return tableStart;
+  const double limit = static_cast<double>(maxFileBytes);
+  const std::string tooLarge =
+      ", more data than a file of at most " + std::to_string(maxFileBytes >> 20) + " MB holds";
+  DeclaredArray arrays[] = {{"BITPIX", "NAXIS", "NAXIS", "a data array"},
+                            {"ZBITPIX", "ZNAXIS", "ZNAXIS", "a compressed image"},
+                            {"ZBITPIX", "ZNAXIS", "ZTILE", "compressed tiles"}};
   for (std::size_t at = from; at + kCardChars <= content.size(); at += kCardChars) {
     const char* card = content.data() + at;
     const char* const end = card + kCardChars;
     if (std::memcmp(card, "END", 3) == 0 &&
         std::all_of(card + 3, end, [](char c) { return c == ' '; })) {
-      return false;
+      break;
     }
     if (card[0] < 'A' || card[0] > 'Z') continue;
+    for (DeclaredArray& array : arrays) {
+      std::string refused = array.take(card, limit, tooLarge);
+      if (!refused.empty()) return refused;
+    }
     const char* equals = std::find(card, card + kValueIndicatorChars, '=');
     if (equals == card + kValueIndicatorChars) continue;
     const bool keyword = std::all_of(card, equals, [](char c) {
@@ -26,7 +155,13 @@ bool headerHoldsOverlongValue(const std::string& content, std::size_t from) {
     if (value == end || *value == '\'') continue;
     const char* valueEnd = std::find(value, end, '/');
     while (valueEnd > value && valueEnd[-1] == ' ') --valueEnd;
-    if (valueEnd - value > kLongestValueChars) return true;
+    if (valueEnd - value > kLongestValueChars) {
+      return "a header card holds a value too long for any keyword";
+    }
   }
-  return false;
+  for (DeclaredArray& array : arrays) {
+    std::string refused = array.refusal(limit, tooLarge);
+    if (!refused.empty()) return refused;
+  }
+  return {};
 }

@@ -16,9 +16,23 @@ struct LinearAxis {
   double delta;
   bool wcsLogarithmic = false;
 
-  double at(double pixel) const {
-    return wcsLogarithmic ? crval * std::exp(delta * (pixel - crpix) / crval)
-                          : crval + (pixel - crpix) * delta;
+  // The wavelengths of `count` pixels (at most a piece of kChunkValues) from `firstPixel` on.
+  void fill(long long firstPixel, double* into, std::size_t count) const {
+    // Copies, so that the loops need not reload them after every store through `into`.
+    const double value = crval;
+    const double reference = crpix;
+    const double step = delta;
+    // Pixel numbers stay far below 2^53, so the sum of two of them in doubles is exact; the
+    // index counted in an int converts in vectors.
+    const double base = static_cast<double>(firstPixel);
+    const int values = static_cast<int>(count);
+    if (wcsLogarithmic) {
+      for (int i = 0; i < values; ++i) {
+        into[i] = value * std::exp(step * ((base + i) - reference) / value);
+      }
+    } else {
+      for (int i = 0; i < values; ++i) into[i] = value + ((base + i) - reference) * step;
+    }
   }
 };
 
@@ -95,45 +109,62 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
     if (error.empty()) error = statusReason(status);
     return false;
   }
-  std::vector<double> flux(kChunkValues);
-  std::vector<char> blank(kChunkValues);
+  // Floats without scaling are read as floats: the same values, without a conversion, and a
+  // NaN (their only blank) is left out by the collector like any value that is not finite.
+  double scale = 1.0;
+  double zero = 0.0;
+  const bool plainFloats = bitpix == FLOAT_IMG &&
+                           readNumber(file, "BSCALE", scale) != KeyRead::Bad && scale == 1.0 &&
+                           readNumber(file, "BZERO", zero) != KeyRead::Bad && zero == 0.0;
+  std::vector<float> floats(plainFloats ? kChunkValues : 0);
+  std::vector<double> flux(plainFloats ? 0 : kChunkValues);
+  std::vector<char> blank(plainFloats ? 0 : kChunkValues);
   for (long long first = 0; first < count; first += kChunkValues) {
     const long long n = std::min(kChunkValues, count - first);
     int anyBlank = 0;
     int status = 0;
-    fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank, &status);
+    if (plainFloats) {
+      fits_read_img(file, TFLOAT, first + 1, n, nullptr, floats.data(), &anyBlank, &status);
+    } else {
+      fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank,
+                        &status);
+    }
     if (status != 0) {
       error = statusReason(status);
       return false;
     }
-    for (long long i = 0; i < n; ++i) {
-      if (blank[i]) continue;
-      const double pixel = static_cast<double>(first + i + 1);
-      if (!samples.add(axis.at(pixel), flux[i])) return true;
-    }
+    const auto fill = [&axis, first](double* into, std::size_t values) {
+      axis.fill(first + 1, into, values);
+    };
+    const bool more = plainFloats ? samples.addRun(n, fill, floats.data(), nullptr)
+                                  : samples.addRun(n, fill, flux.data(), blank.data());
+    if (!more) return true;
   }
   return true;
 }
 
-long long imagePixels(fitsfile* file, std::string& error) {
+long long imagePixels(fitsfile* file, std::vector<long long>& lengths, std::string& error) {
   int status = 0;
   int axes = 0;
   fits_get_img_dim(file, &axes, &status);
-  long long lengths[999] = {};
-  if (status == 0 && axes > 0) fits_get_img_sizell(file, std::min(axes, 999), lengths, &status);
+  lengths.assign(static_cast<std::size_t>(std::clamp(axes, 0, 999)), 0);
+  if (status == 0 && axes > 0) {
+    fits_get_img_sizell(file, static_cast<int>(lengths.size()), lengths.data(), &status);
+  }
   if (status != 0) {
     error = statusReason(status);
     return -1;
   }
   if (axes == 0) return 0;
   int longAxes = 0;
-  for (int a = 0; a < std::min(axes, 999); ++a) {
-    if (lengths[a] == 0) return 0;
-    if (lengths[a] > 1) ++longAxes;
+  for (long long length : lengths) {
+    if (length == 0) return 0;
+    if (length > 1) ++longAxes;
   }
   if (longAxes > 1 || (longAxes == 1 && lengths[0] == 1)) {
-    error = longAxes > 2 ? "a data cube, not a spectrum" : "a 2-D image, not a spectrum";
-    return -1;
+    // Trailing axes of length 1 say nothing of the layout.
+    while (lengths.size() > 2 && lengths.back() == 1) lengths.pop_back();
+    return -2;
   }
   return lengths[0];
 }

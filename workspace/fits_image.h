@@ -6,13 +6,15 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "workspace/fits_keywords.h"
 #include "workspace/fits_samples.h"
 
 // The number of pixels of the image in the current HDU if it is a spectrum (one axis, or further
-// axes of length 1); 0 for an empty data array; -1 with a reason for an image of more dimensions.
-long long imagePixels(fitsfile* file, std::string& error);
+// axes of length 1); 0 for an empty data array; -1 with a reason when its shape cannot be read;
+// -2 for an image of more dimensions, whose axis lengths are then in `lengths`.
+long long imagePixels(fitsfile* file, std::vector<long long>& lengths, std::string& error);
 
 // The samples of the 1-D image in the current HDU, of `count` pixels.
 bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCollector& samples,

@@ -4,6 +4,7 @@
 
 #include <fitsio.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +17,28 @@
 // Values are read from CFITSIO in pieces of this many, so memory stays small whatever the file.
 constexpr long long kChunkValues = 4096;
 
+// Whether every one of the `count` wavelengths and fluxes is finite and within float range;
+// a loop of its own, without an early exit, so that it vectorises.
+template <class Flux>
+bool allFitFloats(const double* wave, const Flux* flux, std::size_t count) {
+  long long unusable = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    unusable |= !(std::fabs(wave[i]) <= FLT_MAX);
+    unusable |= !(std::fabs(flux[i]) <= FLT_MAX);
+  }
+  return unusable == 0;
+}
+
+// Whether no one of the `count` samples has a wavelength below the one before it; a loop
+// without an early exit, so that it vectorises.
+inline bool inAscendingWavelength(const SpectrumPoint* samples, std::size_t count) {
+  int descents = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    descents |= samples[i].wavelength < samples[i - 1].wavelength;
+  }
+  return descents == 0;
+}
+
 // Turns (wavelength, flux) pairs into samples: air angstrom, finite floats, at most `max`.
 struct SampleCollector {
   std::vector<SpectrumPoint>& out;
@@ -24,24 +47,63 @@ struct SampleCollector {
   bool logarithmic;  // the wavelength values are log10 of the unit
   bool vacuum;
   bool overflowed = false;
+  bool ascending = true;  // `out` is in ascending wavelength (no sample below the one before)
+  std::vector<double> wavelengths = {};  // a run's wavelengths in air angstrom, reused between runs
+  std::vector<SpectrumPoint> run = {};   // a run's valid samples, reused between runs
 
-  static bool fitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+  // Finite and within float range (NaN fails the comparison).
+  static bool fitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
 
-  // Adds one pair; returns false once the samples are complete (a valid one beyond `max`).
-  bool add(double wavelength, double flux) {
-    if (logarithmic) wavelength = std::pow(10.0, wavelength);
-    wavelength *= angstromPerUnit;
-    if (vacuum) wavelength = vacuumToAirAngstrom(wavelength);
-    if (!fitsFloat(wavelength) || !fitsFloat(flux)) return true;
-    if (out.size() == max) {
-      overflowed = true;
-      return false;
+  // Adds the pairs (wavelength i, flux[i]) for i in [0, n) but those where skip[i] is set (no
+  // skip: none), the wavelengths being those fillWavelengths(double* into, n) writes. Returns
+  // false once the samples are complete (a valid one beyond `max`). The wavelengths are worked
+  // out in passes of their own, so that each loop stays tight.
+  template <class Fill, class Flux>
+  bool addRun(long long n, Fill fillWavelengths, const Flux* flux, const char* skip) {
+    const std::size_t count = static_cast<std::size_t>(n);
+    wavelengths.resize(count);
+    double* const wave = wavelengths.data();
+    fillWavelengths(wave, count);
+    if (logarithmic) {
+      for (std::size_t i = 0; i < count; ++i) wave[i] = std::pow(10.0, wave[i]);
     }
-    out.push_back({static_cast<float>(wavelength), static_cast<float>(flux)});
-    return true;
+    if (angstromPerUnit != 1.0) {
+      for (std::size_t i = 0; i < count; ++i) wave[i] *= angstromPerUnit;
+    }
+    if (vacuum) {
+      for (std::size_t i = 0; i < count; ++i) wave[i] = vacuumToAirAngstrom(wave[i]);
+    }
+    if (run.size() < count) run.resize(count);
+    SpectrumPoint* const points = run.data();
+    // A run whose every pair is usable, the common case, is copied in a loop that vectorises;
+    // others write every pair and count only the usable ones, with no branch on the data.
+    std::size_t valid = 0;
+    if (skip == nullptr && allFitFloats(wave, flux, count)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        points[i] = {static_cast<float>(wave[i]), static_cast<float>(flux[i])};
+      }
+      valid = count;
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const double value = static_cast<double>(flux[i]);
+        const bool usable =
+            fitsFloat(wave[i]) & fitsFloat(value) & (skip == nullptr || skip[i] == 0);
+        points[valid] = {static_cast<float>(wave[i]), static_cast<float>(value)};
+        valid += usable;
+      }
+    }
+    const std::size_t room = max - out.size();
+    const std::size_t kept = std::min(valid, room);
+    const bool descends =
+        kept > 0 && !out.empty() && points[0].wavelength < out.back().wavelength;
+    ascending = ascending && !descends && inAscendingWavelength(points, kept);
+    out.insert(out.end(), points, points + kept);
+    overflowed = valid > room;
+    return !overflowed;
   }
 };
 
-// Whether the file holds the `dataBytes` of the current HDU's data unit. CFITSIO reads the
-// missing end of a file held in memory without an error, so a truncated file is found here.
+// Whether the file holds the `dataBytes` of the current HDU's data unit (for a tile-compressed
+// image, the bytes of its compressed tiles instead). CFITSIO reads the missing end of a file
+// held in memory without an error, so a truncated file is found here.
 bool holdsData(fitsfile* file, std::size_t fileBytes, long long dataBytes, std::string& error);

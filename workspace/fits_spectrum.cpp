@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "workspace/fits_archive_image.h"
 #include "workspace/fits_header_guard.h"
 #include "workspace/fits_image.h"
 #include "workspace/fits_keywords.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr char kFitsSignature[] = "SIMPLE  =";
 constexpr std::size_t kFitsSignatureChars = sizeof kFitsSignature - 1;
+// FITS files are made of blocks of this many bytes; CFITSIO reads memory a whole block at a time.
+constexpr std::size_t kFitsBlockBytes = 2880;
 
 struct FitsCloser {
   void operator()(fitsfile* file) const {
@@ -29,13 +32,32 @@ struct FitsCloser {
 };
 using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 
+// Reads the image in the current HDU: a spectrum, or an archive's layout of more dimensions.
+// Sets `pixels` to the image's pixel count (0: an empty data array, nothing read; -2: a layout
+// of more dimensions, or of multispec).
+bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
+                  Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
+  std::vector<long long> lengths;
+  pixels = imagePixels(file, lengths, error);
+  if (pixels == -1) return false;
+  // A multispec image of one line is read by its own dispersion, like one of many lines.
+  if (pixels > 0 && isMultispecImage(file)) {
+    lengths = {pixels, 1};
+    pixels = -2;
+  }
+  if (pixels == -2) {
+    return readArchiveImage(file, fileBytes, lengths, samples, headerMedium, note, error);
+  }
+  return pixels == 0 || readImage(file, fileBytes, pixels, samples, headerMedium, error);
+}
+
 // Reads the spectrum of an opened FITS file: the primary array, or else the first extension.
 // `content` is the file's content (padded to whole blocks), of `fileBytes` real bytes.
 bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t fileBytes,
-                    SampleCollector& samples, std::string& error) {
-  long long pixels = imagePixels(file, error);
-  if (pixels < 0) return false;
-  if (pixels > 0) return readImage(file, fileBytes, pixels, samples, Medium::Unknown, error);
+                    SampleCollector& samples, std::string& note, std::string& error) {
+  long long pixels = 0;
+  if (!readImageHdu(file, fileBytes, samples, Medium::Unknown, pixels, note, error)) return false;
+  if (pixels != 0) return true;
   const Medium primaryMedium = mediumKeywords(file);
 
   // The extension's header starts where the primary's data ends.
@@ -44,10 +66,9 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
   long long dataEnd = 0;
   int status = 0;
   fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &status);
-  if (status == 0 && dataEnd >= 0 && static_cast<unsigned long long>(dataEnd) < content.size() &&
-      headerHoldsOverlongValue(content, static_cast<std::size_t>(dataEnd))) {
-    error = kOverlongValueReason;
-    return false;
+  if (status == 0 && dataEnd >= 0 && static_cast<unsigned long long>(dataEnd) < content.size()) {
+    error = headerRefusal(content, static_cast<std::size_t>(dataEnd), kMaxFitsBytes);
+    if (!error.empty()) return false;
   }
   status = 0;
   int type = 0;
@@ -57,18 +78,30 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
                                   : statusReason(status);
     return false;
   }
-  if (type != IMAGE_HDU) return readTable(file, fileBytes, samples, primaryMedium, error);
-  pixels = imagePixels(file, error);
-  if (pixels < 0) return false;
+  if (type != IMAGE_HDU) return readTable(file, fileBytes, samples, primaryMedium, note, error);
+  if (!readImageHdu(file, fileBytes, samples, primaryMedium, pixels, note, error)) return false;
   if (pixels == 0) {
     error = "no spectrum (the first extension is an empty image)";
     return false;
   }
-  return readImage(file, fileBytes, pixels, samples, primaryMedium, error);
+  return true;
 }
 
-// FITS files are made of blocks of this many bytes; CFITSIO reads memory a whole block at a time.
-constexpr std::size_t kFitsBlockBytes = 2880;
+// Puts samples that are not in ascending wavelength in that order, keeping the order of equal
+// ones. Spectra that descend are reversed, not sorted.
+void sortByWavelength(std::vector<SpectrumPoint>& samples) {
+  const auto ascending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
+    return a.wavelength < b.wavelength;
+  };
+  const auto notDescending = [](const SpectrumPoint& a, const SpectrumPoint& b) {
+    return a.wavelength <= b.wavelength;
+  };
+  if (std::adjacent_find(samples.begin(), samples.end(), notDescending) == samples.end()) {
+    std::reverse(samples.begin(), samples.end());  // strictly descending: no equal ones to keep
+    return;
+  }
+  std::stable_sort(samples.begin(), samples.end(), ascending);
+}
 
 // Reads the FITS content in `content` (padded here with zeros to whole blocks, so that CFITSIO
 // never reads past it; the padding counts as missing data).
@@ -79,10 +112,8 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
     error = "not a FITS file";
     return false;
   }
-  if (headerHoldsOverlongValue(content, 0)) {
-    error = kOverlongValueReason;
-    return false;
-  }
+  error = headerRefusal(content, 0, kMaxFitsBytes);
+  if (!error.empty()) return false;
   content.resize((size + kFitsBlockBytes - 1) / kFitsBlockBytes * kFitsBlockBytes, '\0');
   // A fixed name: CFITSIO reads brackets in a name as a choice of extension or a filter.
   fitsfile* opened = nullptr;
@@ -102,14 +133,13 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   FitsPtr file(opened);
   out.clear();
   SampleCollector samples{out, maxSamples, 1.0, false, false};
-  if (!readOpenedFits(file.get(), content, size, samples, error)) return false;
+  if (!readOpenedFits(file.get(), content, size, samples, info.note, error)) return false;
   if (out.empty()) {
-    error = "no valid sample (every value is blank or not finite)";
+    error = info.note.empty() ? "no valid sample (every value is blank or not finite)"
+                              : "no valid sample (" + info.note + ")";
     return false;
   }
-  std::stable_sort(out.begin(), out.end(), [](const SpectrumPoint& a, const SpectrumPoint& b) {
-    return a.wavelength < b.wavelength;
-  });
+  if (!samples.ascending) sortByWavelength(out);
   info.convertedToAir = samples.vacuum;
   info.overflowed = samples.overflowed;
   return true;
@@ -125,6 +155,8 @@ bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
   bool ok = opened.bytes <= kMaxFitsBytes;
   if (!ok) error = "larger than " + std::to_string(kMaxFitsBytes >> 20) + " MB";
   if (ok) {
+    // Room for the padding to whole blocks too, so that the content is never copied for it.
+    bytes.reserve(static_cast<std::size_t>(opened.bytes) + kFitsBlockBytes);
     bytes.resize(static_cast<std::size_t>(opened.bytes));
     std::size_t have = 0;
     while (have < bytes.size()) {
@@ -146,12 +178,12 @@ bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
 // Reads FITS or gzip-compressed FITS content, taking `bytes` over.
 bool readFitsBytes(std::string& bytes, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                    FitsReadInfo& info, std::string& error) {
-  info = {false, false};
+  info = {false, false, {}};
   bool ok = false;
   try {
     if (startsLikeGzip(bytes.data(), bytes.size())) {
       std::string content;
-      ok = inflateGzip(bytes.data(), bytes.size(), kMaxFitsBytes, content, error);
+      ok = inflateGzip(bytes.data(), bytes.size(), kMaxDecompressedFitsBytes, content, error);
       bytes = std::string();
       if (ok) {
         ok = readFitsContent(content, out, maxSamples, info, error);

@@ -10,13 +10,17 @@
 
 #include "workspace/workspace.h"
 
-// Largest file, and largest decompressed content of a gzip file, that is read.
+// Largest file that is read.
 constexpr std::size_t kMaxFitsBytes = std::size_t{1} << 30;
+// Largest decompressed content of a gzip file that is read: thousands of times what a slot holds,
+// yet a small gzip bomb stops here, not at a gigabyte for every read running at once.
+constexpr std::size_t kMaxDecompressedFitsBytes = std::size_t{128} << 20;
 
 // What a read found besides the samples.
 struct FitsReadInfo {
   bool convertedToAir;  // the file gave vacuum wavelengths; they were converted to air; false
   bool overflowed;      // more valid samples followed the first maxSamples; they were left out
+  std::string note = {};  // the choice the file's layout held, for a warning; empty: none
 };
 
 // Whether content starting with these bytes goes to the FITS reader: a FITS primary header

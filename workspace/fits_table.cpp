@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,10 +45,16 @@ struct TableColumn {
   long long repeat = 0;
 };
 
+// A column name as FITS files write them, in capitals.
+std::string upper(std::string name) {
+  for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return name;
+}
+
 }  // namespace
 
 bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, Medium headerMedium,
-               std::string& error) {
+               std::string& note, std::string& error) {
   if (!holdsData(file, fileBytes, tableBytes(file), error)) return false;
   int status = 0;
   int columns = 0;
@@ -60,7 +67,10 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
   }
   TableColumn wave;
   TableColumn flux;
+  TableColumn mask;
+  TableColumn inverseVariance;
   std::vector<TableColumn> numeric;
+  std::vector<std::string> names;  // of every column, as written
   for (int c = 1; c <= columns; ++c) {
     int typecode = 0;
     long long repeat = 0;
@@ -70,8 +80,10 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
       error = statusReason(status);
       return false;
     }
+    const std::string ttype = "TTYPE" + std::to_string(c);
+    names.push_back(readText(file, ttype.c_str()));
     if (!isNumericColumn(typecode) || repeat < 1) continue;
-    const TableColumn column{c, readText(file, ("TTYPE" + std::to_string(c)).c_str()), repeat};
+    const TableColumn column{c, names.back(), repeat};
     const std::string& name = column.name;
     const bool isWave =
         name == "wave" || name == "wavelength" || name == "lambda" || name == "loglam";
@@ -79,20 +91,30 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
       wave = column;
     } else if ((name == "flux" || name == "flux_density") && flux.number == 0) {
       flux = column;
+    } else if ((name == "qual" || name == "andmask" || name == "and_mask") && mask.number == 0) {
+      mask = column;
+    } else if (name == "ivar" && inverseVariance.number == 0) {
+      inverseVariance = column;
     }
     numeric.push_back(column);
   }
+  std::string found;
+  for (const std::string& name : names) found += (found.empty() ? "" : ", ") + upper(name);
+  found = found.empty() ? "; the table has no columns" : "; the table's columns: " + found;
   if (wave.number == 0) {
-    error = "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM)";
+    error = "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM)" + found;
     return false;
   }
   if (flux.number == 0 && columns == 2 && numeric.size() == 2) {
     flux = numeric[0].number == wave.number ? numeric[1] : numeric[0];
   }
   if (flux.number == 0) {
-    error = "no flux column (FLUX or FLUX_DENSITY)";
+    error = "no flux column (FLUX or FLUX_DENSITY)" + found;
     return false;
   }
+  // A mask or inverse variance of another shape belongs to something else.
+  if (mask.repeat != flux.repeat) mask = TableColumn{};
+  if (inverseVariance.repeat != flux.repeat) inverseVariance = TableColumn{};
   if (wave.repeat != flux.repeat) {
     error = "the wavelength and flux columns differ in length";
     return false;
@@ -119,9 +141,13 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
 
   std::vector<double> waveValues(kChunkValues);
   std::vector<double> fluxValues(kChunkValues);
+  std::vector<double> weights(kChunkValues);
   std::vector<char> waveBlank(kChunkValues);
   std::vector<char> fluxBlank(kChunkValues);
-  for (long long first = 0; first < count; first += kChunkValues) {
+  std::vector<char> weightBlank(kChunkValues);
+  long long bad = 0;
+  bool more = true;
+  for (long long first = 0; first < count && more; first += kChunkValues) {
     const long long n = std::min(kChunkValues, count - first);
     // Element `first` (from 0) of the column read as one run of values across the rows.
     const long long row = first / repeat + 1;
@@ -131,14 +157,41 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
                       waveBlank.data(), &anyBlank, &status);
     fits_read_colnull(file, TDOUBLE, flux.number, row, element, n, fluxValues.data(),
                       fluxBlank.data(), &anyBlank, &status);
+    for (long long i = 0; i < n; ++i) waveBlank[i] = waveBlank[i] || fluxBlank[i];
+    // Each weight column in turn: a bad pixel is 0 in IVAR, not 0 in a mask.
+    for (const auto& [column, badWhenZero] : {std::pair{inverseVariance, true}, {mask, false}}) {
+      if (column.number == 0 || status != 0) continue;
+      fits_read_colnull(file, TDOUBLE, column.number, row, element, n, weights.data(),
+                        weightBlank.data(), &anyBlank, &status);
+      for (long long i = 0; i < n; ++i) {
+        if (waveBlank[i]) continue;
+        const bool badPixel = weightBlank[i] || (weights[i] == 0.0) == badWhenZero;
+        bad += badPixel;
+        waveBlank[i] = badPixel;
+      }
+    }
     if (status != 0) {
       error = statusReason(status);
       return false;
     }
-    for (long long i = 0; i < n; ++i) {
-      if (waveBlank[i] || fluxBlank[i]) continue;
-      if (!samples.add(waveValues[i], fluxValues[i])) return true;
+    const auto fill = [&waveValues](double* into, std::size_t values) {
+      std::copy_n(waveValues.data(), values, into);
+    };
+    more = samples.addRun(n, fill, fluxValues.data(), waveBlank.data());
+  }
+  std::string others;
+  for (const TableColumn& column : numeric) {
+    if (column.number != flux.number && column.name.rfind("flux", 0) == 0) {
+      others += (others.empty() ? "" : ", ") + upper(column.name);
     }
+  }
+  if (!others.empty()) note = "the flux column " + upper(flux.name) + " was read, not " + others;
+  if (bad > 0) {
+    const std::string why = std::string(mask.number != 0 ? "masked" : "") +
+                            (mask.number != 0 && inverseVariance.number != 0 ? " or " : "") +
+                            (inverseVariance.number != 0 ? "of inverse variance 0" : "");
+    note += (note.empty() ? "" : "; ") + std::to_string(bad) + (bad == 1 ? " pixel " : " pixels ") +
+            why + (bad == 1 ? " was" : " were") + " left out";
   }
   return true;
 }

@@ -24,9 +24,19 @@ bool inflateGzip(const void* bytes, std::size_t size, std::size_t maxBytes, std:
   const auto* in = static_cast<const unsigned char*>(bytes);
   std::size_t inLeft = size;
   int result = Z_OK;
-  while (result != Z_STREAM_END) {
+  for (;;) {
+    if (result == Z_STREAM_END) {
+      // A file of several members (`cat a.gz b.gz`) holds their contents one after another;
+      // bytes after the last member that start no other are ignored, as gzip does.
+      const std::size_t rest = stream.avail_in + inLeft;
+      const auto* next = stream.avail_in > 0 ? stream.next_in : in;
+      if (rest < 2 || !startsLikeGzip(next, rest) || inflateReset(&stream) != Z_OK) break;
+      result = Z_OK;
+    }
     if (out.size() >= maxBytes) {
-      error = "the gzip stream decompresses to more than " + std::to_string(maxBytes >> 20) + " MB";
+      error = "the gzip stream decompresses to more than " + std::to_string(maxBytes >> 20) +
+              " MB, the most that is read";
+      result = Z_BUF_ERROR;
       break;
     }
     const std::size_t had = out.size();

@@ -1,5 +1,8 @@
 #include "workspace/settings_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -71,12 +74,33 @@ const char* writablePath(const char* path) {
   return fits ? path : " ";
 }
 
+// The folder the settings were last read from, held open for the write at the end of the run:
+// it is found again whatever the length of its path. -1 before the first read.
+int settingsFolder = -1;
+
+void holdSettingsFolder() {
+  if (settingsFolder >= 0) close(settingsFolder);
+  settingsFolder = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Makes the folder to write the settings in the current directory: the start directory, or,
+// when its path was too long to keep, the folder the settings were read from.
+bool enterStartDirectory(const Workspace& ws) {
+  if (ws.startDirectory[0] != '\0') {
+    return strnlen(ws.startDirectory, kStartDirectorySize) < kStartDirectorySize &&
+           SetCurrentDirectoryA(ws.startDirectory);
+  }
+  return settingsFolder >= 0 && fchdir(settingsFolder) == 0;
+}
+
 }  // namespace
 
 void readSettings(Workspace& ws, HWND mainWindow) {
   std::strcpy(ws.standardsPath, " ");
   std::strcpy(ws.dataPath, " ");
-  FilePtr file(std::fopen(kSettingsFileName, "r"), &std::fclose);
+  holdSettingsFolder();
+  // Anything but a plain file (a pipe, a device) counts as no settings file.
+  FilePtr file(openOwnTextFile(kSettingsFileName).file, &std::fclose);
   if (file == nullptr) return;
   char line[kLineBufferSize];
   while (readLinePiece(file.get(), line, sizeof line) >= 0) {
@@ -113,13 +137,9 @@ std::string settingsFileText(const Workspace& ws) {
 }
 
 void writeSettings(const Workspace& ws, HWND mainWindow) {
-  // An empty start directory (one too long to keep) cannot be gone back to, and writing in
-  // whatever folder is current would leave the settings where the next start never looks.
-  const bool inStartDirectory =
-      ws.startDirectory[0] != '\0' &&
-      strnlen(ws.startDirectory, kStartDirectorySize) < kStartDirectorySize &&
-      SetCurrentDirectoryA(ws.startDirectory);
-  if (!inStartDirectory || !replaceFileContents(kSettingsFileName, settingsFileText(ws))) {
+  // Writing in whatever folder is current would leave the settings where the next start never
+  // looks: without a folder to go back to nothing is written.
+  if (!enterStartDirectory(ws) || !replaceFileContents(kSettingsFileName, settingsFileText(ws))) {
     MessageBoxA(mainWindow, "Error writing INI file", "Write error!", MB_OK);
   }
 }

@@ -22,7 +22,8 @@ void repaint(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
 }
 
-// Moves every displayed point of the slot by one step of the visible span.
+// Moves every displayed point of the slot, and its own point with it, by one step of the
+// visible span.
 void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
   const bool wavelength = nudge == Nudge::WavelengthUp || nudge == Nudge::WavelengthDown;
   const double span = wavelength ? ws.view.xSpan : ws.view.ySpan;
@@ -32,8 +33,10 @@ void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
   const double signedStep = up ? step : -static_cast<double>(step);
   SpectrumSlot& s = ws.slots[slot];
   for (int j = 0; j < s.pointCount; ++j) {
-    float& value = wavelength ? s.plotPoints[j].wavelength : s.plotPoints[j].flux;
-    value = static_cast<float>(value + signedStep);
+    for (SpectrumPoint* points : {s.plotPoints, s.ownPoints}) {
+      float& value = wavelength ? points[j].wavelength : points[j].flux;
+      value = static_cast<float>(value + signedStep);
+    }
   }
   repaint(plotWindow);
 }

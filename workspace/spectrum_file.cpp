@@ -94,6 +94,11 @@ int readFitsIntoSlot(Workspace& ws, int slot, const char* path, HWND owner, bool
     MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
     return -1;
   }
+  // Which spectrum of an archive's layout was taken, told before the slot changes.
+  if (!info.note.empty()) {
+    const std::string text = std::string(path) + "\n" + info.note + ".";
+    MessageBoxA(owner, text.c_str(), "Read Warning", MB_OK);
+  }
   storeSamples(ws, slot, path, owner, samples.data(), static_cast<int>(samples.size()),
                info.overflowed);
   if (convertedToAir != nullptr) *convertedToAir = info.convertedToAir;
@@ -139,8 +144,8 @@ bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner) {
   text.reserve(static_cast<std::size_t>(slot.pointCount) * 24);
   // The stacking raise is only for display: the file holds the spectrum's own fluxes.
   for (int j = 0; j < slot.pointCount; ++j) {
-    const SpectrumPoint& shown = slot.plotPoints[j];
-    appendSampleLine(text, shown.wavelength, static_cast<double>(shown.flux) - slot.stackRaise);
+    const SpectrumPoint& own = slot.ownPoints[j];
+    appendSampleLine(text, own.wavelength, own.flux);
   }
   std::string whyNot;
   if (!replaceFileContents(path, text, &whyNot)) {

@@ -14,8 +14,7 @@
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner,
                      bool* convertedToAir = nullptr);
 
-// Writes slot 0's own points to `path` ("%8.2f %f" lines): the displayed points less the slot's
-// stackRaise. Replaces the file whole. On
-// failure shows a message box naming the file and saying why (owned by `owner`), leaves any
-// existing file untouched and returns false.
+// Writes slot 0's own points to `path` ("%8.2f %f" lines): the displayed points without the
+// stacking raise. Replaces the file whole. On failure shows a message box naming the file and
+// saying why (owned by `owner`), leaves any existing file untouched and returns false.
 bool writeSpectrumFile(const Workspace& ws, const char* path, HWND owner);

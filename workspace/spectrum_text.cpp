@@ -1,6 +1,7 @@
 #include "workspace/spectrum_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -79,27 +80,59 @@ const char* convertNumber(const char* digits, const char* end, bool hex, float& 
   return ptr;
 }
 
-// The short decimals below are converted by one float division or multiplication of two exact
-// floats, rounded once to float. A target that keeps float intermediates wider fails to build
-// here rather than leaving that reasoning unchecked.
-static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
+// The short decimals below are converted by one division or multiplication of two exact floats
+// or two exact doubles. A target that keeps intermediates wider fails to build here rather than
+// leaving that reasoning unchecked.
+static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round to their own type");
 
-// Every integer below this is a float exactly.
+// Every integer below these is a float or a double exactly.
 constexpr std::uint64_t kExactFloatIntegerLimit = std::uint64_t{1} << 24;
+constexpr std::uint64_t kExactDoubleIntegerLimit = std::uint64_t{1} << 53;
 
-// The powers of ten that are floats exactly (5^10 is below 2^24, 5^11 is not).
-constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr int kMaxExactPowerOfTen = 10;
+// The powers of ten that are floats exactly (5^10 is below 2^24, 5^11 is not), and doubles
+// exactly (5^22 is below 2^53, 5^23 is not).
+constexpr float kExactFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int kMaxExactFloatPowerOfTen = 10;
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPowerOfTen = 22;
 
-// Converts the common decimal at body quickly and exactly: digits with at most one point and
-// no exponent mark after them, whose digits (trailing zeros aside) form an integer m below 2^24
-// and whose value is m times a power of ten from 1e-10 to 1e10. Such a value is the quotient or
-// product of two exact floats, which IEEE arithmetic rounds correctly, as strtof does. Returns
-// the end of the number, or null when the number needs the full conversion.
+// A double between the smallest normal float and the largest float lies halfway between two
+// floats exactly when the 29 bits of its significand that float has no room for are 1000...0.
+constexpr std::uint64_t kBitsBeyondFloat = (std::uint64_t{1} << 29) - 1;
+constexpr std::uint64_t kHalfwayBits = std::uint64_t{1} << 28;
+
+// The exponent after an exponent mark at p: its sign and up to four digits. Null when no digit
+// follows the mark or more than four do (both rare; the full conversion takes them).
+const char* scanShortExponent(const char* p, const char* end, int& exponent) {
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  const char* const digits = p;
+  exponent = 0;
+  for (; p < end && isDigit(*p); ++p) {
+    if (p - digits == 4) return nullptr;
+    exponent = exponent * 10 + (*p - '0');
+  }
+  if (p == digits) return nullptr;
+  if (negative) exponent = -exponent;
+  return p;
+}
+
+// Converts the common decimal at body quickly and exactly: digits with at most one point and an
+// optional exponent, whose digits (trailing zeros aside) form an integer m below 2^53 and whose
+// value is m times a power of ten from 1e-22 to 1e22. When m is below 2^24 and the power within
+// 1e-10 .. 1e10, both are floats exactly and IEEE arithmetic rounds their quotient or product
+// correctly, as strtof does. Otherwise they are doubles exactly, so the quotient or product is
+// the exact value rounded once to double; rounding is monotonic and every point halfway between
+// two floats is a double, so rounding that double to float gives the float nearest the exact
+// value, unless the double is such a halfway point itself (where the exact value may lie on
+// either side) or outside the normal floats. Returns the end of the number, or null when the
+// number needs the full conversion.
 const char* scanShortDecimal(const char* body, const char* end, float& value) {
-  // At most 19 characters are looked at, so the digits fit in 64 bits; a longer number is left
-  // to the full conversion.
+  // At most 19 characters of digits and point are looked at, so the digits fit in 64 bits; a
+  // longer number is left to the full conversion.
   constexpr std::ptrdiff_t kMaxChars = 19;
   const char* const limit = end - body > kMaxChars ? body + kMaxChars : end;
   std::uint64_t mantissa = 0;
@@ -113,23 +146,37 @@ const char* scanShortDecimal(const char* body, const char* end, float& value) {
       mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   }
   const bool noDigits = integerEnd == body && p == fraction;
-  if (noDigits || (p == limit && limit != end) || (p < end && lower(*p) == 'e')) return nullptr;
-  int fractionDigits = static_cast<int>(p - fraction);  // the power of ten to divide by
+  if (noDigits || (p == limit && limit != end && (isDigit(*p) || *p == '.'))) return nullptr;
+  int power = -static_cast<int>(p - fraction);  // the power of ten to multiply by
+  if (p < end && lower(*p) == 'e') {
+    int exponent = 0;
+    p = scanShortExponent(p + 1, end, exponent);
+    if (p == nullptr) return nullptr;
+    power += exponent;
+  }
   if (mantissa == 0) {
     value = 0.0f;
     return p;
   }
-  while (mantissa >= kExactFloatIntegerLimit && mantissa % 10 == 0) {
+  while (mantissa >= kExactDoubleIntegerLimit && mantissa % 10 == 0) {
     mantissa /= 10;
-    --fractionDigits;
+    ++power;
   }
-  if (mantissa >= kExactFloatIntegerLimit || fractionDigits > kMaxExactPowerOfTen ||
-      fractionDigits < -kMaxExactPowerOfTen) {
+  if (mantissa >= kExactDoubleIntegerLimit || power > kMaxExactPowerOfTen ||
+      power < -kMaxExactPowerOfTen) {
     return nullptr;
   }
-  const float m = static_cast<float>(mantissa);
-  value = fractionDigits >= 0 ? m / kExactPowersOfTen[fractionDigits]
-                              : m * kExactPowersOfTen[-fractionDigits];
+  if (mantissa < kExactFloatIntegerLimit && power <= kMaxExactFloatPowerOfTen &&
+      power >= -kMaxExactFloatPowerOfTen) {
+    const float m = static_cast<float>(mantissa);
+    value = power >= 0 ? m * kExactFloatPowersOfTen[power] : m / kExactFloatPowersOfTen[-power];
+    return p;
+  }
+  const double m = static_cast<double>(mantissa);
+  const double exact = power >= 0 ? m * kExactPowersOfTen[power] : m / kExactPowersOfTen[-power];
+  if (!(exact >= FLT_MIN && exact <= FLT_MAX)) return nullptr;
+  if ((std::bit_cast<std::uint64_t>(exact) & kBitsBeyondFloat) == kHalfwayBits) return nullptr;
+  value = static_cast<float>(exact);
   return p;
 }
 

@@ -106,8 +106,11 @@ void rebuildPlotPoints(Workspace& ws) {
     const double raise = stackIndex * static_cast<double>(ws.stackOffset);
     slot.stackRaise = raise;
     for (int j = 0; j < slot.pointCount; ++j) {
-      slot.plotPoints[j].wavelength = slot.sourcePoints[j].wavelength;
-      slot.plotPoints[j].flux = static_cast<float>(slot.sourcePoints[j].flux + raise);
+      const SpectrumPoint& source = slot.sourcePoints[j];
+      slot.plotPoints[j].wavelength = source.wavelength;
+      slot.plotPoints[j].flux = static_cast<float>(source.flux + raise);
+      // As an unstacked slot displays it: a -0 reads +0, so that saves stay as they were.
+      slot.ownPoints[j] = {source.wavelength, static_cast<float>(source.flux + 0.0)};
     }
     running.addSlot(slot.plotPoints, slot.pointCount);
     ++stackIndex;
@@ -150,6 +153,16 @@ void fitView(Workspace& ws) {
     ws.view.ySpan = truncateToInt(yMax * 10.0);
   }
   // A largest flux near or below 0 gives no height from the rule above; the range then decides.
-  if (ws.view.ySpan < 1) ws.view.ySpan = rangeHeight(yMin, yMax);
+  if (ws.view.ySpan < 1) {
+    ws.view.ySpan = rangeHeight(yMin, yMax);
+  } else if (yMax <= 10.0 && ws.view.yOrigin < 0) {
+    // That height counts from flux 0, so an origin below 0 (a smallest flux at or below -1)
+    // would pull the window's top under the data by as much. The window then holds the data:
+    // from the whole flux unit at or below the smallest flux up to the top the height gives.
+    const std::int64_t top = ws.view.ySpan;
+    const std::int64_t origin = static_cast<std::int64_t>(truncateToInt(std::floor(yMin))) * 10;
+    ws.view.yOrigin = clampToInt(origin);
+    ws.view.ySpan = clampToInt(top - ws.view.yOrigin);
+  }
   saturatedFluxWindow(yMin, yMax, ws.view);
 }

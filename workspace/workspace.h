@@ -17,11 +17,15 @@ struct SpectrumPoint {
 
 struct SpectrumSlot {
   int loaded;                              // holds a spectrum; only loaded slots are drawn; 0
-  int pointCount;                          // valid entries in both arrays, 0 .. kMaxPoints; 0
+  int pointCount;                          // valid entries in the point arrays, 0 .. kMaxPoints; 0
   SpectrumPoint sourcePoints[kMaxPoints];  // as read from the file (slot 2: the difference)
   SpectrumPoint plotPoints[kMaxPoints];    // as displayed and edited
-  // Flux units plotPoints stand above the slot's own fluxes: the stacking share given by the
-  // last rebuild that stacked the slot; 0. Display only: divisions and saves take it off.
+  // The slot's own points: plotPoints without the stacking raise, set by every rebuild and kept
+  // in step by every edit of plotPoints. Normalisation, rectification and saving work on them,
+  // so that an own flux far below the raise is not rounded away in the displayed float.
+  SpectrumPoint ownPoints[kMaxPoints];
+  // Flux units plotPoints stand above ownPoints: the stacking share given by the last rebuild
+  // that stacked the slot; 0.
   double stackRaise;
   char label[kLabelSize];            // the slot's name, shown in the legend; empty
   char sourcePath[kSourcePathSize];  // the file last read into the slot, whole; empty
@@ -44,7 +48,8 @@ struct DataBounds {
 struct ContinuumPoints {
   int count;                              // points in use, 0 .. kMaxContinuumPoints; 0
   float wavelength[kMaxContinuumPoints];  // angstrom, ascending
-  float flux[kMaxContinuumPoints];        // continuum flux at each point
+  float flux[kMaxContinuumPoints];        // continuum flux at each point, as displayed
+  float ownFlux[kMaxContinuumPoints];     // the same without slot 0's stacking raise
 };
 
 struct Workspace {
@@ -79,6 +84,12 @@ inline float raisedFlux(float ownFlux, double raise) {
   return raise == 0.0 ? ownFlux : static_cast<float>(ownFlux + raise);
 }
 
+// Gives point j of `slot` the own flux `ownFlux` and displays it raised by the slot's stackRaise.
+inline void setOwnFlux(SpectrumSlot& slot, int j, float ownFlux) {
+  slot.ownPoints[j].flux = ownFlux;
+  slot.plotPoints[j].flux = raisedFlux(ownFlux, slot.stackRaise);
+}
+
 // The process-wide workspace used by the windows. Core functions take a Workspace& so that tests
 // can work on their own.
 extern Workspace theWorkspace;
@@ -86,9 +97,10 @@ extern Workspace theWorkspace;
 // Gives every field its start value (arrays zeroed, labels and paths empty). Allocates nothing.
 void resetWorkspace(Workspace& ws);
 
-// Rebuilds the displayed points of every loaded slot from its source points, stacking the r-th
-// loaded slot counted from slot 3 down by r * stackOffset, and records that raise as the slot's
-// stackRaise; recounts loadedCount; sets all bounds. Slots not loaded keep their points and raise.
+// Rebuilds the displayed and the own points of every loaded slot from its source points,
+// stacking the r-th loaded slot counted from slot 3 down by r * stackOffset, and records that
+// raise as the slot's stackRaise; recounts loadedCount; sets all bounds. Slots not loaded keep
+// their points and raise.
 void rebuildPlotPoints(Workspace& ws);
 
 // Sets all four bounds from the displayed points of the loaded slots.
@@ -103,5 +115,7 @@ void resetView(Workspace& ws);
 
 // Visible window from the bounds; the height from the largest flux. The width follows the
 // rule of resetView; the height is never below 1: a largest flux near or below 0 gets the
-// height resetView gives.
+// height resetView gives. A smallest flux at or below -1 would pull the window under the data:
+// it then reaches from the whole flux unit at or below that flux up to the top the height gives
+// from flux 0, so that it holds the data.
 void fitView(Workspace& ws);

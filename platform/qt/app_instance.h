@@ -20,3 +20,6 @@ QString textFromBytes(const char* bytes, int length = -1);
 
 // Text handed back to the program: UTF-8 bytes.
 std::string bytesFromText(const QString& text);
+
+// Keeps the program's arguments (argv[0] the program) for GetCommandLineArgumentA.
+void rememberArguments(int argc, const char* const* argv);

@@ -94,6 +94,10 @@ void createControlWidget(HWND window, const char* className, QWidget* parentWidg
   } else {
     auto* push = new QPushButton(text, parentWidget);
     push->setDefault((window->style & 0xF) == BS_DEFPUSHBUTTON);
+    // In a program's own window the keys belong to the window, not to the button clicked last.
+    if (window->parent != nullptr && window->parent->kind == WindowKind::Custom) {
+      push->setFocusPolicy(Qt::NoFocus);
+    }
     window->kind = WindowKind::Button;
     window->widget = push;
     button = push;
@@ -113,4 +117,10 @@ void setRadioChecked(HWND window, bool checked) {
   if (!checked && group != nullptr) group->setExclusive(false);
   button->setChecked(checked);
   if (!checked && group != nullptr) group->setExclusive(true);
+}
+
+BOOL SetToolTipTextA(HWND window, LPCSTR text) {
+  if (!isLiveWindow(window) || !window->widget) return FALSE;
+  window->widget->setToolTip(textFromBytes(text != nullptr ? text : ""));
+  return TRUE;
 }

@@ -56,10 +56,10 @@ std::optional<QString> askUser(const OPENFILENAMEA& request, bool save, const QS
   QFileDialog dialog(parent, title, folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // A typed name of a file that does not exist is accepted when opening too; the reader then
-  // reports it. Saving replaces an existing file without asking.
+  // reports it. Saving replaces an existing file without asking, unless the request asks first.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.Flags & OFN_OVERWRITEPROMPT) == 0);
   const QStringList filters = qtFilters(request.lpstrFilter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);

@@ -31,6 +31,11 @@ int showMessageBox(HWND owner, const QString& text, const QString& caption, UINT
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setEscapeButton(QMessageBox::No);
       break;
+    case MB_SAVEDISCARDCANCEL:
+      box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Save);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
     default:
       box.setStandardButtons(QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Ok);
@@ -41,8 +46,10 @@ int showMessageBox(HWND owner, const QString& text, const QString& caption, UINT
     case QMessageBox::Cancel:
       return IDCANCEL;
     case QMessageBox::Yes:
+    case QMessageBox::Save:
       return IDYES;
     case QMessageBox::No:
+    case QMessageBox::Discard:
       return IDNO;
     default:
       return IDOK;
@@ -60,7 +67,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   ensureApplication();
   if (nobodyToAsk("the message box", textFromBytes(captionBytes.c_str()))) {
     const UINT buttons = type & 0xF;
-    return buttons == MB_OKCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
+    if (buttons == MB_OKCANCEL || buttons == MB_SAVEDISCARDCANCEL) return IDCANCEL;
+    return buttons == MB_YESNO ? IDNO : IDOK;
   }
   return showMessageBox(owner, textFromBytes(textBytes.c_str()),
                         textFromBytes(captionBytes.c_str()), type);

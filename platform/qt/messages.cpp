@@ -104,8 +104,16 @@ LRESULT DispatchMessageA(const MSG* msg) {
   return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) DestroyWindow(window);
+  if (message == WM_MOUSEWHEEL && isLiveWindow(window) && window->parent != nullptr) {
+    // The parent gets the turn with the pointer in its own client area.
+    RECT place{};
+    GetWindowRect(window, &place);
+    const int x = GET_X_LPARAM(lParam) + place.left + window->borderPixels;
+    const int y = GET_Y_LPARAM(lParam) + place.top + window->borderPixels;
+    return SendMessageA(window->parent, message, wParam, MAKELPARAM(x, y));
+  }
   return 0;
 }
 

@@ -25,6 +25,12 @@ HDC CreateEnhMetaFileA(HDC, LPCSTR file, const RECT*, LPCSTR) {
   return newDeviceContext(nullptr, kPictureWidth, kPictureHeight, true);
 }
 
+HENHMETAFILE newPicture(const DisplayList& list) {
+  auto* picture = new PlatformPicture{list};
+  livePictures().insert(picture);
+  return picture;
+}
+
 HENHMETAFILE CloseEnhMetaFile(HDC pictureDc) {
   if (!isLiveDeviceContext(pictureDc) || !pictureDc->picture) return nullptr;
   auto* picture = new PlatformPicture{std::move(pictureDc->list)};

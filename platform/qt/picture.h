@@ -10,3 +10,5 @@ struct PlatformPicture {
 
 // True for a picture that exists.
 bool isLivePicture(HENHMETAFILE picture);
+// A new live picture holding a copy of `list`; DeleteEnhMetaFile releases it.
+HENHMETAFILE newPicture(const DisplayList& list);

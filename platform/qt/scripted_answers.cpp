@@ -36,7 +36,10 @@ std::optional<ResourceDialogAnswer> takeResourceDialogAnswer() {
 
 std::optional<int> takeMessageBoxAnswer(UINT type) {
   if (auto answer = takeFront(messageBoxAnswers)) return answer;
-  if (acknowledgeAll) return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+  if (acknowledgeAll) {
+    const UINT buttons = type & 0xF;
+    return buttons == MB_YESNO || buttons == MB_SAVEDISCARDCANCEL ? IDYES : IDOK;
+  }
   return std::nullopt;
 }
 

@@ -4,19 +4,25 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
 #include "platform/qt/app_instance.h"
 #include "platform/qt/clipboard.h"
 #include "platform/qt/input_state.h"
+#include "platform/qt/keys.h"
 #include "platform/qt/message_queue.h"
 #include "platform/qt/renderer.h"
 #include "platform/qt/scripted_answers.h"
+#include "platform/qt/shell_open.h"
 #include "platform/qt/window_record.h"
 
 namespace {
@@ -47,9 +53,70 @@ void sendMouse(HWND window, int x, int y, QEvent::Type type, Qt::MouseButton but
   QCoreApplication::sendEvent(target->widget, &event);
 }
 
+Qt::KeyboardModifiers qtModifiers(platform_testing::Modifiers held) {
+  Qt::KeyboardModifiers modifiers;
+  if (held.shift) modifiers |= Qt::ShiftModifier;
+  if (held.control) modifiers |= Qt::ControlModifier;
+  if (held.alt) modifiers |= Qt::AltModifier;
+  return modifiers;
+}
+
 }  // namespace
 
 namespace platform_testing {
+
+void pressKey(HWND window, UINT virtualKey, Modifiers held, bool repeat) {
+  if (!isLiveWindow(window) || !window->widget) return;
+  const int key = qtKeyOf(virtualKey);
+  QKeyEvent press(QEvent::KeyPress, key, qtModifiers(held), QString(), repeat);
+  QCoreApplication::sendEvent(window->widget, &press);
+  if (repeat || !isLiveWindow(window)) return;
+  QKeyEvent release(QEvent::KeyRelease, key, qtModifiers(held));
+  QCoreApplication::sendEvent(window->widget, &release);
+}
+
+void turnWheel(HWND window, int x, int y, int delta, Modifiers held) {
+  if (!isLiveWindow(window) || !window->widget) return;
+  const QPointF local(QPoint(x, y) + clientOrigin(window));
+  const QPointF global(window->widget->mapToGlobal(local.toPoint()));
+  QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, qtModifiers(held),
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window->widget, &event);
+}
+
+void dropFiles(HWND window, int x, int y, const std::vector<std::string>& paths) {
+  if (!isLiveWindow(window) || !window->widget) return;
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) {
+    urls.push_back(QUrl::fromLocalFile(textFromBytes(path.c_str())));
+  }
+  data.setUrls(urls);
+  const QPoint at = QPoint(x, y) + clientOrigin(window);
+  // As the desktop does it: the drag enters, then the files drop.
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window->widget, &enter);
+  if (!enter.isAccepted()) return;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window->widget, &drop);
+}
+
+void holdModifierKeys(Modifiers held) {
+  holdModifiers(qtModifiers(held), true);
+}
+
+void releaseModifierKeys() {
+  holdModifiers(Qt::NoModifier, false);
+}
+
+std::string toolTip(HWND window) {
+  if (!isLiveWindow(window) || !window->widget) return {};
+  return bytesFromText(window->widget->toolTip());
+}
+
+const std::vector<std::string>& documentsOpened() {
+  return ::documentsOpened();
+}
 
 const DisplayList& lastPaint(HWND window) {
   static const DisplayList none;
@@ -164,6 +231,8 @@ void resetPlatform() {
   resetScriptedAnswers();
   resetClipboardState();
   resetInputState();
+  releaseModifierKeys();
+  forgetDocumentsOpened();
   forgetWindowClasses();
 }
 

@@ -20,6 +20,19 @@ std::string flatSpectrum(double flux, int first = 3700, int last = 4700) {
   return text;
 }
 
+// A flat spectrum in any units, every angstrom from `first` to `last` (or down from it, when
+// `last` is the smaller).
+std::string flatSpectrumInUnits(double flux, int first = 3700, int last = 4700) {
+  std::string text;
+  char line[48];
+  const int step = first <= last ? 1 : -1;
+  for (int w = first; w != last + step; w += step) {
+    std::snprintf(line, sizeof line, "%d %g\n", w, flux);
+    text += line;
+  }
+  return text;
+}
+
 class AutoCommand : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -152,6 +165,122 @@ TEST_F(AutoCommand, SkippedStandardsToldOnceAfterTheLoads) {
   EXPECT_NE(text.find((dir / "standards" / "lost.rec").string()), std::string::npos) << text;
   EXPECT_STREQ(theWorkspace.slots[0].label, "near.rec");
   EXPECT_STREQ(theWorkspace.slots[2].label, "low.rec");
+}
+
+// What the closing box says of results that are there but tell little, and what is loaded.
+TEST_F(AutoCommand, TheClosingBoxSaysWhatTheFiguresCannotTell) {
+  struct Case {
+    const char* what;
+    const char* list;
+    double programFlux;  // the flat program spectrum
+    std::string says;
+    const char* best;    // slot 0's label afterwards; empty: nothing loaded
+    const char* second;  // slot 2's label afterwards; empty: nothing loaded
+  };
+  write("standards/faint.rec", flatSpectrumInUnits(1e-14));
+  write("standards/fainter.rec", flatSpectrumInUnits(2e-14));
+  write("standards/down.rec", flatSpectrumInUnits(1.0, 4700, 3700));
+  const Case cases[] = {
+      {"a standard listed twice is compared once: the real runner-up is loaded",
+       "near.rec wide.rec near.rec low.rec\n", 1.0,
+       "names these standards more than once; each was compared once:\n  near.rec\n", "near.rec",
+       "low.rec"},
+      {"no runner-up", "low.rec\n", 1.0, "There is no second result; File 3 is left as it was.",
+       "low.rec", ""},
+      {"physical flux units tie at 0.000000", "faint.rec fainter.rec\n", 1.5e-14,
+       "The lowest difference, 0.000000, is shared by 2 standards, so the figures cannot tell "
+       "them apart; File 1 holds the first of them listed.\nThe spectra are most likely not "
+       "normalised",
+       "faint.rec", "fainter.rec"},
+      {"fluxes far above the standards: no result", "low.rec near.rec\n", 2e4,
+       "No standard differs by less than 10000; nothing is loaded. See the report\n  " +
+           (dir / "star.acor").string() + "\nThe spectra are most likely not normalised",
+       "", ""},
+      {"a standard whose wavelengths descend", "down.rec low.rec near.rec\n", 1.0,
+       "The wavelengths of these standards descend; they were not compared:\n  " +
+           (dir / "standards" / "down.rec").string(),
+       "near.rec", "low.rec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("stan.rec", c.list);
+    write("data/star.rec", flatSpectrumInUnits(c.programFlux));
+    for (int slot : {0, 2}) theWorkspace.slots[slot].loaded = 0;
+    openProgram("star.rec");
+    platform_testing::clearMessageBoxes();
+    command(223);
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+    EXPECT_NE(lastBoxText().find(c.says), std::string::npos) << lastBoxText();
+    EXPECT_EQ(theWorkspace.slots[0].loaded, c.best[0] != '\0' ? 1 : 0);
+    if (c.best[0] != '\0') {
+      EXPECT_STREQ(theWorkspace.slots[0].label, c.best);
+    }
+    EXPECT_EQ(theWorkspace.slots[2].loaded, c.second[0] != '\0' ? 1 : 0);
+    if (c.second[0] != '\0') {
+      EXPECT_STREQ(theWorkspace.slots[2].label, c.second);
+    }
+  }
+}
+
+// Program spectra that cannot be compared, each refused with a box that says why; nothing is
+// written over them.
+TEST_F(AutoCommand, ProgramSpectraThatCannotBeComparedAreRefused) {
+  struct Case {
+    const char* what;
+    const char* file;  // in the start directory, which also receives the report
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"wavelengths that descend", "down.rec", flatSpectrumInUnits(1.0, 4700, 3700),
+       "The wavelengths of the program spectrum descend"},
+      {"named like its own report", "x.acor", flatSpectrumInUnits(1.0),
+       "The program spectrum bears the name of its own report, which would replace it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(c.file, c.text);
+    platform_testing::answerFileDialog((dir / c.file).string());
+    command(317);
+    ASSERT_EQ(theWorkspace.slots[1].loaded, 1);
+    platform_testing::clearMessageBoxes();
+    command(223);
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+    EXPECT_NE(lastBoxText().find(c.says), std::string::npos) << lastBoxText();
+    EXPECT_EQ(theWorkspace.slots[0].loaded, 0);
+    std::ifstream in(dir / c.file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+  }
+}
+
+// With a table of published types in the standards folder, the closing box names the types of
+// the two results; a table that cannot be read says why, and the results are loaded all the same.
+TEST_F(AutoCommand, TheClosingBoxNamesThePublishedTypes) {
+  struct Case {
+    const char* what;
+    const char* table;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"both in the table", "file\ttype\nnear.rec\tG8 III\nlow.rec\tK0 IIIb\nwide.rec\tA0 V\n",
+       "Published types, from " + (dir / "standards" / "types.tsv").string() +
+           ":\n  File 1: near.rec, G8 III\n  File 3: low.rec, K0 IIIb\n"},
+      {"one missing", "file\ttype\nnear.rec\tG8 III\n", "  File 3: low.rec, not in the table\n"},
+      {"malformed", "name\ttype\n",
+       "The types table " + (dir / "standards" / "types.tsv").string() +
+           " cannot be used: its first line is not the header \"file<TAB>type\".\n"},
+  };
+  openProgram("a_program_spectrum_named_long.rec");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("standards/types.tsv", c.table);
+    platform_testing::clearMessageBoxes();
+    command(223);
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+    EXPECT_NE(lastBoxText().find(c.says), std::string::npos) << lastBoxText();
+    EXPECT_STREQ(theWorkspace.slots[0].label, "near.rec");
+    EXPECT_STREQ(theWorkspace.slots[2].label, "low.rec");
+  }
 }
 
 }  // namespace

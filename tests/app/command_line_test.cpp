@@ -40,6 +40,20 @@ Answer answer(std::vector<const char*> arguments) {
   return result;
 }
 
+TEST(CommandLine, NamesOfFilesOpenTheWindowWithThem) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"star.fits"},
+      {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"},
+      {"--", "-odd name.txt"},
+      {"a.txt", "--", "--help"}};
+  for (const auto& arguments : cases) {
+    const Answer a = answer(arguments);
+    EXPECT_FALSE(a.status.has_value()) << arguments[0];
+    EXPECT_EQ(a.out + a.err, "") << arguments[0];
+  }
+  EXPECT_NE(answer({"--help"}).out.find("FILE...    open up to four spectra"), std::string::npos);
+}
+
 TEST(CommandLine, NoArgumentsOpensTheWindow) {
   const Answer a = answer({});
   EXPECT_FALSE(a.status.has_value());
@@ -50,7 +64,8 @@ TEST(CommandLine, NoArgumentsOpensTheWindow) {
 TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero) {
   const Answer help = answer({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korva [--help | --version]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: korva [--help | --version | [--] FILE...]\n", 0), 0u)
+      << help.out;
   EXPECT_NE(help.out.find("linedata.dat"), std::string::npos);
   EXPECT_EQ(help.err, "");
 
@@ -67,7 +82,8 @@ TEST(CommandLine, AnythingElseGetsTheUsageOnStandardErrorAndStatusTwo) {
   };
   const Case cases[] = {
       {{"-h"}, "'-h'"},
-      {{"spectrum.txt"}, "'spectrum.txt'"},
+      {{"spectrum.txt", "-x"}, "'-x'"},
+      {{"--help", "spectrum.txt"}, "'spectrum.txt'"},
       {{"--help", "--version"}, "'--version'"},
       {{"--version", "extra"}, "'extra'"},
       {{""}, "''"},
@@ -77,7 +93,8 @@ TEST(CommandLine, AnythingElseGetsTheUsageOnStandardErrorAndStatusTwo) {
     EXPECT_EQ(a.status, 2) << c.named;
     EXPECT_EQ(a.out, "") << c.named;
     EXPECT_NE(a.err.find(c.named), std::string::npos) << a.err;
-    EXPECT_NE(a.err.find("Usage: korva [--help | --version]\n"), std::string::npos) << a.err;
+    EXPECT_NE(a.err.find("Usage: korva [--help | --version | [--] FILE...]\n"), std::string::npos)
+        << a.err;
   }
 }
 

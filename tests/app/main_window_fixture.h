@@ -32,11 +32,11 @@ inline RECT rectOf(HWND window) {
   return rect;
 }
 
-// A demo spectrum of the source tree, found from KORVA_SOURCE_DIR or else from the fixture
-// directory (tests/app/fixtures under the source tree).
+// A demo spectrum of the source tree, found from the environment's KORVA_SOURCE_DIR or else
+// from the source tree the tests were built from.
 inline std::string demoSpectrum(const char* name) {
   const char* source = std::getenv("KORVA_SOURCE_DIR");
-  const std::string root = source != nullptr ? std::string(source) : KORVA_FIXTURE_DIR "/../../..";
+  const std::string root = source != nullptr ? std::string(source) : KORVA_SOURCE_DIR;
   return root + "/data/demo/" + name;
 }
 

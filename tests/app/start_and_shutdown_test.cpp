@@ -57,6 +57,25 @@ TEST_F(StartWithoutFiles, SettingsChangedInOneRunAreFoundAtTheNextStart) {
   EXPECT_FALSE(IsWindowVisible(control(300 + 2 * 2))) << "slot 2's \"+\" still hidden";
 }
 
+// Started in a folder whose path is longer than the start directory holds, the program still
+// finds that folder at shutdown and keeps its settings there.
+TEST_F(StartWithoutFiles, AStartFolderWithALongPathKeepsItsSettings) {
+  DestroyWindow(mainWindow);
+  fs::path deep = startDirectory;
+  while (deep.string().size() <= 300) deep /= std::string(60, 'd');
+  fs::create_directories(deep);
+  fs::current_path(deep);
+  mainWindow = createMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+  ASSERT_NE(mainWindow, nullptr);
+  platform_testing::runUntilIdle();
+  EXPECT_STREQ(theWorkspace.startDirectory, "");
+  command(214);  // "W on B"
+  platform_testing::clearMessageBoxes();
+  DestroyWindow(mainWindow);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  EXPECT_NE(readWhole(deep / "korva.ini").find("wob: TRUE\n"), std::string::npos);
+}
+
 class StartInTheDemoWorkspace : public MainWindowTest {
  protected:
   void prepareStart(const fs::path& directory) override {

@@ -3,6 +3,7 @@
 #include "app/start_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,24 @@ TEST_F(StartCatalogue, AFolderNamedLikeTheCatalogueCountsAsNoCatalogue) {
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].caption, "File error!");
   EXPECT_NE(boxes()[0].text.find(fs::current_path().string()), std::string::npos);
+  EXPECT_EQ(catalogue_.classCount, 0);
+}
+
+// A pipe named like the catalogue is not waited on: the boxes say what stands there.
+TEST_F(StartCatalogue, APipeNamedLikeTheCatalogueIsNamedInTheBoxes) {
+  fs::create_directories(start_);
+  ASSERT_EQ(mkfifo((start_ / "linedata.dat").c_str(), 0600), 0);
+  CurrentDirectoryScope inStart(start_);
+  platform_testing::answerMessageBox(IDNO);
+  loadStartCatalogue(catalogue_, nullptr, demoCatalogue_);
+  platform_testing::acknowledgeAllMessageBoxes();
+  loadStartCatalogue(catalogue_, nullptr, fs::path());
+  ASSERT_EQ(boxes().size(), 2u);
+  for (const auto& box : boxes()) {
+    EXPECT_NE(box.text.find("The linedata.dat there is not a plain file"), std::string::npos)
+        << box.text;
+  }
+  EXPECT_EQ(boxes()[1].text.rfind("Error opening line data file linedata.dat\n", 0), 0u);
   EXPECT_EQ(catalogue_.classCount, 0);
 }
 

@@ -28,7 +28,8 @@ class InputSetTest : public testing::Test {
 
 TEST_F(InputSetTest, AFolderStandsForItsSpectraNotItsReportsHiddenFilesOrSubfolders) {
   for (const char* name : {"b.rec", "a.nor", "a.acor", ".hidden.rec", "c.txt", "d.aco", "e.aco1",
-                           "korva.ini", "linedata.dat", "stan.rec", "stan.nor", "x.stan.rec"})
+                           "korva.ini", "linedata.dat", "stan.rec", "stan.nor", "x.stan.rec",
+                           "types.tsv"})
     touch(folder / "spectra" / name);
   touch(folder / "spectra" / "survey.tsv", std::string(kSummaryHeader) + "\n");
   touch(folder / "spectra" / "input.txt", "input\n3800 1\n");

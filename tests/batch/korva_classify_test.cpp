@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "classify/report.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace {
@@ -52,14 +53,35 @@ TEST_F(BatchTest, FourShardsRunByGnuParallelAndMergedGiveTheSingleRun) {
       " --out sharded --jobs 2 --shard {}/4 --summary shard-{}.tsv ::: 4 2 3 1");
   ASSERT_EQ(shards.status, 0) << shards.err;
   for (int i = 1; i <= 4; ++i) {
-    const std::size_t rows = lineCount(readText(folder / ("shard-" + std::to_string(i) + ".tsv")));
-    EXPECT_TRUE(rows == 3u || rows == 4u) << i;  // 9 inputs: parts of 2 or 3 under the header
+    const std::string shard = readText(folder / ("shard-" + std::to_string(i) + ".tsv"));
+    const std::size_t rows = lineCount(shard) - 2;  // under the header, above the shard's mark
+    EXPECT_TRUE(rows == 2u || rows == 3u) << i;     // 9 inputs: parts of 2 or 3
+    EXPECT_TRUE(
+        shard.ends_with("\n# korva-classify shard " + std::to_string(i) + "/4 of 9 inputs\n"))
+        << shard;
   }
   const CommandRun merged =
       classify("--merge shard-3.tsv shard-1.tsv shard-4.tsv shard-2.tsv --summary merged.tsv");
   ASSERT_EQ(merged.status, 0) << merged.err;
   EXPECT_EQ(readText(folder / "merged.tsv"), readText(folder / "single.tsv"));
   EXPECT_EQ(reportsIn(folder / "sharded"), reportsIn(folder / "single"));
+  // A set with parts missing is refused, whatever else it holds, and nothing is written.
+  const CommandRun incomplete =
+      classify("--merge shard-3.tsv shard-1.tsv shard-1.tsv --summary part.tsv");
+  EXPECT_EQ(incomplete.status, 2);
+  EXPECT_EQ(incomplete.err,
+            "korva-classify: the summaries of shards 2/4 and 4/4 of the run over 9 inputs are "
+            "missing; nothing merged\n");
+  EXPECT_FALSE(fs::exists(folder / "part.tsv"));
+  ASSERT_EQ(classify("--from-list inputs.txt --standards-dir standards --out sharded --shard 2/3"
+                     " --summary third.tsv")
+                .status,
+            0);
+  const CommandRun mixed = classify("--merge shard-*.tsv third.tsv");
+  EXPECT_EQ(mixed.status, 2);
+  EXPECT_NE(mixed.err.find("shards 1/3 and 3/3 of the run over 9 inputs are missing"),
+            std::string::npos)
+      << mixed.err;
 }
 
 TEST_F(BatchTest, TheSlurmArrayScriptRunsOneShardPerTask) {
@@ -109,14 +131,16 @@ TEST_F(BatchTest, SkipDoneDoesOnlyWhatIsMissingAndStillSummarisesAll) {
   fs::remove(folder / "reports" / "star4.acor");
   // A report left by the first run is read back, not made again: a changed one shows it.
   const std::string kept = readText(folder / "reports" / "star2.acor");
-  const std::string marked =
-      kept.substr(0, kept.find('\n') + 1) + "              marked 0.000001 5\n";
+  const std::size_t firstLine = kept.find('\n') + 1;
+  std::string marked = kept.substr(0, firstLine);
+  appendReportLine(marked, "std0.rec", 0.000001f, 5);
+  marked += kept.substr(kept.find('\n', firstLine) + 1);
   writeText(folder / "reports" / "star2.acor", marked);
   const CommandRun again = classify("--skip-done --standards-dir standards --out reports spectra");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(readText(folder / "reports" / "star2.acor"), marked);
   EXPECT_TRUE(fs::exists(folder / "reports" / "star4.acor"));
-  EXPECT_NE(again.out.find("spectra/star2.rec\tmarked\t0.000001\t5\t\t\t\n"), std::string::npos)
+  EXPECT_NE(again.out.find("spectra/star2.rec\tstd0.rec\t0.000001\t5\t"), std::string::npos)
       << again.out;
   EXPECT_EQ(lineCount(again.out), lineCount(first.out));
   // Nothing but reports is left in the folder: no temporary of an atomic write.
@@ -173,6 +197,10 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
   writeText(folder / "one-missing.rec", "nothere.rec\n");
   fs::create_directories(folder / "other");
   fs::copy_file(folder / "spectra" / "star1.rec", folder / "other" / "star1.rec");
+  writeText(folder / "nul.txt", std::string("spectra/star1.rec\nspectra/star2.rec\0x\n", 38));
+  writeText(folder / "long.txt", std::string(5000, 'a') + "\n");
+  writeText(folder / "huge.rec", "std1.rec\n");
+  fs::resize_file(folder / "huge.rec", std::uintmax_t{65} << 20);  // sparse: no room taken
   const FailureCase cases[] = {
       {"missing input", "spectra/star1.rec spectra/missing.rec", 1,
        "spectra/missing.rec: cannot be read: no such file or directory\n", 1},
@@ -215,6 +243,16 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
       {"two inputs, one report", "spectra/star1.rec other/star1.rec", 2,
        "other/star1.rec and spectra/star1.rec would both write the report out/star1.acor\n", -1},
       {"bad usage", "--jobs 0 spectra", 2, "Try 'korva-classify --help'.\n", -1},
+      {"input list with a NUL in a line", "--from-list nul.txt", 2,
+       "cannot read the list nul.txt: line 2 holds a NUL byte, which no path holds\n", -1},
+      {"endless input list", "--from-list /dev/zero", 2,
+       "cannot read the list /dev/zero: line 1 is longer than 4095 bytes\n", -1},
+      {"input list of a line too long for a path", "--from-list long.txt", 2,
+       "cannot read the list long.txt: line 1 is longer than 4095 bytes\n", -1},
+      {"standards list larger than any", "--standards-list huge.rec spectra/star1.rec", 2,
+       "cannot read the standards list huge.rec: it is larger than 64 MiB, larger than any list "
+       "of standards\n",
+       -1},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "classify/classification_run.h"
+#include "classify/report.h"
+#include "classify/standard_types.h"
+#include "classify/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +58,24 @@ TEST_F(DemoLibrary, ProgramSpectraMatchTheirTypes) {
       EXPECT_EQ(run.classification.entries.size(), 26u);
     }
   }
+}
+
+// The demo's table gives every standard of both lists its type, as its file name spells it.
+TEST(DemoLibraryTypes, EveryListedStandardHasItsType) {
+  StandardTypes types;
+  std::string error;
+  ASSERT_TRUE(readStandardTypes((kDemo / "standards").string(), types, error)) << error;
+  ASSERT_TRUE(types.present);
+  for (const char* list : {"stan.rec", "stan.nor"}) {
+    std::string text;
+    ASSERT_TRUE(readWholeFile((kDemo / list).string(), text));
+    for (const std::string& name : parseStandardsList(text)) {
+      std::string expected = name.substr(0, 2) + " " + name.substr(2, name.find('.') - 2);
+      for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(typeOfStandard(types, name), expected) << name;
+    }
+  }
+  EXPECT_EQ(types.typeOf.size(), 52u);
 }
 
 }  // namespace

@@ -11,18 +11,45 @@
 
 namespace {
 
-// The lag sums as a plain loop, lag by lag, k ascending: what the vectorised sums must equal.
-std::vector<float> plainLagSums(const float* program, const float* standard, int n) {
-  std::vector<float> sums(kLagCount, 0.0f);
+// The lag sums as plain loops, lag by lag, k ascending: what the vectorised sums must equal.
+LagSums plainLagSums(const float* program, const float* standard, int n) {
+  LagSums sums{};
   for (int k = 0; k < n; ++k) {
     for (int lag = -kMaxLag; lag <= kMaxLag; ++lag) {
       if (k + lag < 0) continue;
       const volatile float difference = program[k] - standard[k + lag];
       const volatile float square = difference * difference;
-      sums[lag + kMaxLag] += square;
+      sums.search[lag + kMaxLag] += square;
+      if (k >= kSkippedDifferenceSamples) sums.difference[lag + kMaxLag] += square;
     }
   }
   return sums;
+}
+
+// Every sum of both kinds equal to the bit; returns how many of the expected sums are inf.
+int expectSameBits(const LagSums& sums, const LagSums& expected, int n) {
+  int infinite = 0;
+  for (int i = 0; i < kLagCount; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(sums.search[i]),
+              std::bit_cast<std::uint32_t>(expected.search[i]))
+        << "search, n " << n << " lag " << i - kMaxLag;
+    if (sums.hasDifference) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(sums.difference[i]),
+                std::bit_cast<std::uint32_t>(expected.difference[i]))
+          << "difference, n " << n << " lag " << i - kMaxLag;
+    }
+    infinite += std::isinf(expected.search[i]) ? 1 : 0;
+  }
+  return infinite;
+}
+
+// The vector widths this processor can run: the widest first, as accumulateLagSums picks.
+std::vector<int> widthsHere() {
+  std::vector<int> widths;
+  if (__builtin_cpu_supports("avx512f")) widths.push_back(16);
+  if (__builtin_cpu_supports("avx")) widths.push_back(8);
+  widths.push_back(4);
+  return widths;
 }
 
 TEST(LagSums, EqualThePlainLoopToTheBitOnRandomData) {
@@ -35,12 +62,14 @@ TEST(LagSums, EqualThePlainLoopToTheBitOnRandomData) {
       std::vector<float> program(n), standard(n + kMaxLag);
       for (float& value : program) value = flux(random) * std::exp2(scale(random));
       for (float& value : standard) value = flux(random) * std::exp2(scale(random));
-      float sums[kLagCount];
+      const LagSums expected = plainLagSums(program.data(), standard.data(), n);
+      LagSums sums;
       accumulateLagSums(program.data(), standard.data(), n, sums);
-      const std::vector<float> expected = plainLagSums(program.data(), standard.data(), n);
-      for (int i = 0; i < kLagCount; ++i) {
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[i]), std::bit_cast<std::uint32_t>(expected[i]))
-            << "n " << n << " lag " << i - kMaxLag;
+      expectSameBits(sums, expected, n);
+      for (const int width : widthsHere()) {
+        SCOPED_TRACE(width);
+        accumulateLagSumsInLanes(width, program.data(), standard.data(), n, sums);
+        expectSameBits(sums, expected, n);
       }
     }
   }
@@ -58,13 +87,12 @@ TEST(LagSums, EqualThePlainLoopWhenSumsOverflow) {
     for (float& value : program) value = flux(random) * std::exp2(scale(random));
     for (float& value : standard) value = flux(random) * std::exp2(scale(random));
     standard[n / 2] = std::numeric_limits<float>::infinity();
-    float sums[kLagCount];
-    accumulateLagSums(program.data(), standard.data(), n, sums);
-    const std::vector<float> expected = plainLagSums(program.data(), standard.data(), n);
-    for (int i = 0; i < kLagCount; ++i) {
-      overflowed += std::isinf(expected[i]) ? 1 : 0;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[i]), std::bit_cast<std::uint32_t>(expected[i]))
-          << "n " << n << " lag " << i - kMaxLag;
+    const LagSums expected = plainLagSums(program.data(), standard.data(), n);
+    for (const int width : widthsHere()) {
+      SCOPED_TRACE(width);
+      LagSums sums;
+      accumulateLagSumsInLanes(width, program.data(), standard.data(), n, sums);
+      overflowed += expectSameBits(sums, expected, n);
     }
   }
   EXPECT_GT(overflowed, 100);  // the case is there
@@ -74,10 +102,18 @@ TEST(LagSums, ReadNoStandardSampleBeyondTheLastLag) {
   // Exactly n + 20 standard samples: the sanitizer build catches any read past them.
   const int n = 33;
   std::vector<float> program(n, 1.0f), standard(n + kMaxLag, 0.5f);
-  float sums[kLagCount];
-  accumulateLagSums(program.data(), standard.data(), n, sums);
-  EXPECT_EQ(sums[0], 13 * 0.25f);             // lag -20: k = 20 .. 32
-  EXPECT_EQ(sums[kLagCount - 1], n * 0.25f);  // lag +20: every k
+  for (const int width : widthsHere()) {
+    SCOPED_TRACE(width);
+    LagSums sums;
+    accumulateLagSumsInLanes(width, program.data(), standard.data(), n, sums);
+    EXPECT_EQ(sums.search[0], 13 * 0.25f);             // lag -20: k = 20 .. 32
+    EXPECT_EQ(sums.search[kLagCount - 1], n * 0.25f);  // lag +20: every k
+    EXPECT_EQ(sums.hasDifference, width == 16);
+    if (sums.hasDifference) {
+      EXPECT_EQ(sums.difference[0], 13 * 0.25f);  // k = 20 .. 32 for every lag
+      EXPECT_EQ(sums.difference[kLagCount - 1], 13 * 0.25f);
+    }
+  }
 }
 
 }  // namespace

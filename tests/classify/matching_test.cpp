@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "classify/resample.h"
+#include "classify/standard_spectrum.h"
 
 namespace {
 
@@ -187,6 +194,113 @@ TEST(Matching, LagFoundWhenEverySumIsLarge) {
   std::fill(std::begin(standard->value), std::end(standard->value), -1e30f);
   EXPECT_EQ(findBestLag(*program, *standard, kGridPointCount), 0);
   EXPECT_TRUE(std::isinf(rmsDifference(*program, *standard, kGridPointCount, 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// The lag search as the plain loop it stands for: each lag's sum in k ascending, the first of
+// the smallest, 0 when none is finite.
+int plainBestLag(const GridSamples& program, const GridSamples& standard, int n) {
+  int best = 0;
+  float bestSum = INFINITY;
+  for (int lag = -kMaxLag; lag <= kMaxLag; ++lag) {
+    float sum = 0.0f;
+    for (int k = std::max(0, -lag); k < n; ++k) {
+      const volatile float d = program.value[k] - standard.value[k + lag];
+      sum += d * d;
+    }
+    if (sum < bestSum) {
+      bestSum = sum;
+      best = lag;
+    }
+  }
+  return best;
+}
+
+// matchStandard gives the lag of the plain search and rmsDifference's bits at that lag.
+void expectSameAsSeparateCalls(const GridSamples& program, const GridSamples& standard, int n) {
+  const StandardMatch match = matchStandard(program, standard, n);
+  const int lag = plainBestLag(program, standard, n);
+  ASSERT_EQ(match.lag, lag) << "n " << n;
+  ASSERT_EQ(std::bit_cast<std::uint32_t>(match.rms),
+            std::bit_cast<std::uint32_t>(rmsDifference(program, standard, n, lag)))
+      << "n " << n << " lag " << lag;
+}
+
+// Samples drawn over many binades around a level, so that any change of order shows.
+std::unique_ptr<GridSamples> randomSamples(std::mt19937& random, float level, float binades) {
+  std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+  auto samples = std::make_unique<GridSamples>();
+  for (float& value : samples->value)
+    value = level + spread(random) * std::exp2(binades * spread(random));
+  return samples;
+}
+
+TEST(Matching, OnePassGivesTheBitsOfTheSeparateCalls) {
+  std::mt19937 random(41);
+  struct Case {
+    const char* what;
+    float programLevel, standardLevel, binades;
+    float poke;  // put at one standard sample when not 0
+  };
+  const Case cases[] = {
+      {"noise around one", 1.0f, 1.0f, 4.0f, 0.0f},
+      {"over many binades", 0.0f, 0.0f, 30.0f, 0.0f},
+      {"offset standards", 1.0f, 3.0f, 2.0f, 0.0f},
+      {"sums past the largest float", 0.0f, 0.0f, 70.0f, 0.0f},
+      {"one inf sample", 1.0f, 1.0f, 3.0f, INFINITY},
+      {"one NaN sample", 1.0f, 1.0f, 3.0f, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int n : {0, 1, 20, 21, 40, 57, 1600, 1621}) {
+      for (int round = 0; round < 4; ++round) {
+        const auto program = randomSamples(random, c.programLevel, c.binades);
+        const auto standard = randomSamples(random, c.standardLevel, c.binades);
+        if (c.poke != 0.0f) standard->value[(n + 7 * round) % (n + kMaxLag)] = c.poke;
+        expectSameAsSeparateCalls(*program, *standard, n);
+      }
+    }
+  }
+  // Ties: constant spectra make every lag with all its terms equal, so the first must win.
+  expectSameAsSeparateCalls(*samplesFilledWith(1.0f), *samplesFilledWith(1.0f), kGridPointCount);
+  expectSameAsSeparateCalls(*samplesFilledWith(1.0f), *samplesFilledWith(0.5f), kGridPointCount);
+}
+
+// Real spectra from the survey folder against a set of real standards, when the folder is there.
+TEST(Matching, OnePassGivesTheBitsOfTheSeparateCallsOnRealSpectra) {
+  const char* env = std::getenv("KORVA_REALDATA");
+  const std::filesystem::path folder =
+      env != nullptr ? std::filesystem::path(env)
+                     : std::filesystem::path(KORVA_SOURCE_DIR) / ".." / "shared" / "realdata";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no realdata folder";
+  std::vector<std::unique_ptr<GridSamples>> spectra;
+  std::vector<int> counts;
+  const auto read = std::make_unique<ComparisonSpectrum>();
+  for (const char* library : {"miles", "jhc1984", "stelib", "pickles1998", "gunnstryker1983"}) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / library)) {
+      files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i < files.size() && i < 60; i += 6) {
+      ASSERT_TRUE(readComparisonSpectrum(files[i].c_str(), *read).opened) << files[i];
+      auto samples = std::make_unique<GridSamples>();
+      const GridCoverage coverage =
+          resampleToGrid(read->wavelength, read->flux, read->count, *samples, kGridStartAngstrom,
+                         kGridEndAngstrom, kGridStepAngstrom);
+      spectra.push_back(std::move(samples));
+      counts.push_back(coverage.gridCount);
+    }
+  }
+  ASSERT_EQ(spectra.size(), 50u);
+  for (std::size_t p = 0; p < spectra.size(); ++p) {
+    for (std::size_t s = 0; s < spectra.size(); ++s) {
+      expectSameAsSeparateCalls(*spectra[p], *spectra[s], counts[p]);
+    }
+  }
 }
 
 }  // namespace

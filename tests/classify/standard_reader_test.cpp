@@ -88,12 +88,13 @@ std::string evenLines(int count) {
   return text;
 }
 
-TEST_F(StandardReader, LongFilesReadWholeUpToASlot) {
+// Up to a slot's worth every point is kept; beyond it, what the grid needs (see whole_spectrum).
+TEST_F(StandardReader, LongFilesReadWhole) {
   bool overflowed = true;
   EXPECT_EQ(read(evenLines(5000), &overflowed), 5000);
   EXPECT_FALSE(overflowed);
-  EXPECT_EQ(read(evenLines(kMaxComparisonPoints + 3), &overflowed), kMaxComparisonPoints);
-  EXPECT_TRUE(overflowed);
+  EXPECT_LT(read(evenLines(kMaxComparisonPoints + 3), &overflowed), kMaxComparisonPoints);
+  EXPECT_FALSE(overflowed);
 }
 
 TEST_F(StandardReader, NoPlainFileIsNotOpened) {

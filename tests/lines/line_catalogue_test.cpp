@@ -2,6 +2,7 @@
 #include "lines/line_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,33 @@ TEST_F(LineCatalogueTest, FileThatCannotBeOpenedOrReadIsReportedAndLeavesTheCata
     EXPECT_EQ(boxes[0].text, "Error opening line data file " + name);
     EXPECT_EQ(boxes[0].caption, "File error!");
     EXPECT_EQ(boxes[0].type, MB_OK);
+  }
+}
+
+// What is not a plain file is never waited on, and a file longer than a catalogue can be is not
+// read through; each is refused with its reason.
+TEST_F(LineCatalogueTest, PipesDevicesAndHugeFilesAreRefusedWithoutWaiting) {
+  const std::filesystem::path pipe = scratch / "pipe.dat";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::filesystem::path huge = scratch / "huge.dat";
+  std::ofstream(huge, std::ios::binary) << "classname:\nA\n";
+  std::filesystem::resize_file(huge, 2ull << 30);  // 2 GB, sparse
+  const struct {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {pipe.string(), "is not a plain file"},
+      {"/dev/zero", "is not a plain file"},
+      {"/dev/urandom", "is not a plain file"},
+      {huge.string(), "is larger than a line catalogue can be"},
+      {(scratch / "none.dat").string(), ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(load("classname:\nA\n"), 0);
+    std::string whyNot = "?";
+    EXPECT_FALSE(readLineCatalogue(*catalogue, c.path.c_str(), &whyNot)) << c.path;
+    EXPECT_EQ(whyNot.rfind(c.why, 0), 0u) << c.path << ": " << whyNot;
+    EXPECT_EQ(catalogue->classCount, 0) << c.path;
   }
 }
 

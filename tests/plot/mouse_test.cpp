@@ -151,27 +151,35 @@ TEST_F(PlotMouse, HitTestIsStrictlyWithinFivePixels) {
 TEST_F(PlotMouse, ContinuumInsertionOrder) {
   ContinuumPoints continuum{};
   for (float wavelength : {4000.0f, 4100.0f, 4100.0f, 3900.0f, 4200.0f}) {
-    EXPECT_TRUE(insertContinuumPoint(continuum, wavelength, wavelength / 4000));
+    EXPECT_TRUE(insertContinuumPoint(continuum, wavelength, wavelength / 4000, wavelength));
   }
   // The second 4100 goes after the first.
   ASSERT_EQ(continuum.count, 5);
   const float expected[] = {3900, 4000, 4100, 4100, 4200};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(continuum.wavelength[i], expected[i]) << i;
   continuum.flux[2] = 7;
-  insertContinuumPoint(continuum, 4100, 9);
+  insertContinuumPoint(continuum, 4100, 9, 8);
   EXPECT_EQ(continuum.flux[2], 7);
   EXPECT_EQ(continuum.flux[4], 9);
+  // The own fluxes move with their points.
+  const float own[] = {3900, 4000, 4100, 4100, 8, 4200};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(continuum.ownFlux[i], own[i]) << i;
+  removeContinuumPoint(continuum, 1);
+  EXPECT_EQ(continuum.ownFlux[1], 4100);
+  EXPECT_EQ(continuum.ownFlux[3], 8);
   continuum.count = kMaxContinuumPoints;
-  EXPECT_FALSE(insertContinuumPoint(continuum, 4000, 1));
+  EXPECT_FALSE(insertContinuumPoint(continuum, 4000, 1, 1));
   EXPECT_EQ(continuum.count, kMaxContinuumPoints);
 }
 
 TEST_F(PlotMouse, ClicksAddAndRemoveContinuumPoints) {
   ws.rectifyMode = 1;
+  ws.slots[0].stackRaise = 0.25;  // a click is at a displayed flux: its own flux lies lower
   leftDown(500, 400);
   ASSERT_EQ(ws.continuum.count, 1);
   EXPECT_FLOAT_EQ(ws.continuum.wavelength[0], 4200);
   EXPECT_NEAR(ws.continuum.flux[0], 0.5, 1e-6);
+  EXPECT_NEAR(ws.continuum.ownFlux[0], 0.25, 1e-6);
   leftDown(502, 401);
   ASSERT_EQ(ws.continuum.count, 2);
   // Both lie within 5 pixels of (501, 400): the one earlier in the list goes.

@@ -21,12 +21,15 @@ class Normalization : public testing::Test {
   }
   void TearDown() override { platform_testing::resetPlatform(); }
 
-  void setSlot0(const std::vector<float>& fluxes) {
+  // Slot 0 with these own fluxes, displayed `raise` higher.
+  void setSlot0(const std::vector<float>& fluxes, double raise = 0.0) {
     SpectrumSlot& slot = theWorkspace.slots[0];
     slot.loaded = 1;
     slot.pointCount = static_cast<int>(fluxes.size());
+    slot.stackRaise = raise;
     for (size_t i = 0; i < fluxes.size(); ++i) {
-      slot.plotPoints[i] = {static_cast<float>(4000 + i), fluxes[i]};
+      slot.ownPoints[i] = {static_cast<float>(4000 + i), fluxes[i]};
+      slot.plotPoints[i] = {static_cast<float>(4000 + i), raisedFlux(fluxes[i], raise)};
     }
   }
 
@@ -108,15 +111,15 @@ TEST_F(Normalization, LevelsThatCannotDivide) {
 
 // A stacked File 1 is divided as the spectrum it is: its displayed fluxes and level less the raise.
 TEST_F(Normalization, StackingRaiseIsTakenOffTheLevelAndPutBack) {
-  setSlot0({0.5f, 2.5f});  // own fluxes 0 and 2
-  ws.slots[0].stackRaise = 0.5;
-  ws.normalizeLevel = 0.5f;  // an own level of 0
+  setSlot0({0.0f, 2.0f}, 0.5);  // displayed at 0.5 and 2.5
+  ws.normalizeLevel = 0.5f;     // point 0's displayed flux: its own level 0
   EXPECT_FALSE(normalizationLevelUsable(ws));
   ws.normalizeLevel = 1.5f;
   ASSERT_TRUE(normalizationLevelUsable(ws));
   divideByNormalizationLevel(ws);
   EXPECT_EQ(ws.slots[0].plotPoints[0].flux, 0.5f);
   EXPECT_EQ(ws.slots[0].plotPoints[1].flux, 2.5f);
+  EXPECT_EQ(ws.slots[0].ownPoints[1].flux, 2.0f);
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 // which leave the slot exactly as it was.
 #include "workspace/fits_spectrum.h"
 
+#include <fitsio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,6 +47,28 @@ std::vector<SpectrumPoint> textSamples(const std::string& name) {
   samples.resize(static_cast<std::size_t>(
       parseSpectrumText(text.data(), text.size(), samples.data(), kMaxPoints, overflowed)));
   return samples;
+}
+
+// `bytes` with the value of the header card `keyword` replaced by `value`, right-justified.
+std::string withCard(std::string bytes, const std::string& keyword, const std::string& value) {
+  const std::size_t at = bytes.find(keyword + std::string(8 - keyword.size(), ' ') + "= ");
+  bytes.replace(at + 10, 20, std::string(20 - value.size(), ' ') + value);
+  return bytes;
+}
+
+// `content` compressed as one gzip member.
+std::string gzipped(const std::string& content) {
+  z_stream stream{};
+  deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, content.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
 }
 
 HWND fakeOwner() {
@@ -193,10 +220,18 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
        "a header card holds a value too long for any keyword"},
       {write("overlong_bytes.fits", overlongBytes),
        "a header card holds a value too long for any keyword"},
-      {fitsFixture("bad_2d_image.fits"), "a 2-D image, not a spectrum"},
-      {fitsFixture("bad_cube.fits"), "a data cube, not a spectrum"},
+      // Layouts that are not recognised: what was found, and what is expected.
+      {fitsFixture("bad_2d_image.fits"),
+       "a 2-D image (NAXIS = 2: 8 x 8; 1 HDU) of no layout that is read (expected: one spectrum "
+       "axis; an SDSS spSpec image with COEFF0 and COEFF1; a LAMOST image of 5 rows; an IRAF "
+       "multispec image)"},
+      {fitsFixture("bad_cube.fits"),
+       "a data cube (NAXIS = 3: 4 x 4 x 4; 1 HDU) of no layout that is read (expected: one "
+       "spectrum axis; an SDSS spSpec image with COEFF0 and COEFF1; a LAMOST image of 5 rows; an "
+       "IRAF multispec image)"},
       {fitsFixture("bad_table_no_wavelength.fits"),
-       "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM)"},
+       "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM); the table's columns: FLUX, "
+       "ERR"},
       {fitsFixture("bad_cdelt_zero.fits"), "no wavelength axis (CDELT1 is 0)"},
       {fitsFixture("bad_crval_nan.fits"), "CRVAL1 is not a finite number"},
       {fitsFixture("bad_no_dispersion.fits"), "no wavelength axis (no CRVAL1)"},
@@ -207,6 +242,18 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
       {write("cut_in_header.fits", primary.substr(0, 1000)), "the file is truncated"},
       {write("corrupt.fits.gz", corruptGzip), "the gzip stream is corrupt"},
       {write("cut.fits.gz", gzip.substr(0, gzip.size() / 2)), "the gzip stream is truncated"},
+      // Axis lengths whose byte counts overflow CFITSIO's own arithmetic.
+      {write("naxis1_2e61.fits", withCard(primary, "NAXIS1", "2305843009213693952")),
+       "NAXIS1 is 2305843009213693952, more data than a file of at most 1024 MB holds"},
+      {write("naxis2_huge.fits",
+             withCard(withCard(readBytes(fitsFixture("bad_2d_image.fits")), "NAXIS1", "3000000000"),
+                      "NAXIS2", "3000000000")),
+       "NAXIS1 is 3000000000, more data than a file of at most 1024 MB holds"},
+      {write("product_huge.fits",
+             withCard(withCard(readBytes(fitsFixture("bad_2d_image.fits")), "NAXIS1", "100000"),
+                      "NAXIS2", "100000")),
+       "the header gives a data array of 100000 x 100000 values, more data than a file of at "
+       "most 1024 MB holds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.filename().string());
@@ -225,6 +272,260 @@ TEST_F(FitsSpectrumTest, BadFilesAreRefusedByNameAndReasonAndChangeNothing) {
     EXPECT_EQ(box.owner, fakeOwner());
     EXPECT_EQ(box.text, c.path.string() + "\nis not a spectrum that can be read: " + c.reason);
   }
+}
+
+// The fixtures' flux at pixel i (from 0), as tools/make_archive_fits.py writes it.
+float archiveFlux(int i) {
+  return static_cast<float>(1.0 + 0.01 * i);
+}
+
+TEST_F(FitsSpectrumTest, ArchiveLayoutsGiveTheSpectrumTheyMeanAndSayWhichWasTaken) {
+  const auto logLinearVacuum = [](int i) { return vacuumToAirAngstrom(std::pow(10.0, 3.5798 + 1e-4 * i)); };
+  const auto linear4000 = [](int i) { return 4000.0 + 0.5 * i; };
+  // A Chebyshev or Legendre sum of orders 0 to 2 over pixels 1 to 40, written out here.
+  const auto polynomial = [](double c0, double c1, double c2, bool chebyshev, double z) {
+    return [=](int i) {
+      const double n = (2.0 * (i + 1) - 41.0) / 39.0;
+      const double second = chebyshev ? 2 * n * n - 1 : (3 * n * n - 1) / 2;
+      return (c0 + c1 * n + c2 * second) / (1.0 + z);
+    };
+  };
+  const struct {
+    const char* file;
+    std::function<double(int)> wavelength;  // of pixel i, in air angstrom
+    std::vector<int> leftOut;               // pixels masked or of inverse variance 0
+    bool convertedToAir;
+    const char* note;
+  } cases[] = {
+      {"archive_sdss_spspec.fit", logLinearVacuum, {5, 6}, true,
+       "an SDSS spSpec image: row 1 of 4, the spectrum, was read; 2 pixels of noise 0 were left "
+       "out"},
+      {"archive_lamost_dr5.fits", [](int i) {
+         return vacuumToAirAngstrom(static_cast<float>(std::pow(10.0, 3.5798 + 1e-4 * i)));
+       }, {3, 7}, true,
+       "a LAMOST DR1-DR7 image: row 1 of 5, the flux, was read at the wavelengths of row 3; 2 "
+       "pixels masked (row 4) or of inverse variance 0 were left out"},
+      {"archive_lamost_dr8_table.fits", [](int i) {
+         return vacuumToAirAngstrom(static_cast<float>(std::pow(10.0, 3.5798 + 1e-4 * i)));
+       }, {3, 7}, true, "2 pixels masked or of inverse variance 0 were left out"},
+      {"archive_iraf_multispec_linear.fits", linear4000, {}, false,
+       "an IRAF multispec image of 3 apertures: aperture 1 was read"},
+      {"archive_iraf_multispec_log.fits", [](int i) { return std::pow(10.0, 3.6 + 1e-4 * i); },
+       {}, false, ""},
+      {"archive_iraf_multispec_chebyshev.fits", polynomial(5000, 20, 0.5, true, 0.001), {}, false,
+       ""},
+      {"archive_iraf_multispec_legendre.fits", polynomial(6000, 30, -0.8, false, 0.0), {}, false,
+       ""},
+      {"archive_iraf_apall.fits", linear4000, {}, false,
+       "an IRAF apall image of 2 apertures and 4 bands: aperture 1, band 1 (the optimal "
+       "extraction), was read"},
+      {"archive_eso_uves.fits", linear4000, {}, false,
+       "the flux column FLUX was read, not FLUX_REDUCED"},
+      {"archive_eso_xshooter.fits", [](int i) { return 10.0 * (400.0 + 0.05 * i); }, {2, 11},
+       false, "2 pixels masked were left out"},
+  };
+  int slotIndex = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform_testing::clearMessageBoxes();
+    bool convertedToAir = false;
+    const fs::path path = fitsFixture(c.file);
+    const int into = slotIndex++ % kSlotCount;  // each slot in turn
+    ASSERT_EQ(readSpectrumFile(*ws_, into, path.c_str(), fakeOwner(), &convertedToAir), into);
+    EXPECT_EQ(convertedToAir, c.convertedToAir);
+    const SpectrumSlot& slot = ws_->slots[into];
+    ASSERT_EQ(slot.pointCount, 40 - static_cast<int>(c.leftOut.size()));
+    int at = 0;
+    for (int i = 0; i < 40; ++i) {
+      if (std::find(c.leftOut.begin(), c.leftOut.end(), i) != c.leftOut.end()) continue;
+      EXPECT_NEAR(slot.sourcePoints[at].wavelength, c.wavelength(i), 1e-3) << i;
+      EXPECT_EQ(slot.sourcePoints[at].flux, archiveFlux(i)) << i;
+      ++at;
+    }
+    const auto& boxes = platform_testing::messageBoxes();
+    if (*c.note == '\0') {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, "Read Warning");
+      EXPECT_EQ(boxes[0].text, path.string() + "\n" + c.note + ".");
+    }
+  }
+}
+
+TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
+  // A 2-D image of five rows that no header calls LAMOST, and dispersions that are not read.
+  std::string lamost = readBytes(fitsFixture("archive_lamost_dr5.fits"));
+  lamost.replace(lamost.find("TELESCOP= 'LAMOST  '"), 20, "TELESCOP= 'OTHER   '");
+  std::string spline = readBytes(fitsFixture("archive_iraf_multispec_spline.fits"));
+  std::string noDispersion = readBytes(fitsFixture("archive_iraf_multispec_log.fits"));
+  const std::string dtype1 = "spec1 = \"1 1 1 3.6 0.0001";
+  noDispersion.replace(noDispersion.find(dtype1), dtype1.size(), "spec1 = \"1 1 -1 3.6 .0001");
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {lamost,
+       "a 2-D image (NAXIS = 2: 40 x 5; 1 HDU) of no layout that is read (expected: one spectrum "
+       "axis; an SDSS spSpec image with COEFF0 and COEFF1; a LAMOST image of 5 rows; an IRAF "
+       "multispec image)"},
+      {spline, "the multispec dispersion function 3 is not read (only Chebyshev, 1, and Legendre, 2)"},
+      {noDispersion, "no wavelength axis (the multispec dispersion type is -1)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    EXPECT_FALSE(readFitsSpectrumFromMemory(c.bytes.data(), c.bytes.size(), samples, kMaxPoints,
+                                            info, error));
+    EXPECT_EQ(error, c.reason);
+  }
+}
+
+TEST_F(FitsSpectrumTest, TileCompressedImageIsReadWholeNotCalledTruncated) {
+  // Its 2000 pixels need 4000 bytes; its compressed tiles, far fewer.
+  const fs::path path = fitsFixture("compressed_rice_image.fits");
+  ASSERT_LT(fs::file_size(path), 2 * 2880u + 4000u);  // two headers and the tiles
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, kMaxPoints, info, error)) << error;
+  ASSERT_EQ(samples.size(), 2000u);
+  for (int i = 0; i < 2000; i += 399) {
+    EXPECT_EQ(samples[i].wavelength, 4000.0f + 0.5f * static_cast<float>(i)) << i;
+    EXPECT_EQ(samples[i].flux, static_cast<float>(100 + i / 4)) << i;
+  }
+  // Cut inside its tiles, it is truncated; a tile's descriptor (its byte count, then its
+  // offset in the heap, the table's one row) that claims gigabytes is refused before CFITSIO
+  // allocates them; the same for a header that claims tiles of gigabytes.
+  const std::string bytes = readBytes(path);
+  const std::size_t row = bytes.size() - 2880;
+  std::string hugeTile = bytes;
+  hugeTile.replace(row, 4, "\xd1\xe2\xf3\x72");
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {bytes.substr(0, row + 200), "the file is truncated"},
+      {hugeTile, "a compressed tile lies outside the image's data"},
+      {withCard(bytes, "ZTILE1", "4000000000"),
+       "ZTILE1 is 4000000000, more data than a file of at most 1024 MB holds"},
+      {withCard(withCard(bytes, "ZNAXIS1", "1000000000"), "ZTILE1", "1000000000"),
+       "the header gives a compressed image of 1000000000 values, more data than a file of at "
+       "most 1024 MB holds"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(readFitsSpectrumFromMemory(c.bytes.data(), c.bytes.size(), samples, kMaxPoints,
+                                            info, error));
+    EXPECT_EQ(error, c.reason);
+  }
+}
+
+TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFiniteSamples) {
+  // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes, and a
+  // garbled PCOUNT card after which CFITSIO went on with a column count it never set.
+  const std::map<std::string, std::string> reasons = {
+      {"header_claims_a_huge_allocation.fits",
+       "the table's header lacks a valid PCOUNT as its card 6"},
+      {"tile_descriptor_claims_gigabytes_gzip.fits",
+       "a compressed tile lies outside the image's data"},
+      {"tile_descriptor_claims_gigabytes_rice.fits",
+       "a compressed tile lies outside the image's data"},
+  };
+  const fs::path corpus = fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits";
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++files;
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    const bool read = readFitsSpectrum(entry.path().c_str(), samples, kMaxPoints, info, error);
+    if (reasons.count(name) != 0) {
+      EXPECT_EQ(error, reasons.at(name));
+    }
+    if (!read) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_FALSE(samples.empty());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(samples[i].wavelength) && std::isfinite(samples[i].flux)) << i;
+      ASSERT_TRUE(i == 0 || samples[i - 1].wavelength <= samples[i].wavelength) << i;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFileOrder) {
+  const auto tableOf = [this](const char* name, std::vector<double> wave, std::vector<double> flux) {
+    const fs::path path = dir_ / name;
+    char* names[] = {const_cast<char*>("WAVE"), const_cast<char*>("FLUX")};
+    char* forms[] = {const_cast<char*>("D"), const_cast<char*>("D")};
+    fitsfile* file = nullptr;
+    int status = 0;
+    fits_create_file(&file, path.c_str(), &status);
+    fits_create_img(file, FLOAT_IMG, 0, nullptr, &status);
+    fits_create_tbl(file, BINARY_TBL, static_cast<LONGLONG>(wave.size()), 2, names, forms, nullptr,
+                    "SPECTRUM", &status);
+    fits_write_col(file, TDOUBLE, 1, 1, 1, static_cast<LONGLONG>(wave.size()), wave.data(), &status);
+    fits_write_col(file, TDOUBLE, 2, 1, 1, static_cast<LONGLONG>(flux.size()), flux.data(), &status);
+    fits_close_file(file, &status);
+    EXPECT_EQ(status, 0);
+    return path;
+  };
+  const struct {
+    fs::path path;
+    std::vector<SpectrumPoint> expected;
+  } cases[] = {
+      {tableOf("mixed.fits", {4003, 4001, 4002, 4001, 4000}, {1, 2, 3, 4, 5}),
+       {{4000, 5}, {4001, 2}, {4001, 4}, {4002, 3}, {4003, 1}}},
+      {tableOf("descending.fits", {4002, 4001, 4000}, {1, 2, 3}), {{4000, 3}, {4001, 2}, {4002, 1}}},
+      // Descending but for two equal ones, which keep their order: no mere reversal.
+      {tableOf("descending_equal.fits", {4002, 4001, 4001, 4000}, {1, 2, 3, 4}),
+       {{4000, 4}, {4001, 2}, {4001, 3}, {4002, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    ASSERT_TRUE(readFitsSpectrum(c.path.c_str(), samples, kMaxPoints, info, error)) << error;
+    ASSERT_EQ(samples.size(), c.expected.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(samples[i].wavelength, c.expected[i].wavelength) << i;
+      EXPECT_EQ(samples[i].flux, c.expected[i].flux) << i;
+    }
+  }
+}
+
+TEST_F(FitsSpectrumTest, GzipMembersAreAllReadUpToALimitThatIsNamed) {
+  const std::string primary = readBytes(fitsFixture("image_primary.fits"));
+  // `cat a.gz b.gz`: the members' contents follow one another.
+  const std::size_t half = primary.size() / 2;
+  const std::string members = gzipped(primary.substr(0, half)) + gzipped(primary.substr(half));
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  ASSERT_TRUE(readFitsSpectrumFromMemory(members.data(), members.size(), samples, kMaxPoints, info,
+                                         error))
+      << error;
+  EXPECT_EQ(samples.size(), 64u);
+  // Bytes after the last member that start no other are ignored, as before.
+  const std::string trailing = gzipped(primary) + std::string(10, '\0');
+  EXPECT_TRUE(readFitsSpectrumFromMemory(trailing.data(), trailing.size(), samples, kMaxPoints,
+                                         info, error));
+
+  // A small bomb: a header, then zeros past the limit of decompressed content.
+  std::string bomb = primary.substr(0, 2880);
+  bomb.resize(kMaxDecompressedFitsBytes + 1, '\0');
+  const std::string compressed = gzipped(bomb);
+  bomb = std::string();
+  EXPECT_LT(compressed.size(), std::size_t{1} << 20);
+  EXPECT_FALSE(readFitsSpectrumFromMemory(compressed.data(), compressed.size(), samples,
+                                          kMaxPoints, info, error));
+  EXPECT_EQ(error, "the gzip stream decompresses to more than 128 MB, the most that is read");
 }
 
 TEST_F(FitsSpectrumTest, NamesThatCfitsioWouldParseOpenThatVeryFile) {

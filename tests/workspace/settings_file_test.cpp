@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +17,7 @@
 
 #include "platform/testing.h"
 #include "workspace/command_ids.h"
+#include "workspace/text_line.h"
 
 namespace fs = std::filesystem;
 
@@ -210,6 +212,53 @@ TEST_F(SettingsFileTest, WriteGoesToTheStartDirectoryAndNowhereElse) {
   EXPECT_EQ(box.caption, "Write error!");
   EXPECT_EQ(box.type, MB_OK);
   EXPECT_EQ(box.owner, window_);
+}
+
+// A start folder whose path is longer than the start directory holds (left empty at creation):
+// the settings go back into the folder they were read from.
+TEST_F(SettingsFileTest, AStartFolderWithALongPathGetsItsSettingsBack) {
+  fs::path deep = dir_;
+  while (deep.string().size() <= 300) deep /= std::string(60, 'd');
+  fs::create_directories(deep);
+  std::ofstream(deep / "korva.ini") << "wob: TRUE\n";
+  fs::current_path(deep);
+  ws_->startDirectory[0] = '\0';
+  readInto(*ws_);
+  ASSERT_EQ(ws_->whiteOnBlack, 1);
+  ws_->colorOn = 0;
+  fs::current_path(dir_);
+  writeSettings(*ws_, window_);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  EXPECT_EQ(fs::current_path(), deep);
+  EXPECT_NE(readWhole(deep / "korva.ini").find("wob: TRUE\ncolor: FALSE\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "korva.ini"));
+}
+
+// A pipe or a device named korva.ini is never waited on or read for ever: it counts as no
+// settings file. Of a huge file only the first kOwnTextFileLimit bytes are read.
+TEST_F(SettingsFileTest, SettingsThatAreNoPlainFileOrHugeAreReadWithoutWaiting) {
+  const fs::path ini = dir_ / "korva.ini";
+  ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+  readInto(*ws_);
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    fs::remove(ini);
+    fs::create_symlink(device, ini);
+    readInto(*ws_);
+  }
+  EXPECT_STREQ(ws_->dataPath, " ");
+  EXPECT_EQ(ws_->colorOn, 1);
+
+  fs::remove(ini);
+  std::ofstream(ini, std::ios::binary) << "wob: TRUE\n";
+  fs::resize_file(ini, 2ull << 30);  // 2 GB, sparse
+  {
+    std::fstream file(ini, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(kOwnTextFileLimit + 100));
+    file << "\ncolor: FALSE\n";
+  }
+  readInto(*ws_);
+  EXPECT_EQ(ws_->whiteOnBlack, 1);
+  EXPECT_EQ(ws_->colorOn, 1) << "a line beyond the limit is not read";
 }
 
 // The disk fills up under the write: the file size limit makes every write past 16 bytes fail.

@@ -225,13 +225,13 @@ TEST_F(SpectrumFileTest, HugeFileIsReadOnlyUpToTheFirstSampleBeyondTheSlot) {
   EXPECT_NE(platform_testing::messageBoxes()[0].text.find("16000"), std::string::npos);
 }
 
-// Slot 0's displayed points as the old printf-based writer would have written them.
+// Slot 0's own points as the old printf-based writer would have written them.
 std::string printfLines(const Workspace& ws) {
   std::setlocale(LC_NUMERIC, "C");
   std::string text;
   char line[800];
   for (int j = 0; j < ws.slots[0].pointCount; ++j) {
-    const SpectrumPoint& p = ws.slots[0].plotPoints[j];
+    const SpectrumPoint& p = ws.slots[0].ownPoints[j];
     std::snprintf(line, sizeof line, "%8.2f %f\n", static_cast<double>(p.wavelength),
                   static_cast<double>(p.flux));
     text += line;
@@ -244,7 +244,7 @@ TEST_F(SpectrumFileTest, WritesSlotZeroAsEightPointTwoAndSixDecimals) {
                                   {123456.79f, 1e20f},   {-0.0f, -0.0f},     {5.0f, 3.4e38f},
                                   {4000.005f, 1e-7f}};
   ws_->slots[0].pointCount = static_cast<int>(std::size(points));
-  std::copy(std::begin(points), std::end(points), ws_->slots[0].plotPoints);
+  std::copy(std::begin(points), std::end(points), ws_->slots[0].ownPoints);
   ASSERT_TRUE(writeSpectrumFile(*ws_, (dir_ / "out.out").c_str(), fakeOwner()));
   const std::string written = readBytes(dir_ / "out.out");
   EXPECT_EQ(written.substr(0, 18), " 3933.66 0.512347\n");
@@ -256,15 +256,15 @@ TEST_F(SpectrumFileTest, WrittenFileReadsBackToTheSamePoints) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> flux(-2.0f, 2.0f);
   ws_->slots[0].pointCount = 2000;
-  for (int j = 0; j < 2000; ++j) ws_->slots[0].plotPoints[j] = {3800.0f + j * 0.37f, flux(random)};
+  for (int j = 0; j < 2000; ++j) ws_->slots[0].ownPoints[j] = {3800.0f + j * 0.37f, flux(random)};
   const fs::path path = dir_ / "round.out";
   ASSERT_TRUE(writeSpectrumFile(*ws_, path.c_str(), fakeOwner()));
   ASSERT_EQ(read(1, path), 1);
   ASSERT_EQ(ws_->slots[1].pointCount, 2000);
   for (int j = 0; j < 2000; ++j) {
-    EXPECT_NEAR(ws_->slots[1].sourcePoints[j].wavelength, ws_->slots[0].plotPoints[j].wavelength,
+    EXPECT_NEAR(ws_->slots[1].sourcePoints[j].wavelength, ws_->slots[0].ownPoints[j].wavelength,
                 0.005 + 1e-3);
-    EXPECT_NEAR(ws_->slots[1].sourcePoints[j].flux, ws_->slots[0].plotPoints[j].flux, 5e-7 + 1e-7);
+    EXPECT_NEAR(ws_->slots[1].sourcePoints[j].flux, ws_->slots[0].ownPoints[j].flux, 5e-7 + 1e-7);
   }
 }
 
@@ -272,7 +272,7 @@ TEST_F(SpectrumFileTest, SavingThroughASymbolicLinkUpdatesTheFileItNames) {
   writeBytes(dir_ / "real.out", "old\n");
   fs::create_symlink("real.out", dir_ / "link.out");
   ws_->slots[0].pointCount = 1;
-  ws_->slots[0].plotPoints[0] = {3933.66f, 0.512347f};
+  ws_->slots[0].ownPoints[0] = {3933.66f, 0.512347f};
   ASSERT_TRUE(writeSpectrumFile(*ws_, (dir_ / "link.out").c_str(), fakeOwner()));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.out"));
   EXPECT_EQ(readBytes(dir_ / "real.out"), " 3933.66 0.512347\n");
@@ -283,7 +283,7 @@ TEST_F(SpectrumFileTest, ReplacingAFileKeepsItsPermissions) {
   writeBytes(path, "old\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ws_->slots[0].pointCount = 1;
-  ws_->slots[0].plotPoints[0] = {4000.0f, 1.0f};
+  ws_->slots[0].ownPoints[0] = {4000.0f, 1.0f};
   ASSERT_TRUE(writeSpectrumFile(*ws_, path.c_str(), fakeOwner()));
   EXPECT_EQ(readBytes(path), " 4000.00 1.000000\n");
   EXPECT_EQ(fs::status(path).permissions(),
@@ -304,7 +304,7 @@ TEST_F(SpectrumFileTest, FailedWriteNamesTheFileAndLeavesTheOldOneWhole) {
   const fs::path path = dir_ / "precious.out";
   writeBytes(path, "4000.00 1.000000\n");
   ws_->slots[0].pointCount = kMaxPoints;
-  for (int j = 0; j < kMaxPoints; ++j) ws_->slots[0].plotPoints[j] = {4000.0f + j, 1.0f};
+  for (int j = 0; j < kMaxPoints; ++j) ws_->slots[0].ownPoints[j] = {4000.0f + j, 1.0f};
 
   // A file size limit makes the write fail part-way, as a full disk would.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -368,7 +368,7 @@ TEST_F(SpectrumFileTest, SavingThroughALinkToAMissingFileCreatesTheFile) {
   fs::create_directory(dir_ / "spectra");
   fs::create_symlink("spectra/new.out", dir_ / "link.out");
   ws_->slots[0].pointCount = 1;
-  ws_->slots[0].plotPoints[0] = {3933.66f, 0.512347f};
+  ws_->slots[0].ownPoints[0] = {3933.66f, 0.512347f};
   ASSERT_TRUE(writeSpectrumFile(*ws_, (dir_ / "link.out").c_str(), fakeOwner()));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.out"));
   EXPECT_EQ(readBytes(dir_ / "spectra" / "new.out"), " 3933.66 0.512347\n");
@@ -377,7 +377,7 @@ TEST_F(SpectrumFileTest, SavingThroughALinkToAMissingFileCreatesTheFile) {
 
 TEST_F(SpectrumFileTest, NamesOfEveryLegalLengthCanBeSaved) {
   ws_->slots[0].pointCount = 1;
-  ws_->slots[0].plotPoints[0] = {4000.0f, 1.0f};
+  ws_->slots[0].ownPoints[0] = {4000.0f, 1.0f};
   for (const size_t length : {size_t{249}, size_t{255}}) {
     const std::string name = std::string(length - 4, 'n') + ".out";
     fs::remove_all(dir_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -239,6 +240,55 @@ TEST(ScanFloatPair, RandomShortDecimalsRoundLikeSscanf) {
   // Every 61st integer below 2^24 with a random number of decimals.
   for (std::uint32_t m = 0; m < kLimit; m += 61) {
     ASSERT_TRUE(scansLikeSscanf(decimal(m) + " " + decimal(kLimit - 1 - m)));
+  }
+}
+
+// Exponent notation as "%.6g" and "%e" write it, and around the limits of the quick conversion:
+// powers of ten up to 1e22 either way, integers near 2^53, exponents of four and five digits,
+// marks without digits, numbers near the smallest normal and the largest float, and decimals
+// exactly halfway between two floats (1 + 2^-24 and its neighbours, written out in full).
+TEST(ScanFloatPair, ExponentNotationRoundsLikeSscanf) {
+  const char* const lines[] = {
+      "3700.26 3.054e-14",
+      "3701.26 2.98548e-14",
+      "4000.00 1.20331e+10",
+      "1e22 1e-22",
+      "1e23 1e-23",
+      "9007199254740991e0 9007199254740993e-5",
+      "9007199254740992 90071992547409920e-1",
+      "1.5e0005 1.5e-0005",
+      "1.5e00005 1.5e-00005",
+      "1.5e 2",
+      "1.5e+ 2",
+      "1.5e- 2",
+      "1.17549435e-38 1.1754942e-38",
+      "3.40282346e38 3.40282357e38",
+      "3.4028236e38 1e39",
+      "1.000000059604644775390625 1.0000000596046447753906250e0",
+      "1.00000005960464477539 1.00000005960464477539062",
+      "16777217e-7 33554434e-24",
+      "0e0 -0e-5",
+      "0.0e+99999 1E5",
+  };
+  for (const char* line : lines) EXPECT_TRUE(scansLikeSscanf(line));
+}
+
+// Random floats printed with "%.Ng" and "%.Ne" for N from 0 to 17, over the whole range from
+// below the smallest normal to above the largest float; a fixed seed keeps the run repeatable.
+TEST(ScanFloatPair, RandomExponentNotationRoundsLikeSscanf) {
+  std::mt19937 random(441);
+  std::uniform_int_distribution<std::uint32_t> bits(0, 0x7f7fffffu);
+  std::uniform_int_distribution<int> digits(0, 17);
+  std::uniform_real_distribution<double> nudge(-1.0, 1.0);
+  char first[64];
+  char second[64];
+  for (int i = 0; i < 300000; ++i) {
+    // A float, or a double near one, so that the text falls between floats too.
+    const double a = std::bit_cast<float>(bits(random)) * (1.0 + 1e-8 * nudge(random));
+    const double b = std::bit_cast<float>(bits(random));
+    std::snprintf(first, sizeof first, i % 2 ? "%.*g" : "%.*e", digits(random), a);
+    std::snprintf(second, sizeof second, "%.*g", digits(random), b);
+    ASSERT_TRUE(scansLikeSscanf(std::string(first) + " " + second));
   }
 }
 

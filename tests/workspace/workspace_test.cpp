@@ -141,10 +141,18 @@ const ViewCase kViewCases[] = {
      {4000, 700, 0, 8}},
     {"yMax exactly 10", {4000.0f, 4500.0f, 0.0f, 10.0f}, {4000, 700, 0, 110}, {4000, 700, 0, 100}},
     {"yMax 1.2 as float", {4000.0f, 4500.0f, 0.0f, 1.2f}, {4000, 700, 0, 20}, {4000, 700, 0, 12}},
+    // A smallest flux at or below -1: fitView's height counts from flux 0, so its window reaches
+    // from the whole unit below the data to that top instead of standing the height on the
+    // truncated origin (-3.0 to -2.5 here).
     {"negative origin truncates toward zero",
      {-250.0f, 100.0f, -3.7f, 0.5f},
      {-200, 500, -30, 50},
-     {-200, 500, -30, 5}},
+     {-200, 500, -40, 45}},
+    {"flux -3 to 2", {4000.0f, 4500.0f, -3.0f, 2.0f}, {4000, 700, -30, 60}, {4000, 700, -30, 50}},
+    {"normalised, one point at -1.5",
+     {4000.0f, 4500.0f, -1.5f, 1.0f},
+     {4000, 700, -10, 30},
+     {4000, 700, -20, 30}},
     {"single point", {4000.5f, 4000.5f, 0.5f, 0.5f}, {4000, 200, 0, 10}, {4000, 200, 0, 5}},
     // Below: no height or width from the formula; fitView takes the sound one instead.
     {"yMax close to 0", {4000.0f, 4500.0f, 0.0f, 0.05f}, {4000, 700, 0, 10}, {4000, 700, 0, 10}},
@@ -182,6 +190,24 @@ TEST_F(WorkspaceTest, FitViewNeverGivesAnEmptyHeight) {
     ws_->bounds = {4000.0f, 4500.0f, std::min(yMax, 0.0f) - 0.5f, yMax};
     fitView(*ws_);
     EXPECT_GE(ws_->view.ySpan, 1) << "yMax " << yMax;
+  }
+}
+
+// Wherever the smallest flux lies, the window fitted to data whose largest flux is at most 10
+// reaches the top the height gives from flux 0, and from a smallest flux at or below -1 down it
+// holds the data too.
+TEST_F(WorkspaceTest, FitViewKeepsTheTopOfTheDataInView) {
+  for (float yMin = -9.5f; yMin <= 0.95f; yMin += 0.25f) {
+    for (float yMax = 0.1f; yMax <= 10.0f; yMax += 0.3f) {
+      if (yMax <= yMin) continue;
+      ws_->bounds = {4000.0f, 4500.0f, yMin, yMax};
+      fitView(*ws_);
+      const int top = ws_->view.yOrigin + ws_->view.ySpan;
+      EXPECT_GE(top, static_cast<int>(yMax * 10.0)) << yMin << " to " << yMax;
+      if (yMin <= -1.0f) {
+        EXPECT_LE(ws_->view.yOrigin, yMin * 10.0) << yMin << " to " << yMax;
+      }
+    }
   }
 }
 

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("KORVA");
   QApplication::setQuitOnLastWindowClosed(false);  // the program ends its own message loop
   useFileNumberFormat();
+  rememberArguments(argc, argv);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

@@ -1,0 +1,140 @@
+#include "app/window_input.h"
+
+#include <filesystem>
+#include <string>
+
+#include "app/command_table.h"
+#include "app/key_table.h"
+#include "app/plot_export.h"
+#include "app/start_catalogue.h"
+#include "app/unsaved_result.h"
+#include "app/view_navigation.h"
+#include "app/window_undo.h"
+#include "plot/plot_state.h"
+#include "plot/plot_window.h"
+#include "workspace/command_ids.h"
+#include "workspace/shell.h"
+#include "workspace/workspace.h"
+
+namespace {
+
+bool held(int virtualKey) {
+  return (GetKeyState(virtualKey) & 0x8000) != 0;
+}
+
+int wheelTurn = 0;  // wheel turn not yet taken as a step, in kWheelDelta units
+
+// One wheel notch over the plot at `at`: a zoom step about the value under the pointer.
+void wheelStep(HWND plot, POINT at, bool in, bool fluxAxis) {
+  RECT client{};
+  GetClientRect(plot, &client);
+  ViewWindow& view = theWorkspace.view;
+  if (fluxAxis) {
+    zoomFluxAbout(view, yToFlux(view, client.bottom - client.top, at.y), in);
+  } else {
+    zoomWavelengthAbout(view, xToWavelength(view, client.right - client.left, at.x), in);
+  }
+}
+
+void onWheel(HWND plot, WPARAM wParam, LPARAM lParam) {
+  wheelTurn += static_cast<short>(HIWORD(wParam));
+  const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const bool fluxAxis = (LOWORD(wParam) & MK_SHIFT) != 0;
+  bool moved = false;
+  for (; wheelTurn >= kWheelDelta; wheelTurn -= kWheelDelta, moved = true) {
+    wheelStep(plot, at, true, fluxAxis);
+  }
+  for (; wheelTurn <= -kWheelDelta; wheelTurn += kWheelDelta, moved = true) {
+    wheelStep(plot, at, false, fluxAxis);
+  }
+  if (!moved) return;
+  InvalidateRect(plot, nullptr, TRUE);
+  recordWindowStep();
+}
+
+// Escape: a mouse zoom armed or being dragged is dropped, the view as it was.
+void leaveMouseMode() {
+  if (theWorkspace.mouseScaleState == 0) return;
+  theWorkspace.mouseScaleState = 0;
+  ReleaseCapture();
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  InvalidateRect(theShell.plotWindow, nullptr, TRUE);
+}
+
+// F1: the installed guide, opened by the desktop's viewer.
+void showGuide() {
+  const std::filesystem::path guide = installedShareFolder() / "docs" / "guide.md";
+  std::error_code error;
+  if (!installedShareFolder().empty() && std::filesystem::is_regular_file(guide, error)) {
+    ShellExecuteA(theShell.mainWindow, "open", guide.string().c_str(), nullptr, nullptr,
+                  SW_SHOWNORMAL);
+    return;
+  }
+  MessageBoxA(theShell.mainWindow,
+              "The guide is not installed beside this korva.\n"
+              "It is docs/guide.md in the sources.",
+              "Guide", MB_OK | MB_ICONINFORMATION);
+}
+
+bool isClearCommand(int id) {
+  return id >= slotButtonId(0, 5) && id <= slotButtonId(kSlotCount - 1, 5);
+}
+
+}  // namespace
+
+LRESULT CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEWHEEL) {
+    onWheel(window, wParam, lParam);
+    return 0;
+  }
+  const LRESULT result = PlotProc(window, message, wParam, lParam);
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN) {
+    recordWindowStep();
+  }
+  return result;
+}
+
+void onKeyDown(HWND mainWindow, UINT virtualKey, LPARAM lParam) {
+  const KeyBinding* key =
+      findKeyBinding(virtualKey, held(VK_SHIFT), held(VK_CONTROL), held(VK_MENU));
+  if (key == nullptr) return;
+  const int id = (lParam & kKeyRepeatBit) ? key->repeatCommand : key->command;
+  if (id == 0) return;
+  // A hidden button takes no click, and so no key.
+  const HWND button = GetDlgItem(mainWindow, key->command);
+  if (button != nullptr && !IsWindowVisible(button)) return;
+  PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+void onCommand(int id) {
+  switch (id) {
+    case kUndo:
+    case kRedo:
+      undoWindowStep(id == kRedo);
+      return;
+    case kShowGuide:
+      showGuide();
+      return;
+    case kLeaveMouseMode:
+      leaveMouseMode();
+      return;
+    case kExportPlot:
+      exportPlot(theWorkspace, theShell);
+      return;
+    case kCopy:
+      if (held(VK_SHIFT)) {
+        exportPlot(theWorkspace, theShell);
+        return;
+      }
+      break;
+    case kAccept:
+      acceptAndNote(theWorkspace, theShell);
+      recordWindowStep();
+      return;
+    default:
+      break;
+  }
+  runCommand(theWorkspace, theShell, id);
+  // A clear posts "Reset Scale", which completes it: the two are one step.
+  if (!isClearCommand(id)) recordWindowStep(id);
+}

@@ -1,0 +1,33 @@
+// Documents opened with the desktop's program for them.
+#include "platform/qt/shell_open.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "platform/qt/app_instance.h"
+
+namespace {
+
+std::vector<std::string> openedDocuments;  // every document asked for, in order
+
+}  // namespace
+
+const std::vector<std::string>& documentsOpened() {
+  return openedDocuments;
+}
+
+void forgetDocumentsOpened() {
+  openedDocuments.clear();
+}
+
+INT_PTR ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, int) {
+  if (file == nullptr || (operation != nullptr && std::string(operation) != "open")) return 2;
+  openedDocuments.emplace_back(file);
+  ensureApplication();
+  // Without a screen there is no desktop to open it on: recorded only.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return 33;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(textFromBytes(file))) ? 33 : 2;
+}

@@ -1,0 +1,195 @@
+// The extension module korva._korva: the readers, the classification and the batch run of the C++
+// libraries, for the Python package around it (korva/__init__.py documents the public names).
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "batch/input_outcome.h"
+#include "batch/summary_table.h"
+#include "batch/used_standards.h"
+#include "classify/classification_run.h"
+#include "classify/report.h"
+#include "classify/standard_spectrum.h"
+#include "classify/whole_file.h"
+#include "python/array_program.h"
+#include "python/batch_call.h"
+#include "workspace/vacuum_to_air.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Raised as korva.KorvaError, the base of the two below.
+struct KorvaFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Raised as korva.SpectrumError: a spectrum that cannot be read or compared.
+struct SpectrumFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Raised as korva.ClassifyError: a run that cannot start (a standards list, the batch's setup).
+struct ClassifyFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+// A fresh one-dimensional float32 array holding [values, values + count).
+FloatArray arrayOf(const float* values, int count) {
+  FloatArray array(count);
+  std::copy(values, values + count, array.mutable_data());
+  return array;
+}
+
+// The spectrum file at `path` as the classification reads it: (wavelength, flux, cut), cut
+// telling whether more points followed the first kMaxComparisonPoints.
+std::tuple<FloatArray, FloatArray, bool> readSpectrum(const std::string& path) {
+  const auto spectrum = std::make_unique_for_overwrite<ComparisonSpectrum>();
+  ComparisonRead read;
+  {
+    const py::gil_scoped_release unlocked;
+    read = readComparisonSpectrum(path.c_str(), *spectrum);
+  }
+  if (!read.opened) {
+    throw SpectrumFailure(path + ": " +
+                          programFailureText({RunFailure::InputUnreadable, false, 0, read}));
+  }
+  if (spectrum->count == 0) {
+    throw SpectrumFailure(path + ": holds no spectrum: no line begins with two numbers.");
+  }
+  return {arrayOf(spectrum->wavelength, spectrum->count), arrayOf(spectrum->flux, spectrum->count),
+          read.overflowed};
+}
+
+// The names of the standards list at `path`, in list order.
+py::list readStandardsList(const std::string& path) {
+  std::string text;
+  if (!readWholeFile(path, text)) throw ClassifyFailure("cannot read the standards list " + path);
+  py::list names;
+  for (const std::string& name : parseStandardsList(text)) names.append(py::bytes(name));
+  return names;
+}
+
+// The program spectrum (wavelength, flux) against the standards `names` in `standardsDirectory`,
+// as Auto compares a file named `inputName`: a dict of the report text, its entries
+// (name, value, lag) in list order, the indices of the best and the second (-1: none), every
+// standard's (name, path, why it was left out or empty, cut) and whether the program spectrum
+// was cut.
+py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
+                        const std::vector<std::string>& names,
+                        const std::string& standardsDirectory, const std::string& inputName) {
+  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
+    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
+  }
+  const std::vector<float> x(wavelength.data(), wavelength.data() + wavelength.shape(0));
+  const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
+  Classification classification;
+  ProgramOnGrid onGrid;
+  {
+    const py::gil_scoped_release unlocked;
+    const auto program = std::make_unique_for_overwrite<GridSamples>();
+    onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
+    if (onGrid.failure == RunFailure::None) {
+      classification =
+          classifyAgainstList(*program, onGrid.gridCount, inputName, names, standardsDirectory);
+    }
+  }
+  if (onGrid.failure != RunFailure::None) {
+    throw SpectrumFailure(inputName + ": " + programFailureText(onGrid));
+  }
+  py::list entries;
+  for (const ReportEntry& entry : classification.entries) {
+    entries.append(py::make_tuple(py::bytes(entry.name), entry.value, entry.lag));
+  }
+  py::list standards;
+  for (const StandardOutcome& standard : classification.standards) {
+    standards.append(py::make_tuple(py::bytes(standard.name), py::bytes(standard.path),
+                                    standardFailureReason(standard.status),
+                                    standard.cut));
+  }
+  py::dict result;
+  result["report"] = py::bytes(classification.report);
+  result["entries"] = entries;
+  result["best"] = classification.ranking.best;
+  result["second"] = classification.ranking.second;
+  result["standards"] = standards;
+  result["input_cut"] = onGrid.cut;
+  return result;
+}
+
+// korva-classify with `arguments`, run here on its own threads: (exit status, messages). Every
+// text handed back is bytes, as file names are: the package decodes them as the file system does.
+py::tuple runBatch(const std::vector<std::string>& arguments) {
+  BatchCall call;
+  {
+    const py::gil_scoped_release unlocked;
+    call = runBatchInProcess(arguments);
+  }
+  py::list messages;
+  for (const std::string& message : call.messages) messages.append(py::bytes(message));
+  return py::make_tuple(call.status, messages);
+}
+
+py::tuple resultTuple(const SummaryResult& result) {
+  return py::make_tuple(py::bytes(result.name), result.value, result.lag);
+}
+
+// The rows of a summary table: (input, (best name, value, lag), (second name, value, lag)), the
+// value and lag as the table writes them and empty for no result.
+py::list parseSummaryText(const std::string& text) {
+  std::vector<SummaryRow> rows;
+  std::string error;
+  bool withTypes = false;
+  if (!parseSummary(text, rows, withTypes, error)) throw ClassifyFailure(error);
+  py::list parsed;
+  for (const SummaryRow& row : rows) {
+    parsed.append(py::make_tuple(py::bytes(row.input), resultTuple(row.best), resultTuple(row.second)));
+  }
+  return parsed;
+}
+
+// Vacuum wavelengths in angstrom to air, element by element.
+py::array_t<double> vacuumToAir(const py::array_t<double, py::array::c_style | py::array::forcecast>&
+                                    vacuum) {
+  py::array_t<double> air(vacuum.request().shape);
+  const double* in = vacuum.data();
+  double* out = air.mutable_data();
+  for (py::ssize_t i = 0; i < vacuum.size(); ++i) out[i] = vacuumToAirAngstrom(in[i]);
+  return air;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_korva, m) {
+  m.doc() = "The C++ core of the korva package; use the functions of korva itself.";
+  m.attr("__version__") = KORVA_VERSION;
+  m.attr("MAX_POINTS") = kMaxComparisonPoints;
+  static py::exception<KorvaFailure> korvaError(m, "KorvaError");
+  py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr());
+  py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr());
+  m.def("read_spectrum", &readSpectrum, py::arg("path"),
+        "(wavelength, flux, cut) of the spectrum file at path, read as the classification reads it.");
+  m.def("read_standards_list", &readStandardsList, py::arg("path"),
+        "The names of the standards list at path, in list order.");
+  m.def("classify_arrays", &classifyArrays, py::arg("wavelength"), py::arg("flux"),
+        py::arg("names"), py::arg("standards_dir"), py::arg("name"),
+        "The classification of float32 arrays against the named standards, as a dict.");
+  m.def(
+      "list_name_for", [](const std::string& name) { return py::bytes(reportNamesFor(name).listName); },
+      py::arg("name"), "The standards list Auto takes for a program spectrum of this file name.");
+  m.def("run_batch", &runBatch, py::arg("arguments"),
+        "korva-classify's run with these arguments, in this process: (status, messages).");
+  m.def("parse_summary", &parseSummaryText, py::arg("text"),
+        "The rows of a korva-classify summary table.");
+  m.def("vacuum_to_air", &vacuumToAir, py::arg("vacuum"),
+        "Air wavelengths (angstrom) of vacuum wavelengths (angstrom), by Edlen's formula.");
+}

@@ -1,0 +1,202 @@
+// Export of the plot to a file, files from the command line and from a drop, and the question
+// before closing loses an accepted result.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/open_files.h"
+#include "app/plot_export.h"
+#include "main_window_fixture.h"
+#include "workspace/command_ids.h"
+
+namespace {
+
+std::vector<unsigned char> bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a command line quietly; true when it succeeded. Skips the test when the tool is absent.
+bool toolAccepts(const std::string& tool, const std::string& arguments) {
+  return std::system((tool + " " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool toolPresent(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class ExportAndDesktop : public MainWindowTest {
+ protected:
+  void open(int slot, const char* name) {
+    platform_testing::answerFileDialog(demoSpectrum(name));
+    command(slotButtonId(slot, 4));
+    platform_testing::runUntilIdle();
+  }
+
+  // A new main window after the last one closed, its start-up boxes forgotten.
+  void reopenWindow() {
+    platform_testing::resetPlatform();
+    platform_testing::acknowledgeAllMessageBoxes();
+    mainWindow = createMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+    platform_testing::runUntilIdle();
+    platform_testing::clearMessageBoxes();
+  }
+
+  // Ctrl+E into `name` at the size choice `choice` of the dialog.
+  std::filesystem::path exportAs(const std::string& name, int choice) {
+    const std::filesystem::path path = startDirectory / name;
+    platform_testing::answerFileDialog(path.string());
+    platform_testing::answerDialog(kFirstExportSize + choice, IDOK);
+    platform_testing::pressKey(mainWindow, 'E', {false, true, false});
+    platform_testing::runUntilIdle();
+    return path;
+  }
+};
+
+TEST_F(ExportAndDesktop, ThePngAtThePictureSizeIsTheClipboardPictureAndSvgAndPdfRead) {
+  open(0, "a0v_demo.txt");
+  open(1, "g2v_demo.txt");
+  const std::filesystem::path png = exportAs("plot.png", 1);
+  ASSERT_TRUE(std::filesystem::exists(png));
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  const auto exported = platform_testing::decodePng(bytesOf(png), w1, h1);
+  const auto copied = platform_testing::decodePng(platform_testing::clipboardPng(), w2, h2);
+  EXPECT_GT(w1, 0);
+  EXPECT_EQ(w1, w2);
+  EXPECT_EQ(h1, h2);
+  EXPECT_TRUE(exported == copied);
+  EXPECT_EQ(platform_testing::fileDialogs().back().defaultExtension, "png");
+  EXPECT_EQ(platform_testing::fileDialogs().back().flags, OFN_OVERWRITEPROMPT);
+
+  // At the plot window's size the picture is scaled to it.
+  const std::filesystem::path wide = exportAs("wide.png", 0);
+  RECT plot{};
+  GetClientRect(theShell.plotWindow, &plot);
+  int w = 0, h = 0;
+  platform_testing::decodePng(bytesOf(wide), w, h);
+  EXPECT_EQ(w, plot.right);
+  EXPECT_EQ(h, plot.bottom);
+
+  const std::filesystem::path svg = exportAs("plot.svg", 2);
+  const std::filesystem::path pdf = exportAs("plot.pdf", 2);
+  ASSERT_TRUE(std::filesystem::exists(svg));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  if (toolPresent("xmllint")) {
+    EXPECT_TRUE(toolAccepts("xmllint --noout", svg.string()));
+  }
+  if (toolPresent("pdfinfo")) {
+    EXPECT_TRUE(toolAccepts("pdfinfo", pdf.string()));
+    const std::filesystem::path page = startDirectory / "page";
+    EXPECT_TRUE(toolAccepts("pdftoppm -png -r 72 -singlefile", pdf.string() + " " + page.string()));
+    platform_testing::decodePng(bytesOf(page.string() + ".png"), w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+  }
+}
+
+TEST_F(ExportAndDesktop, ExportRefusesAnotherExtensionAndCancelWritesNothing) {
+  exportAs("plot.txt", 1);
+  EXPECT_FALSE(std::filesystem::exists(startDirectory / "plot.txt"));
+  ASSERT_FALSE(platform_testing::messageBoxes().empty());
+  EXPECT_EQ(platform_testing::messageBoxes().back().caption, "Export");
+  platform_testing::answerFileDialog((startDirectory / "none.png").string());
+  platform_testing::escapeDialog();
+  platform_testing::pressKey(mainWindow, 'E', {false, true, false});
+  platform_testing::runUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(startDirectory / "none.png"));
+  // Shift with "Copy" exports too.
+  platform_testing::answerFileDialog((startDirectory / "shift.png").string());
+  platform_testing::answerDialog(kFirstExportSize + 1, IDOK);
+  platform_testing::holdModifierKeys({true, false, false});
+  platform_testing::clickButton(control(kCopy));
+  platform_testing::releaseModifierKeys();
+  platform_testing::runUntilIdle();
+  EXPECT_TRUE(std::filesystem::exists(startDirectory / "shift.png"));
+}
+
+TEST_F(ExportAndDesktop, FilesOpenIntoTheSlotsAsTheOpenButtonsOpenThem) {
+  const std::vector<std::string> files = {
+      demoSpectrum("a0v_demo.txt"), (startDirectory / "missing.txt").string(),
+      demoSpectrum("g2v_demo.txt"), demoSpectrum("f5v_demo.txt"), demoSpectrum("b8v_demo.txt")};
+  openFilesIntoSlots(theWorkspace, theShell, files, 0);
+  platform_testing::runUntilIdle();
+  EXPECT_EQ(textOf(control(kFirstSlotLabel)), "a0v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "File 2");
+  EXPECT_EQ(theWorkspace.slots[1].loaded, 0);
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "g2v_demo.txt");
+  EXPECT_FALSE(IsWindowVisible(control(kDelta)));  // as "o" into File 3
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 3)), "f5v_demo.txt");
+  const auto& boxes = platform_testing::messageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Error opening file");
+  EXPECT_NE(boxes[1].text.find("b8v_demo.txt"), std::string::npos);
+  EXPECT_NE(boxes[1].text.find("four spectra"), std::string::npos);
+}
+
+TEST_F(ExportAndDesktop, DroppedFilesOpenIntoTheSlotUnderThePointerOrFromFileOne) {
+  platform_testing::dropFiles(mainWindow, 40, 60 + 60 * 2 + 30, {demoSpectrum("g2v_demo.txt")});
+  platform_testing::runUntilIdle();
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "g2v_demo.txt");
+  EXPECT_EQ(theWorkspace.slots[0].loaded, 0);
+  platform_testing::dropFiles(theShell.plotWindow, 100, 100,
+                              {demoSpectrum("a0v_demo.txt"), demoSpectrum("f5v_demo.txt")});
+  platform_testing::runUntilIdle();
+  EXPECT_EQ(textOf(control(kFirstSlotLabel)), "a0v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "f5v_demo.txt");
+  EXPECT_EQ(slotRowAt(1, {160 * 3 + 5, 70}), 3);
+  EXPECT_EQ(slotRowAt(0, {160, 70}), -1);
+}
+
+TEST_F(ExportAndDesktop, ClosingAsksBeforeAnUnsavedAcceptedResultIsLost) {
+  SendMessageA(mainWindow, WM_CLOSE, 0, 0);  // nothing accepted: no question
+  EXPECT_FALSE(IsWindow(mainWindow));
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  reopenWindow();
+
+  open(0, "a0v_demo.txt");
+  command(kNormalize);
+  platform_testing::cancelFileDialog();
+  command(kAccept);
+  platform_testing::answerMessageBox(IDCANCEL);
+  SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(IsWindow(mainWindow));
+  ASSERT_FALSE(platform_testing::messageBoxes().empty());
+  EXPECT_EQ(platform_testing::messageBoxes().back().type & 0xF, MB_SAVEDISCARDCANCEL);
+
+  // Save, with a cancelled dialog, keeps the window; a written file lets it close.
+  platform_testing::answerMessageBox(IDYES);
+  platform_testing::cancelFileDialog();
+  SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(IsWindow(mainWindow));
+  const std::filesystem::path saved = startDirectory / "result.out";
+  platform_testing::answerMessageBox(IDYES);
+  platform_testing::answerFileDialog(saved.string());
+  SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(mainWindow));
+  EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+TEST_F(ExportAndDesktop, DiscardClosesAndASavedAcceptAsksNothing) {
+  open(0, "a0v_demo.txt");
+  command(kNormalize);
+  platform_testing::answerFileDialog((startDirectory / "kept.out").string());
+  command(kAccept);
+  SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(mainWindow));
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());
+  reopenWindow();
+  open(0, "a0v_demo.txt");
+  command(kNormalize);
+  platform_testing::cancelFileDialog();
+  command(kAccept);
+  platform_testing::answerMessageBox(IDNO);
+  SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(mainWindow));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+"""korva.read_spectrum: the classification's reader, its messages and its limit."""
+import os
+
+import numpy as np
+import pytest
+
+import korva
+
+
+def test_text_and_every_fits_layout_of_the_demo(demo):
+    wavelength, flux = korva.read_spectrum(demo / "g2v_demo.txt")
+    assert wavelength.dtype == np.float32 and flux.dtype == np.float32
+    assert wavelength.shape == flux.shape and wavelength.size > 100
+    fits = sorted((demo / "fits").iterdir())
+    assert len(fits) >= 6
+    for path in fits:
+        w, f = korva.read_spectrum(path)
+        assert w.dtype == np.float32 and f.dtype == np.float32 and w.size == f.size > 100, path
+        assert np.all(np.diff(w) > 0), path
+        # Every layout holds the same G2 V star over the classification's range, in air.
+        assert w[0] < 3800 and w[-1] > 4610, path
+    plain = korva.read_spectrum(demo / "fits" / "g2v_image_linear.fits")
+    packed = korva.read_spectrum(demo / "fits" / "g2v_image_linear.fits.gz")
+    assert all(np.array_equal(a, b) for a, b in zip(plain, packed))
+
+
+def test_a_vacuum_table_comes_back_in_air(demo):
+    grid = np.arange(3850.0, 4550.0, 0.5)
+    air = np.interp(grid, *korva.read_spectrum(demo / "fits" / "g2v_image_linear.fits"))
+    wavelength, flux = korva.read_spectrum(demo / "fits" / "g2v_loglam_vacuum.fits")
+    assert np.abs(np.interp(grid, wavelength, flux) - air).max() < 1e-3
+    # Left in vacuum, the lines would lie about 1.1 angstrom redder.
+    assert np.abs(np.interp(grid, wavelength + 1.1, flux) - air).max() > 0.05
+
+
+def test_failures_raise_with_the_programs_messages(tmp_path, run_program):
+    os.mkfifo(tmp_path / "fifo.rec")
+    (tmp_path / "truncated.fits").write_bytes(b"SIMPLE  =                    T" + b" " * 50)
+    (tmp_path / "locked.rec").write_text("4000 1\n4001 1\n")
+    os.chmod(tmp_path / "locked.rec", 0)
+    (tmp_path / "flat.rec").write_text("3700 1\n4700 1\n")
+    (tmp_path / "stan.rec").write_text("flat.rec\n")
+    names = ["missing.rec", "fifo.rec", "truncated.fits"] + (
+        ["locked.rec"] if os.geteuid() != 0 else [])
+    done = run_program(["--out", "out", "--summary", "summary.tsv", "flat.rec", *names],
+                       cwd=tmp_path)
+    said = {line.split(": ")[1]: line[len("korva-classify: "):]
+            for line in done.stderr.decode().splitlines()}
+    for name in names:
+        with pytest.raises(korva.SpectrumError) as raised:
+            korva.read_spectrum(tmp_path / name)
+        assert str(raised.value) == str(tmp_path / said[name]), name
+    with pytest.raises(korva.SpectrumError, match="cannot be read: it is not a regular file"):
+        korva.read_spectrum(tmp_path)
+
+
+def test_a_file_without_data_lines_is_an_error(tmp_path):
+    path = tmp_path / "notes.txt"
+    path.write_text("# only a comment\nno numbers here\n")
+    with pytest.raises(korva.SpectrumError, match="holds no spectrum: no line begins with two"):
+        korva.read_spectrum(path)
+    assert issubclass(korva.SpectrumError, korva.KorvaError)
+
+
+def test_more_samples_than_read_give_the_first_and_a_warning(tmp_path):
+    path = tmp_path / "long.rec"
+    path.write_text("".join("%.2f 1\n" % (3000 + 0.1 * i) for i in range(korva._korva.MAX_POINTS + 5)))
+    with pytest.warns(korva.SpectrumWarning, match="only the first 16000 were read"):
+        wavelength, _ = korva.read_spectrum(path)
+    assert wavelength.size == 16000 and wavelength[-1] == np.float32(3000 + 0.1 * 15999)
+
+
+def test_vacuum_to_air_is_the_readers_formula():
+    air = korva.vacuum_to_air(np.array([1500.0, 5000.0, np.nan]))
+    assert air[0] == 1500.0 and np.isnan(air[2])
+    assert abs(air[1] - 4998.605) < 0.01
+    assert korva.vacuum_to_air([[5000.0]]).shape == (1, 1)

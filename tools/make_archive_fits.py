@@ -1,0 +1,313 @@
+#!/usr/bin/python3
+"""Writes small FITS spectra in the layouts archives ship, for the tests and as fuzz seeds, and
+further seeds of layouts CFITSIO reads on the reader's behalf (tile-compressed images, ASCII
+tables).
+
+Each file is modelled on the header of a real product of that archive, as the archive's public
+description of the format gives it (named beside each maker below), cut down to the keywords
+that tell the layout and a few pixels of a known spectrum:
+
+  flux[i] = 1 + 0.01 i (i from 0), except where a file says otherwise.
+
+Usage: tools/make_archive_fits.py <fixture directory> <fuzz seed directory>
+e.g.   tools/make_archive_fits.py tests/workspace/fixtures/fits fuzz/corpus/fits
+
+Needs astropy (Debian: python3-astropy), run with the system Python. The same bytes every run.
+"""
+import os
+import sys
+
+import numpy as np
+from astropy.io import fits
+
+PIXELS = 40
+
+
+def known_flux(pixels=PIXELS, offset=0.0):
+    return (1.0 + offset + 0.01 * np.arange(pixels)).astype(np.float32)
+
+
+def sdss_spspec():
+    """SDSS DR1-DR7 spSpec-mmmmm-pppp-fff.fit (SDSS DR7 data model, "spSpec" flat file): a
+    4-row float image (spectrum, continuum-subtracted spectrum, noise, mask), log-linear vacuum
+    wavelengths 10^(COEFF0 + COEFF1 i), followed by binary tables of line fits."""
+    data = np.zeros((4, PIXELS), dtype=np.float32)
+    data[0] = known_flux()
+    data[1] = data[0] - 1.0
+    data[2] = 0.1
+    data[2, 5] = 0.0  # noise 0: a bad pixel
+    data[2, 6] = 0.0
+    data[3, 5] = 1 << 22
+    primary = fits.PrimaryHDU(data)
+    h = primary.header
+    for name, value in [
+        ("TAI", 4474845874.54), ("RA", 261.30167), ("DEC", 60.926492), ("EQUINOX", 2000.0),
+        ("RADECSYS", "FK5"), ("AIRMASS", 1.28831), ("DATE-OBS", "2000-09-05"),
+        ("OBJTYPE", "SPECTROPHOTO_STD"), ("PLATEID", 354), ("MJD", 51792), ("FIBERID", 1),
+        ("COEFF0", 3.5798), ("COEFF1", 0.0001), ("CRVAL1", 3.5798), ("CD1_1", 0.0001),
+        ("CRPIX1", 1.0), ("CTYPE1", "LINEAR"), ("DC-FLAG", 1),
+        ("BUNIT", "1e-17 erg/cm/s^2/Ang"), ("NAME", "354-51792-1"), ("SPEC_CLN", 1),
+    ]:
+        h[name] = value
+    lines = fits.BinTableHDU.from_columns([
+        fits.Column(name="restWave", format="E", array=np.array([4862.68], dtype=np.float32)),
+        fits.Column(name="height", format="E", array=np.array([-3.5], dtype=np.float32)),
+    ])
+    return fits.HDUList([primary, lines])
+
+
+def lamost_image():
+    """LAMOST DR1-DR7 low-resolution spectrum (LAMOST DR5 data model, "spec-MJD-PLANID_spNN-FFF"
+    .fits): a 5-row float image of flux, inverse variance, wavelength, and-mask and or-mask,
+    vacuum wavelengths also given by CRVAL1/CD1_1 in log10."""
+    data = np.zeros((5, PIXELS), dtype=np.float32)
+    data[0] = known_flux()
+    data[1] = 100.0
+    data[1, 3] = 0.0  # inverse variance 0
+    data[2] = 10 ** (3.5798 + 0.0001 * np.arange(PIXELS))
+    data[3, 7] = 4  # and-mask set
+    data[4, 7] = 4
+    data[4, 9] = 2  # or-mask only: kept
+    primary = fits.PrimaryHDU(data)
+    h = primary.header
+    for name, value in [
+        ("TELESCOP", "LAMOST"), ("OBSID", 101001), ("DATA_V", "LAMOST DR5"),
+        ("OBJNAME", "KORVA-TEST"), ("RA", 332.70275), ("DEC", 0.43536), ("CLASS", "STAR"),
+        ("SUBCLASS", "G2"), ("CRVAL1", 3.5798), ("CD1_1", 0.0001), ("CRPIX1", 0.0),
+        ("CTYPE1", "LINEAR"), ("DC-FLAG", 1), ("VACUUM", True),
+        ("ROW1", "Flux"), ("ROW2", "Inverse"), ("ROW3", "WaveLength"), ("ROW4", "Andmask"),
+        ("ROW5", "Ormask"),
+    ]:
+        h[name] = value
+    return fits.HDUList([primary])
+
+
+def lamost_table():
+    """LAMOST DR8 and later low-resolution spectrum (LAMOST DR8 data model): an empty primary
+    and a binary table of one row whose FLUX, IVAR, WAVELENGTH, ANDMASK and ORMASK cells are
+    arrays, vacuum wavelengths."""
+    flux = known_flux()
+    ivar = np.full(PIXELS, 100.0, dtype=np.float32)
+    ivar[3] = 0.0
+    andmask = np.zeros(PIXELS, dtype=np.int32)
+    andmask[7] = 4
+    wave = (10 ** (3.5798 + 0.0001 * np.arange(PIXELS))).astype(np.float32)
+    form = f"{PIXELS}E"
+    table = fits.BinTableHDU.from_columns([
+        fits.Column(name="FLUX", format=form, array=flux[None, :]),
+        fits.Column(name="IVAR", format=form, array=ivar[None, :]),
+        fits.Column(name="WAVELENGTH", format=form, array=wave[None, :]),
+        fits.Column(name="ANDMASK", format=f"{PIXELS}J", array=andmask[None, :]),
+        fits.Column(name="ORMASK", format=f"{PIXELS}J", array=andmask[None, :]),
+    ], name="COADD")
+    primary = fits.PrimaryHDU()
+    for name, value in [("TELESCOP", "LAMOST"), ("DATA_V", "LAMOST LRS DR8"),
+                        ("OBSID", 101001), ("VACUUM", True)]:
+        primary.header[name] = value
+    return fits.HDUList([primary, table])
+
+
+def wat_cards(header, axis, text):
+    """The IRAF WAT<axis>_nnn cards of `text`, split every 68 characters as IRAF writes them."""
+    for k in range(0, len(text), 68):
+        header[f"WAT{axis}_{k // 68 + 1:03d}"] = text[k:k + 68]
+
+
+def multispec(data, specs, name):
+    """IRAF multispec format (the NOAO "IRAF/NOAO Spectral World Coordinate Systems" and
+    onedspec "specwcs" descriptions, as dispcor writes it): one spectrum per image line, the
+    dispersion of line N in the WAT2 attribute specN."""
+    primary = fits.PrimaryHDU(data)
+    h = primary.header
+    h["OBJECT"] = name
+    h["CTYPE1"] = "MULTISPE"
+    h["CTYPE2"] = "MULTISPE"
+    h["CDELT1"] = 1.0
+    h["CDELT2"] = 1.0
+    h["CD1_1"] = 1.0
+    h["CD2_2"] = 1.0
+    h["LTM1_1"] = 1.0
+    h["LTM2_2"] = 1.0
+    h["WCSDIM"] = data.ndim
+    h["WAT0_001"] = "system=multispec"
+    h["WAT1_001"] = "wtype=multispec label=Wavelength units=angstroms"
+    wat_cards(h, 2, "wtype=multispec " + " ".join(
+        f'spec{n} = "{spec}"' for n, spec in enumerate(specs, start=1)))
+    if data.ndim == 3:
+        h["CTYPE3"] = "LINEAR"
+        h["BANDID1"] = "spectrum - background fit, weights variance, clean yes"
+        h["BANDID2"] = "raw - background fit, weights none, clean no"
+        h["BANDID3"] = "background - background fit"
+        h["BANDID4"] = "sigma - background fit, weights variance, clean yes"
+    return fits.HDUList([primary])
+
+
+def iraf_multispec_linear():
+    data = np.stack([known_flux(), known_flux(offset=5.0), known_flux(offset=9.0)])
+    return multispec(data, [f"{ap} {ap} 0 4000. 0.5 {PIXELS} 0. {10.0 * ap} {10.0 * ap + 5}"
+                            for ap in (1, 2, 3)], "multispec linear")
+
+
+def iraf_multispec_log():
+    return multispec(known_flux()[None, :], [f"1 1 1 3.6 0.0001 {PIXELS} 0. 10.5 20.5"],
+                     "multispec log-linear")
+
+
+def iraf_multispec_chebyshev():
+    # W = 5000 + 20 T1(n) + 0.5 T2(n), n mapping pixels 1..40 onto [-1, 1], redshift 0.001.
+    return multispec(known_flux()[None, :],
+                     [f"1 1 2 4980. 1. {PIXELS} 0.001 10.5 20.5 1. 0. 1 3 1. {PIXELS}. "
+                      "5000. 20. 0.5"], "multispec Chebyshev")
+
+
+def iraf_multispec_legendre():
+    # W = 6000 + 30 P1(n) - 0.8 P2(n).
+    return multispec(known_flux()[None, :],
+                     [f"1 1 2 5970. 1.5 {PIXELS} 0. 10.5 20.5 1. 0. 2 3 1. {PIXELS}. "
+                      "6000. 30. -0.8"], "multispec Legendre")
+
+
+def iraf_multispec_spline():
+    return multispec(known_flux()[None, :],
+                     [f"1 1 2 5970. 1.5 {PIXELS} 0. 10.5 20.5 1. 0. 3 2 1. {PIXELS}. "
+                      "6000. 6010. 6020. 6030."], "multispec cubic spline")
+
+
+def iraf_apall():
+    """The 3-D output of IRAF apall with extras=yes: bands 1 the optimal extraction, 2 the simple
+    extraction, 3 the sky, 4 the noise, for each aperture (line)."""
+    data = np.zeros((4, 2, PIXELS), dtype=np.float32)
+    data[0, 0] = known_flux()
+    data[0, 1] = known_flux(offset=3.0)
+    data[1] = 7.0
+    data[2] = 0.2
+    data[3] = 0.05
+    return multispec(data, [f"{ap} {ap} 0 4000. 0.5 {PIXELS} 0. 10. 15." for ap in (1, 2)],
+                     "apall")
+
+
+def eso_primary(instrument):
+    primary = fits.PrimaryHDU()
+    for name, value in [("ORIGIN", "ESO"), ("TELESCOP", "ESO-VLT-U2"), ("INSTRUME", instrument),
+                        ("PRODCATG", "SCIENCE.SPECTRUM"), ("SPECSYS", "BARYCENT"),
+                        ("FLUXCAL", "ABSOLUTE"), ("OBJECT", "KORVA-TEST")]:
+        primary.header[name] = value
+    return primary
+
+
+def eso_uves():
+    """ESO Phase 3 1-D spectrum of UVES (ESO "Phase 3 Data Release" standard, the UVES
+    ADP products): a binary table of one row, WAVE in angstrom and the reduced and the
+    flux-calibrated flux side by side."""
+    wave = 4000.0 + 0.5 * np.arange(PIXELS)
+    flux = known_flux()
+    table = fits.BinTableHDU.from_columns([
+        fits.Column(name="WAVE", format=f"{PIXELS}D", unit="Angstrom", array=wave[None, :]),
+        fits.Column(name="FLUX_REDUCED", format=f"{PIXELS}E", unit="adu",
+                    array=(flux * 900)[None, :]),
+        fits.Column(name="ERR_REDUCED", format=f"{PIXELS}E", unit="adu",
+                    array=np.full((1, PIXELS), 3.0)),
+        fits.Column(name="FLUX", format=f"{PIXELS}E", unit="10**(-16)erg.cm**(-2).s**(-1).angstrom**(-1)",
+                    array=flux[None, :]),
+        fits.Column(name="ERR", format=f"{PIXELS}E", unit="10**(-16)erg.cm**(-2).s**(-1).angstrom**(-1)",
+                    array=np.full((1, PIXELS), 0.01)),
+    ], name="SPECTRUM")
+    table.header["VOCLASS"] = "SPECTRUM V2.0"
+    return fits.HDUList([eso_primary("UVES"), table])
+
+
+def eso_xshooter():
+    """ESO Phase 3 1-D spectrum of X-shooter (ESO "Phase 3 Data Release" standard): WAVE in nm,
+    FLUX, ERR and QUAL (non-zero: a bad pixel)."""
+    wave = 400.0 + 0.05 * np.arange(PIXELS)
+    qual = np.zeros(PIXELS, dtype=np.int32)
+    qual[[2, 11]] = [4, 16384]
+    table = fits.BinTableHDU.from_columns([
+        fits.Column(name="WAVE", format=f"{PIXELS}D", unit="nm", array=wave[None, :]),
+        fits.Column(name="FLUX", format=f"{PIXELS}E", unit="erg cm**(-2) s**(-1) angstrom**(-1)",
+                    array=known_flux()[None, :]),
+        fits.Column(name="ERR", format=f"{PIXELS}E", unit="erg cm**(-2) s**(-1) angstrom**(-1)",
+                    array=np.full((1, PIXELS), 0.01)),
+        fits.Column(name="QUAL", format=f"{PIXELS}J", array=qual[None, :]),
+    ], name="SPECTRUM")
+    return fits.HDUList([eso_primary("XSHOOTER"), table])
+
+
+def rice_image():
+    """A 1-D spectrum of 2000 integers as fpack writes it, tile-compressed (RICE_1, lossless for
+    integers) into far fewer bytes than the image holds: flux 100 + i // 4 at 4000 + 0.5 i."""
+    data = (100 + np.arange(2000) // 4).astype(np.int16)
+    image = fits.CompImageHDU(data, compression_type="RICE_1")
+    image.header["CRVAL1"] = 4000.0
+    image.header["CDELT1"] = 0.5
+    return fits.HDUList([fits.PrimaryHDU(), image])
+
+
+MAKERS = {
+    "compressed_rice_image.fits": rice_image,
+    "archive_sdss_spspec.fit": sdss_spspec,
+    "archive_lamost_dr5.fits": lamost_image,
+    "archive_lamost_dr8_table.fits": lamost_table,
+    "archive_iraf_multispec_linear.fits": iraf_multispec_linear,
+    "archive_iraf_multispec_log.fits": iraf_multispec_log,
+    "archive_iraf_multispec_chebyshev.fits": iraf_multispec_chebyshev,
+    "archive_iraf_multispec_legendre.fits": iraf_multispec_legendre,
+    "archive_iraf_multispec_spline.fits": iraf_multispec_spline,
+    "archive_iraf_apall.fits": iraf_apall,
+    "archive_eso_uves.fits": eso_uves,
+    "archive_eso_xshooter.fits": eso_xshooter,
+}
+
+
+def compressed_image(kind):
+    """A 1-D spectrum as a tile-compressed image (fpack's layout: a binary table that CFITSIO
+    shows as an image), so that fuzzing reaches CFITSIO's decompressors."""
+    def make():
+        data = known_flux(64)
+        if kind == "PLIO_1":
+            data = (data * 100).astype(np.int16)
+        if kind == "HCOMPRESS_1":  # of 2-D images only: an spSpec image of four rows
+            data = np.stack([data, data - 1, np.full(64, 0.1, np.float32), np.zeros(64, np.float32)])
+        image = fits.CompImageHDU(data, compression_type=kind)
+        image.header["CRVAL1"] = 4000.0
+        image.header["CDELT1"] = 0.5
+        image.header["COEFF0"] = 3.6
+        image.header["COEFF1"] = 0.0001
+        return fits.HDUList([fits.PrimaryHDU(), image])
+    return make
+
+
+def ascii_table():
+    """A spectrum as an ASCII table, read by CFITSIO's text conversions."""
+    wave = 4000.0 + 0.5 * np.arange(PIXELS)
+    table = fits.TableHDU.from_columns([
+        fits.Column(name="WAVELENGTH", format="F9.2", unit="Angstrom", array=wave),
+        fits.Column(name="FLUX", format="E12.5", array=known_flux()),
+    ])
+    return fits.HDUList([fits.PrimaryHDU(), table])
+
+
+# Seeds for the fuzzer alone: layouts CFITSIO handles itself on the reader's behalf.
+SEEDS = {
+    "seed_rice_image.fits": compressed_image("RICE_1"),
+    "seed_gzip_tiles_image.fits": compressed_image("GZIP_1"),
+    "seed_hcompress_image.fits": compressed_image("HCOMPRESS_1"),
+    "seed_plio_image.fits": compressed_image("PLIO_1"),
+    "seed_ascii_table.fits": ascii_table,
+}
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    fixtures, seeds = sys.argv[1:]
+    for name, make in MAKERS.items():
+        hdus = make()
+        for directory in (fixtures, seeds):
+            hdus.writeto(os.path.join(directory, name), overwrite=True, output_verify="exception")
+    for name, make in SEEDS.items():
+        make().writeto(os.path.join(seeds, name), overwrite=True, output_verify="exception")
+
+
+if __name__ == "__main__":
+    main()
