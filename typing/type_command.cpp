@@ -40,30 +40,12 @@ const ReferenceLibrary* installedLibrary(std::string& error) {
   return library.get();
 }
 
-// A folder of this session's own under the system's temporary folder, made on first use and
-// removed with what it holds when the program ends (the loaded slot keeps its points).
-struct PrivateFolder {
-  std::string path;
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
-std::string privateFolder() {
-  static PrivateFolder folder;
-  if (folder.path.empty()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korva-type-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder.path = pattern;
-  }
-  return folder.path;
-}
-
-// Writes reference `star` as two-column text; returns its path, empty when it cannot be written.
+// Writes reference `star` as two-column text into a new private folder under the system's
+// temporary folder; returns the file's path (the folder is its parent), empty when it cannot be
+// written.
 std::string writeReference(const ReferenceLibrary& library, std::size_t star) {
-  std::string folder = privateFolder();
-  if (folder.empty()) return {};
+  std::string folder = (std::filesystem::temp_directory_path() / "korva-type-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return {};
   std::string text;
   char line[64];
   const float* values = library.spectra.data() + star * kTypingPixels;
@@ -72,7 +54,10 @@ std::string writeReference(const ReferenceLibrary& library, std::size_t star) {
     text += line;
   }
   std::string path = folder + "/" + library.stars[star].file;
-  return replaceFileContents(path.c_str(), text) ? path : std::string();
+  if (replaceFileContents(path.c_str(), text)) return path;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return {};
 }
 
 std::string resultText(const TypingResult& r, const ReferenceLibrary& library) {
@@ -125,5 +110,8 @@ void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
     return;
   }
   loadSpectrumIntoSlot(ws, kNearestSlot, path.c_str(), mainWindow, plotWindow);
+  // The slot holds the points now; the file and its folder are not needed again.
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ignored);
   MessageBoxA(mainWindow, resultText(result, *library).c_str(), kCaption, MB_OK);
 }

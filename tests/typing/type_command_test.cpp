@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -52,6 +53,10 @@ TEST_F(TypeCommand, LoadsTheNearestReferenceAndTellsTheType) {
   EXPECT_EQ(theWorkspace.slots[0].loaded, 1);
   EXPECT_EQ(std::string(theWorkspace.slots[0].label), star.file.substr(0, 20));
   EXPECT_EQ(theWorkspace.slots[1].loaded, 1);  // File 2 stays
+  // The reference was loaded from a temporary file that is gone again, with its folder.
+  const std::filesystem::path loaded = theWorkspace.slots[0].sourcePath;
+  EXPECT_EQ(loaded.filename(), star.file);
+  EXPECT_FALSE(std::filesystem::exists(loaded.parent_path()));
 }
 
 TEST_F(TypeCommand, AFile2ThatCannotBeTypedSaysWhyAndChangesNothing) {
