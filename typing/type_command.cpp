@@ -88,8 +88,10 @@ void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
   if (library != nullptr) {
     std::vector<float> wavelength(slot.pointCount), flux(slot.pointCount);
     for (int i = 0; i < slot.pointCount; ++i) {
-      wavelength[i] = slot.plotPoints[i].wavelength;
-      flux[i] = static_cast<float>(slot.plotPoints[i].flux - slot.stackRaise);
+      // The slot's own values: a stacking raise taken off the displayed ones would round tiny
+      // fluxes away.
+      wavelength[i] = slot.ownPoints[i].wavelength;
+      flux[i] = slot.ownPoints[i].flux;
     }
     result = typeSpectrum(wavelength.data(), flux.data(), slot.pointCount, *library);
   }
