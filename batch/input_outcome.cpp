@@ -44,23 +44,6 @@ std::string readFailureReason(const ComparisonRead& read) {
   return reason;
 }
 
-std::string failureText(const ProgramOnGrid& onGrid) {
-  switch (onGrid.failure) {
-    case RunFailure::InputUnreadable: {
-      const std::string reason = readFailureReason(onGrid.read);
-      return reason.empty() ? "cannot be read" : "cannot be read: " + reason;
-    }
-    case RunFailure::InputTooShort:
-      return "has fewer than two points";
-    case RunFailure::InputOutsideGrid:
-      return "covers too little of 3800 to 4610 angstrom to be compared";
-    case RunFailure::InputDescends:
-      return "its wavelengths descend; write them in ascending order to compare it";
-    default:
-      return "cannot be classified";
-  }
-}
-
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
 // with a reason when the input cannot be compared. `cut` tells whether only part of the input
 // could be compared.
@@ -69,7 +52,7 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
   if (onGrid.failure != RunFailure::None) {
-    failure = failureText(onGrid);
+    failure = programFailureText(onGrid);
     return false;
   }
   cut = onGrid.cut;
@@ -112,7 +95,20 @@ bool readInPart(const std::string& path) {
 }  // namespace
 
 std::string programFailureText(const ProgramOnGrid& onGrid) {
-  return failureText(onGrid);
+  switch (onGrid.failure) {
+    case RunFailure::InputUnreadable: {
+      const std::string reason = readFailureReason(onGrid.read);
+      return reason.empty() ? "cannot be read" : "cannot be read: " + reason;
+    }
+    case RunFailure::InputTooShort:
+      return "has fewer than two points";
+    case RunFailure::InputOutsideGrid:
+      return "covers too little of 3800 to 4610 angstrom to be compared";
+    case RunFailure::InputDescends:
+      return "its wavelengths descend; write them in ascending order to compare it";
+    default:
+      return "cannot be classified";
+  }
 }
 
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
