@@ -134,8 +134,7 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
   }
   if (outcome.classified) {
     // The report stands as written; the row would pass off an arbitrary standard as the best.
-    outcome.failure =
-        cut ? partlyReadReason() + " (see its report)" : doubtText(classification);
+    outcome.failure = cut ? partlyReadReason() + " (see its report)" : doubtText(classification);
     outcome.classified = outcome.failure.empty();
   }
   if (outcome.classified) outcome.row = rowOf(input.path, classification);
