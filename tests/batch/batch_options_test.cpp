@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,22 @@ TEST(BatchOptions, DefaultsAreTheCurrentFolderAllCoresAndStandardOutput) {
   EXPECT_EQ(parsed.options.shardCount, 1);
 }
 
+// More threads than an int counts is a whole number all the same: it asks for the most, which the
+// run then caps.
+TEST(BatchOptions, JobsBeyondAnyCountAskForTheMost) {
+  for (const char* jobs : {"99999999999", "123456789012345678901234567890"}) {
+    const Parsed parsed = parse({"--jobs", jobs, "a"});
+    ASSERT_TRUE(parsed.ok) << jobs << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.jobs, std::numeric_limits<int>::max()) << jobs;
+  }
+}
+
 TEST(BatchOptions, RefuseBadUsageWithAReason) {
   const std::vector<std::vector<const char*>> cases = {
       {},
       {"--jobs", "0", "a"},
       {"--jobs", "many", "a"},
+      {"--jobs", "000", "a"},
       {"--shard", "0/4", "a"},
       {"--shard", "5/4", "a"},
       {"--shard", "2", "a"},
