@@ -119,8 +119,8 @@ const char* batchUsage() {
 Classifies each program spectrum against every standard of a standards list, writes the
 report that "Auto" writes for it and a tab-separated summary table. A FOLDER stands
 for the regular files in it, leaving out hidden ones and the files a workspace holds
-besides spectra: stan.rec, stan.nor, korva.ini, linedata.dat, reports (*.acor, *.acon,
-any name ending in ".aco" and a letter) and summary tables of earlier runs. A SPECTRUM
+besides spectra: stan.rec, stan.nor, korva.ini, linedata.dat, types.tsv, reports (*.acor,
+*.acon, any name ending in ".aco" and a letter) and summary tables of earlier runs. A SPECTRUM
 named here or in --from-list is taken as given, whatever its name.
 
   --from-list FILE        program spectra named one a line, besides the arguments

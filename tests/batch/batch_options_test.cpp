@@ -91,4 +91,15 @@ TEST(BatchOptions, HelpNeedsNothingElse) {
   EXPECT_TRUE(parsed.options.help);
 }
 
+// The help names every file of a workspace that a folder given as input leaves out.
+TEST(BatchOptions, HelpNamesTheWorkspaceFilesAFolderLeavesOut) {
+  const std::string usage = batchUsage();
+  const std::size_t folder = usage.find("A FOLDER stands");
+  ASSERT_NE(folder, std::string::npos);
+  const std::string help = usage.substr(folder, usage.find("A SPECTRUM") - folder);
+  for (const char* name : {"stan.rec", "stan.nor", "korva.ini", "linedata.dat", "types.tsv"}) {
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  }
+}
+
 }  // namespace
