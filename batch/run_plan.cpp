@@ -90,7 +90,8 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     }
     input.listPath = &list->first;
     input.standards = &list->second;
-    input.reportPath = joinPath(options.outDir, names.reportName);
+    // Named in messages as the inputs are, in a normal form of the path.
+    input.reportPath = normalPath(joinPath(options.outDir, names.reportName));
     const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
     if (!unique) {
       error = owner->second + " and " + path + " would both write the report " + input.reportPath;
