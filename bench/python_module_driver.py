@@ -5,13 +5,18 @@ of the korva module or of the numpy peer on it.
 
 Usage: python_module_driver.py survey DIR     makes DIR/stan.rec, DIR/standards/, DIR/spectra/
        python_module_driver.py files DIR JOBS korva.classify_files on every spectrum
-       python_module_driver.py one DIR        korva.classify of DIR/spectra/star0.rec
-       python_module_driver.py peer DIR       the numpy peer (classify_peer.py) on the same"""
+       python_module_driver.py program DIR JOBS BINARY
+                                              the same run of korva-classify, as a subprocess
+       python_module_driver.py some DIR       korva.classify of the first SOME_INPUTS spectra
+       python_module_driver.py peer DIR       the numpy peer (classify_peer.py) on the same
+       python_module_driver.py start DIR      imports korva and numpy, no more"""
 import os
+import subprocess
 import sys
 
 STANDARDS = 1000
 INPUTS = 1000
+SOME_INPUTS = 5  # enough work to outweigh the interpreter's start
 
 
 def spectrum(np, seed, shift):
@@ -52,10 +57,20 @@ def main():
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         import classify_peer
 
-        classify_peer.classify(np, os.path.join(directory, "spectra", "star0.rec"), directory)
+        for i in range(SOME_INPUTS):
+            classify_peer.classify(np, os.path.join(directory, "spectra", "star%d.rec" % i),
+                                   directory)
         return 0
     import korva
 
+    if step == "start":
+        return 0
+    # A script that has korva and numpy loaded already, running the program instead.
+    if step == "program":
+        return subprocess.run([sys.argv[4], "--jobs", sys.argv[3], "--standards-list", "stan.rec",
+                               "--standards-dir", "standards", "--out", "program-reports",
+                               "--summary", "program.tsv", "spectra"], cwd=directory,
+                              check=False).returncode
     if step == "files":
         result = korva.classify_files(os.path.join(directory, "spectra"),
                                       os.path.join(directory, "standards"),
@@ -63,9 +78,11 @@ def main():
                                       standards_list=os.path.join(directory, "stan.rec"),
                                       jobs=int(sys.argv[3]))
         return 0 if result.status == 0 and len(result.rows) == INPUTS else 1
-    wavelength, flux = korva.read_spectrum(os.path.join(directory, "spectra", "star0.rec"))
-    korva.classify(wavelength, flux, os.path.join(directory, "stan.rec"),
-                   os.path.join(directory, "standards"), name="star0.rec")
+    for i in range(SOME_INPUTS):
+        name = "star%d.rec" % i
+        wavelength, flux = korva.read_spectrum(os.path.join(directory, "spectra", name))
+        korva.classify(wavelength, flux, os.path.join(directory, "stan.rec"),
+                       os.path.join(directory, "standards"), name=name)
     return 0
 
 

@@ -88,7 +88,12 @@ ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples)
   const auto input = std::make_unique_for_overwrite<ComparisonSpectrum>();
   const ComparisonRead read = readComparisonSpectrum(inputPath.c_str(), *input);
   if (!read.opened) return {RunFailure::InputUnreadable, false, 0, read};
-  const OnGrid onGrid = putOnGrid(*input, samples);
+  return programOnGrid(*input, read, samples);
+}
+
+ProgramOnGrid programOnGrid(const ComparisonSpectrum& input, const ComparisonRead& read,
+                            GridSamples& samples) {
+  const OnGrid onGrid = putOnGrid(input, samples);
   if (onGrid.status == StandardStatus::TooFewPoints) {
     return {RunFailure::InputTooShort, read.overflowed, 0, read};
   }

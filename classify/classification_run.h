@@ -83,6 +83,11 @@ struct ProgramOnGrid {
 // Reads the program spectrum at `inputPath` and puts it on the grid into `samples`.
 ProgramOnGrid prepareProgram(const std::string& inputPath, GridSamples& samples);
 
+// Puts a program spectrum already read (`read` telling how) on the grid into `samples`, as
+// prepareProgram does with the file's points.
+ProgramOnGrid programOnGrid(const ComparisonSpectrum& input, const ComparisonRead& read,
+                            GridSamples& samples);
+
 struct AutoRun {
   RunFailure failure;
   std::string failedPath;

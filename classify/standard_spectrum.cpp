@@ -24,9 +24,6 @@ constexpr int kStandardLinePieceChars = 254;
 // the same block.
 constexpr std::size_t kReadBlockBytes = 64 * 1024;
 
-// The most samples a FITS spectrum may give before it is thinned to what the grid needs.
-constexpr std::size_t kMaxFitsSamples = std::size_t{1} << 22;
-
 struct ArraysParse {
   float* wavelengths;
   float* fluxes;
@@ -161,13 +158,18 @@ ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
   if (!readFitsSpectrum(path, samples, kMaxFitsSamples, info, error)) {
     return {false, false, 0, false, error};
   }
-  ArraysParse parse{into.wavelength, into.flux, kMaxComparisonPoints, 0, false, false};
-  for (const SpectrumPoint& sample : samples) addPoint(parse, sample.wavelength, sample.flux);
-  into.count = parse.count;
-  return {true, info.overflowed || parse.overflowed, 0, false, {}};
+  const bool partlyKept = keepComparisonPoints(samples, into);
+  return {true, info.overflowed || partlyKept, 0, false, {}};
 }
 
 }  // namespace
+
+bool keepComparisonPoints(const std::vector<SpectrumPoint>& points, ComparisonSpectrum& into) {
+  ArraysParse parse{into.wavelength, into.flux, kMaxComparisonPoints, 0, false, false};
+  for (const SpectrumPoint& point : points) addPoint(parse, point.wavelength, point.flux);
+  into.count = parse.count;
+  return parse.overflowed;
+}
 
 std::string partlyReadReason() {
   const std::string points = std::to_string(kMaxComparisonPoints);

@@ -3,7 +3,9 @@
 // into plain arrays.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "classify/comparison_grid.h"
 
@@ -18,6 +20,14 @@ struct ComparisonRead {
   bool notPlainFile;
   std::string fitsError;  // the FITS reader's reason for refusing the file; else empty
 };
+
+// The most samples a FITS spectrum may give before it is thinned to what the grid needs.
+constexpr std::size_t kMaxFitsSamples = std::size_t{1} << 22;
+
+// Stores points already read (finite, in file order) into `into` as a file's are stored: all
+// that the grid needs while the wavelengths ascend, else the first kMaxComparisonPoints.
+// Returns whether part of the spectrum was not kept (a read's `overflowed`).
+bool keepComparisonPoints(const std::vector<SpectrumPoint>& points, ComparisonSpectrum& into);
 
 // Why a read with `overflowed` set compared only part of a spectrum, as the end of a message:
 // "holds more than ... points and its wavelengths do not ascend; only the first ... were compared".

@@ -2,35 +2,20 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
-#include "classify/resample.h"
+#include "classify/standard_spectrum.h"
 
 ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std::size_t count,
                                 GridSamples& samples) {
-  ProgramOnGrid result{RunFailure::None, false, 0, {true, false, 0, false, {}}};
-  const auto points = std::make_unique_for_overwrite<ComparisonSpectrum>();
-  points->count = 0;
+  std::vector<SpectrumPoint> points;
+  points.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    if (!std::isfinite(wavelength[i]) || !std::isfinite(flux[i])) continue;
-    if (points->count == kMaxComparisonPoints) {
-      result.cut = true;
-      break;
+    if (std::isfinite(wavelength[i]) && std::isfinite(flux[i])) {
+      points.push_back({wavelength[i], flux[i]});
     }
-    points->wavelength[points->count] = wavelength[i];
-    points->flux[points->count] = flux[i];
-    ++points->count;
   }
-  if (points->count < 2) {
-    result.failure = RunFailure::InputTooShort;
-    return result;
-  }
-  const GridCoverage coverage =
-      resampleToGrid(points->wavelength, points->flux, points->count, samples,
-                     kGridStartAngstrom, kGridEndAngstrom, kGridStepAngstrom);
-  if (coverage.lastComputed < 0 || coverage.gridCount < kMinProgramGridCount) {
-    result.failure = RunFailure::InputOutsideGrid;
-    return result;
-  }
-  result.gridCount = coverage.gridCount;
-  return result;
+  const auto input = std::make_unique_for_overwrite<ComparisonSpectrum>();
+  const bool partlyKept = keepComparisonPoints(points, *input);
+  return programOnGrid(*input, {true, partlyKept, 0, false, {}}, samples);
 }

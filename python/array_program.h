@@ -7,8 +7,7 @@
 #include "classify/classification_run.h"
 
 // Puts the `count` points (wavelength[i], flux[i]) onto the grid into `samples`, taking them as
-// the classification takes a file's data lines: pairs that are not both finite are left out, in
-// order, and only the first kMaxComparisonPoints of the rest are kept. `read` of the result is
-// unused (opened, nothing else).
+// the classification takes a file's data lines: pairs that are not both finite are left out,
+// and the rest kept as the reader keeps a file's points (cut tells whether part was not).
 ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std::size_t count,
                                 GridSamples& samples);

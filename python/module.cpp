@@ -20,6 +20,7 @@
 #include "classify/whole_file.h"
 #include "python/array_program.h"
 #include "python/batch_call.h"
+#include "python/whole_spectrum.h"
 #include "workspace/vacuum_to_air.h"
 
 namespace py = pybind11;
@@ -43,31 +44,32 @@ struct ClassifyFailure : std::runtime_error {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// A fresh one-dimensional float32 array holding [values, values + count).
-FloatArray arrayOf(const float* values, int count) {
-  FloatArray array(count);
-  std::copy(values, values + count, array.mutable_data());
-  return array;
-}
-
-// The spectrum file at `path` as the classification reads it: (wavelength, flux, cut), cut
-// telling whether more points followed the first kMaxComparisonPoints.
-std::tuple<FloatArray, FloatArray, bool> readSpectrum(const std::string& path) {
-  const auto spectrum = std::make_unique_for_overwrite<ComparisonSpectrum>();
-  ComparisonRead read;
+// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note), cut telling
+// whether samples beyond the most that are read were left out, note the choice a FITS layout
+// held (empty: none).
+std::tuple<FloatArray, FloatArray, bool, py::bytes> readSpectrum(const std::string& path) {
+  WholeSpectrum whole;
   {
     const py::gil_scoped_release unlocked;
-    read = readComparisonSpectrum(path.c_str(), *spectrum);
+    whole = readWholeSpectrum(path.c_str());
   }
-  if (!read.opened) {
+  if (!whole.read.opened) {
     throw SpectrumFailure(path + ": " +
-                          programFailureText({RunFailure::InputUnreadable, false, 0, read}));
+                          programFailureText({RunFailure::InputUnreadable, false, 0, whole.read}));
   }
-  if (spectrum->count == 0) {
+  if (whole.points.empty()) {
     throw SpectrumFailure(path + ": holds no spectrum: no line begins with two numbers.");
   }
-  return {arrayOf(spectrum->wavelength, spectrum->count), arrayOf(spectrum->flux, spectrum->count),
-          read.overflowed};
+  const py::ssize_t count = static_cast<py::ssize_t>(whole.points.size());
+  FloatArray wavelength(count);
+  FloatArray flux(count);
+  float* w = wavelength.mutable_data();
+  float* f = flux.mutable_data();
+  for (py::ssize_t i = 0; i < count; ++i) {
+    w[i] = whole.points[static_cast<std::size_t>(i)].wavelength;
+    f[i] = whole.points[static_cast<std::size_t>(i)].flux;
+  }
+  return {wavelength, flux, whole.read.overflowed, py::bytes(whole.note)};
 }
 
 // The names of the standards list at `path`, in list order.
@@ -82,8 +84,8 @@ py::list readStandardsList(const std::string& path) {
 // The program spectrum (wavelength, flux) against the standards `names` in `standardsDirectory`,
 // as Auto compares a file named `inputName`: a dict of the report text, its entries
 // (name, value, lag) in list order, the indices of the best and the second (-1: none), every
-// standard's (name, path, why it was left out or empty, cut) and whether the program spectrum
-// was cut.
+// standard's (name, path, why it was left out or empty, cut), whether the program spectrum was
+// cut, and the names listed more than once (each compared once, at its first place, as Auto does).
 py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
                         const std::vector<std::string>& names,
                         const std::string& standardsDirectory, const std::string& inputName) {
@@ -94,13 +96,14 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
+  std::vector<std::string> repeated;
   {
     const py::gil_scoped_release unlocked;
     const auto program = std::make_unique_for_overwrite<GridSamples>();
     onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
     if (onGrid.failure == RunFailure::None) {
-      classification =
-          classifyAgainstList(*program, onGrid.gridCount, inputName, names, standardsDirectory);
+      classification = classifyAgainstList(*program, onGrid.gridCount, inputName,
+                                           firstOfEachName(names, repeated), standardsDirectory);
     }
   }
   if (onGrid.failure != RunFailure::None) {
@@ -113,8 +116,7 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   py::list standards;
   for (const StandardOutcome& standard : classification.standards) {
     standards.append(py::make_tuple(py::bytes(standard.name), py::bytes(standard.path),
-                                    standardFailureReason(standard.status),
-                                    standard.cut));
+                                    standardFailureReason(standard.status), standard.cut));
   }
   py::dict result;
   result["report"] = py::bytes(classification.report);
@@ -123,7 +125,15 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   result["second"] = classification.ranking.second;
   result["standards"] = standards;
   result["input_cut"] = onGrid.cut;
+  py::list repeats;
+  for (const std::string& name : repeated) repeats.append(py::bytes(name));
+  result["repeated"] = repeats;
   return result;
+}
+
+// The standards list Auto takes for a program spectrum called `name`.
+py::bytes listNameFor(const std::string& name) {
+  return py::bytes(reportNamesFor(name).listName);
 }
 
 // korva-classify with `arguments`, run here on its own threads: (exit status, messages). Every
@@ -143,23 +153,30 @@ py::tuple resultTuple(const SummaryResult& result) {
   return py::make_tuple(py::bytes(result.name), result.value, result.lag);
 }
 
-// The rows of a summary table: (input, (best name, value, lag), (second name, value, lag)), the
-// value and lag as the table writes them and empty for no result.
+// The rows of a summary table: (input, (best name, value, lag), (second name, value, lag),
+// best type, second type), the value and lag as the table writes them and empty for no result;
+// the types are None in a table without type columns.
 py::list parseSummaryText(const std::string& text) {
   std::vector<SummaryRow> rows;
-  std::string error;
   bool withTypes = false;
+  std::string error;
   if (!parseSummary(text, rows, withTypes, error)) throw ClassifyFailure(error);
+  const auto typeOf = [&](const std::string& type) -> py::object {
+    return withTypes ? py::object(py::bytes(type)) : py::object(py::none());
+  };
   py::list parsed;
   for (const SummaryRow& row : rows) {
-    parsed.append(py::make_tuple(py::bytes(row.input), resultTuple(row.best), resultTuple(row.second)));
+    parsed.append(py::make_tuple(py::bytes(row.input), resultTuple(row.best),
+                                 resultTuple(row.second), typeOf(row.bestType),
+                                 typeOf(row.secondType)));
   }
   return parsed;
 }
 
+using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
 // Vacuum wavelengths in angstrom to air, element by element.
-py::array_t<double> vacuumToAir(const py::array_t<double, py::array::c_style | py::array::forcecast>&
-                                    vacuum) {
+py::array_t<double> vacuumToAir(const DoubleArray& vacuum) {
   py::array_t<double> air(vacuum.request().shape);
   const double* in = vacuum.data();
   double* out = air.mutable_data();
@@ -173,19 +190,24 @@ PYBIND11_MODULE(_korva, m) {
   m.doc() = "The C++ core of the korva package; use the functions of korva itself.";
   m.attr("__version__") = KORVA_VERSION;
   m.attr("MAX_POINTS") = kMaxComparisonPoints;
+  m.attr("MAX_FITS_SAMPLES") = kMaxFitsSamples;
   static py::exception<KorvaFailure> korvaError(m, "KorvaError");
-  py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr());
-  py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr());
+  korvaError.attr("__doc__") = "A failure of korva; its message is the program's.";
+  py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr()).attr("__doc__") =
+      "A spectrum that cannot be read or compared, named with the reason.";
+  py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr()).attr("__doc__") =
+      "A classification run that cannot start, with the program's message.";
   m.def("read_spectrum", &readSpectrum, py::arg("path"),
-        "(wavelength, flux, cut) of the spectrum file at path, read as the classification reads it.");
+        "(wavelength, flux, cut, note): every sample of the spectrum file at path.");
+  m.def("partly_read_reason", &partlyReadReason,
+        "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
         "The names of the standards list at path, in list order.");
   m.def("classify_arrays", &classifyArrays, py::arg("wavelength"), py::arg("flux"),
         py::arg("names"), py::arg("standards_dir"), py::arg("name"),
         "The classification of float32 arrays against the named standards, as a dict.");
-  m.def(
-      "list_name_for", [](const std::string& name) { return py::bytes(reportNamesFor(name).listName); },
-      py::arg("name"), "The standards list Auto takes for a program spectrum of this file name.");
+  m.def("list_name_for", &listNameFor, py::arg("name"),
+        "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),
         "korva-classify's run with these arguments, in this process: (status, messages).");
   m.def("parse_summary", &parseSummaryText, py::arg("text"),

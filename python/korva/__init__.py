@@ -21,6 +21,7 @@ from ._inputs import spectrum_arrays
 from ._results import BatchResult, Classification, Entry, Skipped, SummaryRow
 
 __version__ = _korva.__version__
+MAX_FITS_SAMPLES = _korva.MAX_FITS_SAMPLES  #: the most samples read from a FITS spectrum
 KorvaError = _korva.KorvaError
 SpectrumError = _korva.SpectrumError
 ClassifyError = _korva.ClassifyError
@@ -31,30 +32,45 @@ __all__ = ["read_spectrum", "classify", "classify_files", "vacuum_to_air", "Entr
 
 
 class SpectrumWarning(UserWarning):
-    """A spectrum held more points than the program reads; the first ones were kept."""
+    """A spectrum was read with a choice the caller should know of (which part of an archive
+    file, or only part of the spectrum); the message says which."""
 
 
-def _cut_warning(what):
-    """Warns, as the window does, that only the first samples of `what` were read."""
-    warnings.warn("%s holds more than %d samples; only the first %d were read."
-                  % (what, _korva.MAX_POINTS, _korva.MAX_POINTS), SpectrumWarning, stacklevel=3)
+def _path(path):
+    """A path as the bytes the C++ side opens; ValueError for a NUL byte, which would end it early
+    and so name another file."""
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError("embedded null byte in the path %r" % (path,))
+    return encoded
+
+
+def _warn(text):
+    """Warns of how a spectrum was read, from the caller of the public function."""
+    warnings.warn(text, SpectrumWarning, stacklevel=3)
 
 
 def read_spectrum(path):
-    """Read the spectrum file at path as the classification reads it.
+    """Read every sample of the spectrum file at path.
 
-    Two-column text (wavelength in angstrom, flux; '#' starts a comment line) or FITS in every
-    layout the program opens (1-D images with a linear or logarithmic dispersion, tables with
-    wavelength and flux columns, gzip-compressed files); FITS vacuum wavelengths come back
+    Two-column text (wavelength in angstrom, flux; lines that do not begin with two numbers are
+    left out) or FITS in every layout the program opens (1-D images with a linear or logarithmic
+    dispersion, tables with wavelength and flux columns, the archive layouts, gzip-compressed
+    files), chosen by the content as the program chooses. FITS vacuum wavelengths come back
     converted to air.
 
-    Returns (wavelength, flux), two numpy float32 arrays in file order (FITS: ascending). Raises
-    SpectrumError with the program's message when the file cannot be read or holds no spectrum.
-    A file of more than 16000 samples gives its first 16000 and a SpectrumWarning.
+    Returns (wavelength, flux), two numpy float32 arrays holding every sample, in file order
+    (FITS: ascending). An archive layout that held a choice (which row, which order) says it in a
+    SpectrumWarning, as the program says it in a warning. Raises SpectrumError with the program's
+    message when the file cannot be read or holds no spectrum. A FITS spectrum of more than
+    MAX_FITS_SAMPLES samples gives its first ones and a SpectrumWarning.
     """
-    wavelength, flux, cut = _korva.read_spectrum(os.fsencode(path))
+    wavelength, flux, cut, note = _korva.read_spectrum(_path(path))
+    if note:
+        _warn("%s: %s." % (os.fsdecode(path), os.fsdecode(note)))
     if cut:
-        _cut_warning(os.fsdecode(path))
+        _warn("%s holds more than %d samples; only the first %d were read."
+              % (os.fsdecode(path), _korva.MAX_FITS_SAMPLES, _korva.MAX_FITS_SAMPLES))
     return wavelength, flux
 
 
@@ -69,10 +85,15 @@ def vacuum_to_air(wavelength):
 
 
 def _names(standards_list):
-    """The standards' names: a list file's names in list order, or the given names."""
+    """The standards' names: a list file's names in list order, or the given names. A given name
+    must be one a list file can hold: one word, as the report is read back word by word."""
     if isinstance(standards_list, (str, bytes, os.PathLike)):
-        return _korva.read_standards_list(os.fsencode(standards_list))
-    return [os.fsencode(name) for name in standards_list]
+        return _korva.read_standards_list(_path(standards_list))
+    names = [_path(name) for name in standards_list]
+    for name in names:
+        if not name or name.split() != [name]:
+            raise ValueError("a standard's name must be one word, not %r" % (os.fsdecode(name),))
+    return names
 
 
 def _entry(name, figure, lag):
@@ -87,7 +108,9 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     wavelength, flux: sequences of real numbers of any dtype (float64 is rounded to float32, as
     the reader rounds a file's text), the wavelength in angstrom (or an astropy Quantity in any
     spectral unit); or, with flux omitted, a specutils Spectrum1D (its mask leaves points out).
-    Pairs that are not both finite are left out, as the reader leaves out such lines.
+    Pairs that are not both finite are left out, as the reader leaves out such lines; of more
+    than 16000 points, all that the grid needs are kept while the wavelengths ascend, else the
+    first 16000 with a SpectrumWarning, as a file's are.
     standards_list: the path of a standards list file (stan.rec, stan.nor) or a sequence of
     names; None takes the list "Auto" takes for a file called `name` from the current folder
     (stan.nor for a name ending in '.n...', else stan.rec).
@@ -99,17 +122,19 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
 
     Returns a Classification: the report's entries (name, figure, lag) in list order, the best
     and the second as "Auto" picks them from the report, the report's text as the report file
-    would hold it, and the standards left out. Raises SpectrumError when the spectrum has fewer
-    than two points or covers too little of 3800 to 4610 angstrom, ClassifyError when the list
-    cannot be read. Releases the GIL while it works, so threads classify in parallel.
+    would hold it, the standards left out, and the names listed twice (compared once, at the
+    first place, as "Auto" compares them). Raises SpectrumError with the program's message when
+    the spectrum has fewer than two points, covers too little of 3800 to 4610 angstrom or
+    descends, ClassifyError when the list cannot be read. Releases the GIL while it works, so
+    threads classify in parallel.
     """
     wave, values = spectrum_arrays(wavelength, flux, vacuum)
     if standards_list is None:
-        standards_list = _korva.list_name_for(os.fsencode(name))
-    done = _korva.classify_arrays(wave, values, _names(standards_list),
-                                  os.fsencode(standards_dir), os.fsencode(name))
+        standards_list = _korva.list_name_for(_path(name))
+    done = _korva.classify_arrays(wave, values, _names(standards_list), _path(standards_dir),
+                                  _path(name))
     if done["input_cut"]:
-        _cut_warning(name)
+        _warn("%s %s" % (name, _korva.partly_read_reason()))
     entries = tuple(_entry(*entry) for entry in done["entries"])
     skipped = tuple(Skipped(os.fsdecode(n), os.fsdecode(p), reason)
                     for n, p, reason, _ in done["standards"] if reason)
@@ -119,6 +144,7 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
         second=entries[done["second"]] if done["second"] >= 0 else None,
         report=os.fsdecode(done["report"]),
         skipped=skipped,
+        repeated=tuple(os.fsdecode(n) for n in done["repeated"]),
         cut=done["input_cut"])
 
 
@@ -127,8 +153,13 @@ def _result(name, figure, lag):
     return _entry(name, figure, lag) if name else None
 
 
+def _type(published):
+    """A summary's type column as text, or None for a table without type columns."""
+    return None if published is None else os.fsdecode(published)
+
+
 def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None, jobs=0,
-                   summary=None, skip_done=False):
+                   summary=None, skip_done=False, with_types=False):
     """Run korva-classify on files, in this process, on `jobs` threads.
 
     paths: a spectrum file or folder, or a sequence of them, as korva-classify takes its inputs
@@ -139,19 +170,20 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
     folder by each input's extension, as korva-classify does.
     jobs: worker threads, 0 for one per core. summary: a file for the summary table as well;
     None writes it to a temporary folder only. skip_done: read back the reports that exist.
+    with_types: add the published types of both results from the standards' types.tsv.
 
     Returns a BatchResult: the summary's rows and text, the run's messages (inputs or standards
-    that failed) and its exit status (0, or 1 when something failed). Raises ClassifyError with
-    the program's messages when the run cannot start (exit status 2). The reports and the summary
-    are byte for byte those of korva-classify. Releases the GIL while it runs; runs started from
-    several threads at once take turns, each using its own threads.
+    that failed, inputs that gave no result) and its exit status (0, or 1 when something failed).
+    Raises ClassifyError with the program's messages when the run cannot start (exit status 2).
+    The reports and the summary are byte for byte those of korva-classify. Releases the GIL while
+    it runs; runs started from several threads at once take turns, each using its own threads.
     """
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
     if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 0:
         raise ValueError("jobs must be a whole number of at least 0, not %r" % (jobs,))
     with tempfile.TemporaryDirectory(prefix="korva-") as scratch:
-        table = os.fsencode(summary) if summary is not None else os.path.join(scratch, "summary.tsv")
+        table = _path(summary) if summary is not None else os.path.join(scratch, "summary.tsv")
         arguments = ["--standards-dir", standards_dir, "--out", out_dir, "--summary", table]
         if standards_list is not None:
             arguments += ["--standards-list", standards_list]
@@ -159,15 +191,18 @@ def classify_files(paths, standards_dir=".", out_dir=".", *, standards_list=None
             arguments += ["--jobs", str(jobs)]
         if skip_done:
             arguments.append("--skip-done")
+        if with_types:
+            arguments.append("--with-types")
         arguments.append("--")
         arguments += list(paths)
-        status, said = _korva.run_batch([os.fsencode(argument) for argument in arguments])
+        status, said = _korva.run_batch([_path(argument) for argument in arguments])
         messages = tuple(os.fsdecode(message) for message in said)
         # A summary that could not be written would leave an older file to be read back.
         if status == 2 or "cannot write the summary " + os.fsdecode(table) in messages:
             raise ClassifyError("\n".join(messages))
         with open(table, "rb") as written:
             text = written.read()
-    rows = tuple(SummaryRow(os.fsdecode(i), _result(*best), _result(*second))
-                 for i, best, second in _korva.parse_summary(text))
+    rows = tuple(SummaryRow(os.fsdecode(i), _result(*best), _result(*second), _type(best_type),
+                            _type(second_type))
+                 for i, best, second, best_type, second_type in _korva.parse_summary(text))
     return BatchResult(rows=rows, summary=os.fsdecode(text), messages=messages, status=status)

@@ -18,7 +18,7 @@ class Skipped:
 
     name: str  #: as listed
     path: str  #: the standards folder, '/', the name
-    reason: str  #: "cannot be read", "has fewer than two points" or "lies outside 3800 to 4610 angstrom"
+    reason: str  #: "cannot be read", "has fewer than two points" or "lies outside 3800 to ..."
 
 
 @dataclass(frozen=True)
@@ -30,6 +30,7 @@ class Classification:
     second: Optional[Entry]  #: the runner-up; None when there is none
     report: str  #: the report's whole text, as the report file holds it
     skipped: Tuple[Skipped, ...]  #: the standards left out, in list order
+    repeated: Tuple[str, ...]  #: names listed more than once: compared once, at the first place
     cut: bool  #: the spectrum held more points than are read; the first ones were compared
 
 
@@ -40,6 +41,8 @@ class SummaryRow:
     input: str  #: the program spectrum, in the normal form of the path given
     best: Optional[Entry]  #: None when the input gave no result
     second: Optional[Entry]  #: None when there is none
+    best_type: Optional[str] = None  #: with_types: the best's published type ("" if unknown)
+    second_type: Optional[str] = None  #: with_types: the second's
 
 
 @dataclass(frozen=True)
@@ -49,4 +52,4 @@ class BatchResult:
     rows: Tuple[SummaryRow, ...]  #: one per classified input, in the run's input order
     summary: str  #: the summary table's text, as korva-classify writes it
     messages: Tuple[str, ...]  #: what the run said on failures, without the program's name
-    status: int  #: korva-classify's exit status: 0 all classified, 1 some inputs or standards failed
+    status: int  #: korva-classify's exit status: 0 all classified, 1 something failed

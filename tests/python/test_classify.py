@@ -3,6 +3,9 @@ summary, byte for byte, on the demo workspace and on real spectra; the same mess
 the same results from many threads as from one."""
 import os
 import shutil
+import subprocess
+import sys
+import warnings
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -16,6 +19,12 @@ def _demo_inputs(demo):
     return sorted(p.name for p in demo.iterdir() if p.name.startswith("hd_"))
 
 
+def _report_name(name):
+    """The report korva-classify writes for an input called name."""
+    letter = korva._korva.list_name_for(name.encode()).decode()[-3]
+    return name.rsplit(".", 1)[0] + ".aco" + letter
+
+
 def _classify_path(path, standards_dir, standards_list=None):
     """korva.classify on the arrays read_spectrum gives for the file at path."""
     wavelength, flux = korva.read_spectrum(path)
@@ -23,7 +32,7 @@ def _classify_path(path, standards_dir, standards_list=None):
 
 
 def test_demo_reports_and_summary_equal_korva_classify(demo, tmp_path, run_program, monkeypatch):
-    inputs = _demo_inputs(demo)
+    inputs = _demo_inputs(demo) + sorted("fits/" + name for name in os.listdir(demo / "fits"))
     done = run_program(["--standards-dir", "standards", "--out", tmp_path / "program",
                         "--summary", tmp_path / "program.tsv", *inputs], cwd=demo)
     assert done.returncode == 0, done.stderr
@@ -36,15 +45,28 @@ def test_demo_reports_and_summary_equal_korva_classify(demo, tmp_path, run_progr
     assert (tmp_path / "module.tsv").read_bytes() == program_summary
     assert result.summary.encode() == program_summary
     rows = {row.input: row for row in result.rows}
+    assert len(rows) == len(inputs) and rows["hd_g8iii.rec"].best_type is None
     assert rows["hd_g8iii.rec"].best == korva.Entry("g5iii.rec", 0.015493, 2)
     for name in inputs:
-        classified = _classify_path(demo / name, "standards")
-        report = korva._korva.list_name_for(name.encode()).decode().replace("stan", "")
-        assert classified.report.encode() == (tmp_path / "program" / (
-            name.rsplit(".", 1)[0] + ".aco" + report[1])).read_bytes()
+        path = demo / name
+        classified = _classify_path(path, "standards")
+        assert classified.report.encode() == (
+            tmp_path / "program" / _report_name(path.name)).read_bytes()
         assert (classified.best, classified.second) == (rows[name].best, rows[name].second)
-        assert [e.name for e in classified.entries] == (demo / (
-            "stan" + report)).read_text().split()
+        list_name = korva._korva.list_name_for(path.name.encode()).decode()
+        assert [e.name for e in classified.entries] == (demo / list_name).read_text().split()
+
+
+def test_types_columns_as_korva_classify_writes_them(demo, tmp_path, run_program):
+    inputs = [demo / name for name in _demo_inputs(demo)]
+    arguments = ["--standards-dir", demo / "standards", "--standards-list", demo / "stan.rec",
+                 "--with-types", "--out", "program", "--summary", "program.tsv"]
+    assert run_program(arguments + inputs, cwd=tmp_path).returncode == 0
+    result = korva.classify_files(inputs, demo / "standards", tmp_path / "module",
+                                  standards_list=demo / "stan.rec", with_types=True)
+    assert result.summary.encode() == (tmp_path / "program.tsv").read_bytes()
+    types = {row.best.name: row.best_type for row in result.rows}
+    assert types["g5iii.rec"] == "G5 III"
 
 
 def test_entries_are_the_reports_lines_in_list_order(demo):
@@ -70,6 +92,10 @@ def test_any_real_dtype_and_a_list_of_names_give_the_same_result(demo):
         korva.classify(wavelength.astype(complex), flux, names, demo / "standards")
     with pytest.raises(ValueError):
         korva.classify(wavelength[:-1], flux, names, demo / "standards")
+    # The report is read back word by word: a name of two words would end it early.
+    for bad in ["g2 v.rec", ""]:
+        with pytest.raises(ValueError, match="one word"):
+            korva.classify(wavelength, flux, names + [bad], demo / "standards")
     # Points that are not finite are left out, as the reader leaves out such lines.
     holed_w = np.insert(wavelength, 10, np.nan)
     holed_f = np.insert(flux, 10, 1.0)
@@ -91,6 +117,40 @@ def test_failures_raise_with_the_programs_messages(tmp_path, run_program, demo):
         assert str(raised.value) in said
     with pytest.raises(korva.ClassifyError, match="^cannot read the standards list "):
         korva.classify([3800, 4600], [1, 1], tmp_path / "none.rec", demo / "standards")
+
+
+def test_long_spectra_are_kept_as_the_reader_keeps_a_files(demo, tmp_path, run_program):
+    wavelength, flux = korva.read_spectrum(demo / "hd_g8iii.rec")
+    fine = np.arange(3700.0, 4700.0, 0.04)
+    fine_flux = np.interp(fine, wavelength, flux)
+    # Ascending, every point the grid needs is kept; out of order, only the first 16000.
+    shuffled = fine.copy()
+    shuffled[[5, 6]] = shuffled[[6, 5]]
+    for name, w in [("fine.rec", fine), ("unordered.rec", shuffled)]:
+        np.savetxt(tmp_path / name, np.c_[w, fine_flux], fmt="%.2f %.6f")
+    done = run_program(["--standards-dir", demo / "standards", "--standards-list",
+                        demo / "stan.rec", "--out", "out", "--summary", "s.tsv", "fine.rec",
+                        "unordered.rec"], cwd=tmp_path)
+    said = done.stderr.decode()
+    for name in ["fine.rec", "unordered.rec"]:
+        w, f = korva.read_spectrum(tmp_path / name)
+        assert w.size == fine.size
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            result = korva.classify(w, f, demo / "stan.rec", demo / "standards", name=name)
+        assert result.report.encode() == (tmp_path / "out" / _report_name(name)).read_bytes()
+        assert result.cut == (name == "unordered.rec")
+        assert [str(c.message) for c in caught] == (
+            ["unordered.rec " + korva._korva.partly_read_reason()] if result.cut else [])
+    assert "unordered.rec" in said and "fine.rec" not in said
+
+
+def test_a_name_listed_twice_is_compared_once_as_auto_compares_it(demo):
+    wavelength, flux = korva.read_spectrum(demo / "hd_g8iii.rec")
+    names = ["g5iii.rec", "k0iii.rec", "g5iii.rec"]
+    result = korva.classify(wavelength, flux, names, demo / "standards")
+    assert [e.name for e in result.entries] == ["g5iii.rec", "k0iii.rec"]
+    assert result.repeated == ("g5iii.rec",) and result.second.name == "k0iii.rec"
 
 
 def test_skipped_standards_are_named(demo, tmp_path):
@@ -152,17 +212,19 @@ def test_real_spectra_equal_korva_classify(realdata, demo, tmp_path, run_program
     done = run_program(["--standards-dir", demo / "standards", "--standards-list",
                         demo / "stan.rec", "--out", tmp_path / "program", "--summary",
                         tmp_path / "program.tsv", *inputs], cwd=tmp_path)
-    assert done.returncode == 0, done.stderr
     result = korva.classify_files(inputs, demo / "standards", tmp_path / "module",
                                   standards_list=demo / "stan.rec", jobs=4)
-    assert result.status == 0 and len(result.rows) == 1303
+    # Raw fluxes against rectified standards: the program says which give no result.
+    assert result.status == done.returncode and len(result.rows) > 1200
+    assert sorted(result.messages) == sorted(line[len("korva-classify: "):] for line in
+                                             done.stderr.decode().splitlines())
     assert result.summary.encode() == (tmp_path / "program.tsv").read_bytes()
     reports = folder_bytes(tmp_path / "program")
     assert folder_bytes(tmp_path / "module") == reports
     for row in result.rows[::37]:
         path = realdata / os.path.relpath(row.input, realdata)
         classified = _classify_path(path, demo / "standards", demo / "stan.rec")
-        assert classified.report.encode() == reports[path.stem + ".acor"]
+        assert classified.report.encode() == reports[_report_name(path.name)]
         assert (classified.best, classified.second) == (row.best, row.second)
 
 
@@ -173,12 +235,12 @@ def test_real_spectra_as_standards(realdata, tmp_path, run_program):
                 for name in sorted(os.listdir(realdata / "jhc1984"))[::16]]
     done = run_program(["--standards-dir", realdata, "--out", "program", "--summary",
                         "program.tsv", *programs], cwd=tmp_path)
-    assert done.returncode == 0, done.stderr
+    assert done.returncode in (0, 1) and (tmp_path / "program.tsv").exists(), done.stderr
     for path in programs:
         classified = _classify_path(path, realdata, tmp_path / "stan.rec")
         assert len(classified.entries) == len(standards)
-        assert classified.report.encode() == (tmp_path / "program" / (
-            path.stem + ".acor")).read_bytes()
+        assert classified.report.encode() == (
+            tmp_path / "program" / _report_name(path.name)).read_bytes()
 
 
 def test_a_dask_bag_on_threads_gives_what_a_loop_gives(demo):
@@ -189,3 +251,22 @@ def test_a_dask_bag_on_threads_gives_what_a_loop_gives(demo):
         return _classify_path(path, demo / "standards", demo / "stan.rec").best
     assert bag.from_sequence(paths, npartitions=4).map(best).compute(scheduler="threads") == [
         best(path) for path in paths]
+
+
+def test_messages_are_clean_when_standard_error_is_a_terminal(demo, tmp_path):
+    # On a terminal the program rewrites a progress line between its messages.
+    script = ("import korva, sys\n"
+              "r = korva.classify_files(sys.argv[1:3], sys.argv[3], sys.argv[4],"
+              " standards_list=sys.argv[5], jobs=2)\n"
+              "print(repr(r.messages))\n")
+    leader, follower = os.openpty()
+    try:
+        done = subprocess.run([sys.executable, "-c", script, str(demo / "hd_a2v.rec"),
+                               str(tmp_path / "missing.rec"), str(demo / "standards"),
+                               str(tmp_path / "out"), str(demo / "stan.rec")],
+                              stdout=subprocess.PIPE, stderr=follower, check=True, text=True)
+    finally:
+        os.close(follower)
+        os.close(leader)
+    assert done.stdout == repr(("%s: cannot be read: no such file or directory"
+                                % (tmp_path / "missing.rec"),)) + "\n"

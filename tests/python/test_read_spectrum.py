@@ -1,10 +1,12 @@
 """korva.read_spectrum: the classification's reader, its messages and its limit."""
 import os
+import warnings
 
 import numpy as np
 import pytest
 
 import korva
+from conftest import SOURCE_DIR
 
 
 def test_text_and_every_fits_layout_of_the_demo(demo):
@@ -52,6 +54,9 @@ def test_failures_raise_with_the_programs_messages(tmp_path, run_program):
         assert str(raised.value) == str(tmp_path / said[name]), name
     with pytest.raises(korva.SpectrumError, match="cannot be read: it is not a regular file"):
         korva.read_spectrum(tmp_path)
+    # A NUL byte would end the name early, naming another file.
+    with pytest.raises(ValueError, match="null byte"):
+        korva.read_spectrum(str(tmp_path / "flat.rec") + "\0.fits")
 
 
 def test_a_file_without_data_lines_is_an_error(tmp_path):
@@ -62,12 +67,11 @@ def test_a_file_without_data_lines_is_an_error(tmp_path):
     assert issubclass(korva.SpectrumError, korva.KorvaError)
 
 
-def test_more_samples_than_read_give_the_first_and_a_warning(tmp_path):
+def test_every_sample_is_read_however_many(tmp_path):
     path = tmp_path / "long.rec"
-    path.write_text("".join("%.2f 1\n" % (3000 + 0.1 * i) for i in range(korva._korva.MAX_POINTS + 5)))
-    with pytest.warns(korva.SpectrumWarning, match="only the first 16000 were read"):
-        wavelength, _ = korva.read_spectrum(path)
-    assert wavelength.size == 16000 and wavelength[-1] == np.float32(3000 + 0.1 * 15999)
+    path.write_text("".join("%.2f 1\n" % (3000 + 0.1 * i) for i in range(40000)))
+    wavelength, _ = korva.read_spectrum(path)
+    assert wavelength.size == 40000 and wavelength[-1] == np.float32("6999.90")
 
 
 def test_vacuum_to_air_is_the_readers_formula():
@@ -75,3 +79,30 @@ def test_vacuum_to_air_is_the_readers_formula():
     assert air[0] == 1500.0 and np.isnan(air[2])
     assert abs(air[1] - 4998.605) < 0.01
     assert korva.vacuum_to_air([[5000.0]]).shape == (1, 1)
+
+
+def test_every_fits_fixture_reads_or_fails_as_the_program_says(tmp_path, run_program):
+    fixtures = SOURCE_DIR / "tests" / "workspace" / "fixtures" / "fits"
+    if not fixtures.is_dir():
+        pytest.skip("no FITS fixtures")
+    (tmp_path / "flat.rec").write_text("3700 1\n4700 1\n")
+    (tmp_path / "stan.rec").write_text("flat.rec\n")
+    done = run_program(["--out", "out", "--summary", "summary.tsv", fixtures], cwd=tmp_path)
+    unreadable = {}
+    for line in done.stderr.decode().splitlines():
+        path, _, reason = line[len("korva-classify: "):].partition(": ")
+        if reason.startswith("cannot be read"):
+            unreadable[path] = reason
+    assert unreadable
+    for path in sorted(fixtures.iterdir()):
+        if str(path) in unreadable:
+            with pytest.raises(korva.SpectrumError) as raised:
+                korva.read_spectrum(path)
+            assert str(raised.value) == "%s: %s" % (path, unreadable[str(path)])
+        else:
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", korva.SpectrumWarning)
+                wavelength, flux = korva.read_spectrum(path)
+            assert wavelength.size == flux.size > 0, path
+    with pytest.warns(korva.SpectrumWarning):
+        korva.read_spectrum(fixtures / "archive_sdss_spspec.fit")

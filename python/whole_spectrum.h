@@ -1,0 +1,19 @@
+// A spectrum file read whole, every sample, with the workspace's readers: for callers that want
+// the spectrum itself rather than the points a classification keeps of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "classify/standard_spectrum.h"
+
+struct WholeSpectrum {
+  ComparisonRead read;                // opened, or why not, as the classification's reader says
+  std::vector<SpectrumPoint> points;  // in file order (FITS: ascending, in air)
+  std::string note;                   // the choice a FITS file's layout held, for a warning
+};
+
+// Reads the regular file at `path`: FITS (or gzip-compressed FITS) by its content, as the
+// classification chooses, else the two-column text, every data line of it. FITS gives at most
+// kMaxFitsSamples samples, the first ones (read.overflowed set when there were more).
+WholeSpectrum readWholeSpectrum(const char* path);
