@@ -20,6 +20,7 @@
 #include "classify/whole_file.h"
 #include "python/array_program.h"
 #include "python/batch_call.h"
+#include "python/prepared_list.h"
 #include "python/whole_spectrum.h"
 #include "workspace/vacuum_to_air.h"
 
@@ -81,14 +82,21 @@ py::list readStandardsList(const std::string& path) {
   return names;
 }
 
-// The program spectrum (wavelength, flux) against the standards `names` in `standardsDirectory`,
-// as Auto compares a file named `inputName`: a dict of the report text, its entries
-// (name, value, lag) in list order, the indices of the best and the second (-1: none), every
-// standard's (name, path, why it was left out or empty, cut), whether the program spectrum was
-// cut, and the names listed more than once (each compared once, at its first place, as Auto does).
-py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
-                        const std::vector<std::string>& names,
-                        const std::string& standardsDirectory, const std::string& inputName) {
+// Reads the standards `names` from `standardsDirectory` once, for any number of
+// classifications.
+std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& names,
+                                                const std::string& standardsDirectory) {
+  const py::gil_scoped_release unlocked;
+  return std::make_shared<PreparedList>(prepareList(names, standardsDirectory));
+}
+
+// The program spectrum (wavelength, flux) against the prepared standards, as Auto compares a
+// file named `inputName`: a dict of the report text, its entries (name, value, lag) in list
+// order, the indices of the best and the second (-1: none), every standard's (name, path, why it
+// was left out or empty, cut), whether the program spectrum was cut, and the names listed more
+// than once (each compared once, at its first place, as Auto does).
+py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
+                          const FloatArray& flux, const std::string& inputName) {
   if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
     throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
   }
@@ -96,14 +104,12 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
-  std::vector<std::string> repeated;
   {
     const py::gil_scoped_release unlocked;
     const auto program = std::make_unique_for_overwrite<GridSamples>();
     onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
     if (onGrid.failure == RunFailure::None) {
-      classification = classifyAgainstList(*program, onGrid.gridCount, inputName,
-                                           firstOfEachName(names, repeated), standardsDirectory);
+      classification = classifyOnList(*program, onGrid.gridCount, inputName, list);
     }
   }
   if (onGrid.failure != RunFailure::None) {
@@ -118,6 +124,8 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
     standards.append(py::make_tuple(py::bytes(standard.name), py::bytes(standard.path),
                                     standardFailureReason(standard.status), standard.cut));
   }
+  py::list repeats;
+  for (const std::string& name : list.repeated) repeats.append(py::bytes(name));
   py::dict result;
   result["report"] = py::bytes(classification.report);
   result["entries"] = entries;
@@ -125,8 +133,6 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   result["second"] = classification.ranking.second;
   result["standards"] = standards;
   result["input_cut"] = onGrid.cut;
-  py::list repeats;
-  for (const std::string& name : repeated) repeats.append(py::bytes(name));
   result["repeated"] = repeats;
   return result;
 }
@@ -203,9 +209,11 @@ PYBIND11_MODULE(_korva, m) {
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
         "The names of the standards list at path, in list order.");
-  m.def("classify_arrays", &classifyArrays, py::arg("wavelength"), py::arg("flux"),
-        py::arg("names"), py::arg("standards_dir"), py::arg("name"),
-        "The classification of float32 arrays against the named standards, as a dict.");
+  py::class_<PreparedList, std::shared_ptr<PreparedList>>(
+      m, "PreparedStandards", "Standards read and put on the grid once.")
+      .def(py::init(&readStandardsOnce), py::arg("names"), py::arg("standards_dir"))
+      .def("classify", &classifyPrepared, py::arg("wavelength"), py::arg("flux"), py::arg("name"),
+           "The classification of float32 arrays against these standards, as a dict.");
   m.def("list_name_for", &listNameFor, py::arg("name"),
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),
