@@ -44,6 +44,7 @@ constexpr Description kPanelTexts[] = {
     {kAuto, "Classify File 1 against the standard stars"},
     {kFullWidth, "Switch between the normal and the full-width layout"},
     {kDelta, "Form the difference spectrum in File 3"},
+    {kType, "Give File 2 an MK type from the reference library of real stars"},
     {kOffsetUp, "Raise the stacking offset (used at the next Reset Scale)"},
     {kOffsetDown, "Lower the stacking offset (used at the next Reset Scale)"},
     {kSmoothUp, "Widen the smoothing of the \"s\" buttons"},

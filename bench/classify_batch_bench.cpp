@@ -328,9 +328,9 @@ void realSurvey() {
               cores(), kInputs / threads.medianSecondsB, threads.medianRatio, 0.7 * cores());
   std::printf("the same with the reports on %s, where a flush costs nothing:\n", fastName);
   std::printf(
-      "korva-classify, 1 thread:    %8.1f inputs/s; the report writing on disk is %.0f %% "
-      "of the run above\n",
-      kInputs / versusPeerFast.medianSecondsB, 100.0 * (1.0 - 1.0 / reports.medianRatio));
+      "korva-classify, 1 thread:    %8.1f inputs/s; in pairs with runs writing to disk, the "
+      "writing on disk is %.0f %% of their time\n",
+      kInputs / reports.medianSecondsB, 100.0 * (1.0 - 1.0 / reports.medianRatio));
   std::printf("korva-classify, %2d threads:  %8.1f inputs/s (%.1f x one thread; goal %.1f)\n",
               cores(), kInputs / threadsFast.medianSecondsB, threadsFast.medianRatio,
               0.7 * cores());

@@ -29,13 +29,17 @@ build_cfitsio() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    "${sudo[@]}" tee /etc/apt/sources.list.d/korva-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+    # The machine's own bookworm sources, as source entries: its mirrors, its keys.
+    local entries=""
+    for f in /etc/apt/sources.list.d/*.sources; do
+      grep -qs 'bookworm' "$f" && entries+=$(sed 's/^Types: deb$/Types: deb-src/' "$f")$'\n\n'
+    done
+    [ -n "$entries" ] &&
+      printf '%s' "$entries" | "${sudo[@]}" tee /etc/apt/sources.list.d/korva-deb-src.sources >/dev/null
+    local lines
+    lines=$(sed -n 's/^deb \(.*bookworm.*\)$/deb-src \1/p' /etc/apt/sources.list 2>/dev/null || true)
+    [ -n "$lines" ] &&
+      printf '%s\n' "$lines" | "${sudo[@]}" tee /etc/apt/sources.list.d/korva-deb-src.list >/dev/null
     "${sudo[@]}" apt-get update -qq
   fi
   # Only the upstream tarball is needed: Debian's patches touch the packaging, not the library.

@@ -233,18 +233,18 @@ def eso_xshooter():
     return fits.HDUList([eso_primary("XSHOOTER"), table])
 
 
-def rice_image():
-    """A 1-D spectrum of 2000 integers as fpack writes it, tile-compressed (RICE_1, lossless for
-    integers) into far fewer bytes than the image holds: flux 100 + i // 4 at 4000 + 0.5 i."""
+def gzip_tiles_image():
+    """A 1-D spectrum of 2000 integers as fpack writes it, tile-compressed (GZIP_1, lossless)
+    into far fewer bytes than the image holds: flux 100 + i // 4 at 4000 + 0.5 i."""
     data = (100 + np.arange(2000) // 4).astype(np.int16)
-    image = fits.CompImageHDU(data, compression_type="RICE_1")
+    image = fits.CompImageHDU(data, compression_type="GZIP_1")
     image.header["CRVAL1"] = 4000.0
     image.header["CDELT1"] = 0.5
     return fits.HDUList([fits.PrimaryHDU(), image])
 
 
 MAKERS = {
-    "compressed_rice_image.fits": rice_image,
+    "compressed_gzip_tiles_image.fits": gzip_tiles_image,
     "archive_sdss_spspec.fit": sdss_spspec,
     "archive_lamost_dr5.fits": lamost_image,
     "archive_lamost_dr8_table.fits": lamost_table,

@@ -75,6 +75,13 @@ bool holdsData(fitsfile* file, std::size_t fileBytes, long long dataBytes, std::
     error = "the file is truncated";
     return false;
   }
+  // CFITSIO's own decoders of Rice, PLIO and HCOMPRESS tiles read past the end of a corrupt
+  // tile; gzip tiles go through zlib, which does not.
+  const std::string method = compressed ? readText(file, "ZCMPTYPE") : std::string();
+  if (compressed && method != "gzip_1" && method != "gzip_2" && method != "nocompress") {
+    error = "a tile-compressed image of " + method + ", which is not read (only GZIP_1 and GZIP_2)";
+    return false;
+  }
   long long heap = 0;
   if (compressed) fits_read_key(file, TLONGLONG, "PCOUNT", &heap, nullptr, &status);
   if (compressed && (status != 0 || !cellsLieInHeap(file, heap))) {

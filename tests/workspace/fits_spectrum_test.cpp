@@ -384,7 +384,7 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
 
 TEST_F(FitsSpectrumTest, TileCompressedImageIsReadWholeNotCalledTruncated) {
   // Its 2000 pixels need 4000 bytes; its compressed tiles, far fewer.
-  const fs::path path = fitsFixture("compressed_rice_image.fits");
+  const fs::path path = fitsFixture("compressed_gzip_tiles_image.fits");
   ASSERT_LT(fs::file_size(path), 2 * 2880u + 4000u);  // two headers and the tiles
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info{};
@@ -427,10 +427,15 @@ TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFinit
   const std::map<std::string, std::string> reasons = {
       {"header_claims_a_huge_allocation.fits",
        "the table's header lacks a valid PCOUNT as its card 6"},
+      // CFITSIO's Rice decoder read past the end of this tile.
+      {"rice_tile_read_past_its_end.fits",
+       "a tile-compressed image of rice_1, which is not read (only GZIP_1 and GZIP_2)"},
+      {"seed_plio_image.fits",
+       "a tile-compressed image of plio_1, which is not read (only GZIP_1 and GZIP_2)"},
       {"tile_descriptor_claims_gigabytes_gzip.fits",
        "a compressed tile lies outside the image's data"},
       {"tile_descriptor_claims_gigabytes_rice.fits",
-       "a compressed tile lies outside the image's data"},
+       "a tile-compressed image of rice_1, which is not read (only GZIP_1 and GZIP_2)"},
   };
   const fs::path corpus = fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits";
   int files = 0;
