@@ -21,7 +21,10 @@
 #include "python/array_program.h"
 #include "python/batch_call.h"
 #include "python/prepared_list.h"
+#include "python/typing_call.h"
 #include "python/whole_spectrum.h"
+#include "typing/reference_location.h"
+#include "typing/typing_engine.h"
 #include "workspace/vacuum_to_air.h"
 
 namespace py = pybind11;
@@ -137,6 +140,69 @@ py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength
   return result;
 }
 
+// The reference library at `path`, read once for any number of typings.
+std::shared_ptr<ReferenceLibrary> readReference(const std::string& path) {
+  auto library = std::make_shared<ReferenceLibrary>();
+  std::string error;
+  bool read;
+  {
+    const py::gil_scoped_release unlocked;
+    read = readReferenceLibrary(path, *library, error);
+  }
+  if (!read) throw KorvaFailure(error);
+  if (library->stars.size() < static_cast<std::size_t>(kTypingNeighbours)) {
+    throw KorvaFailure(path + " holds fewer than " + std::to_string(kTypingNeighbours) + " stars");
+  }
+  return library;
+}
+
+// A spectrum to type, its arrays copied so that the typing can run without the GIL.
+ArraySpectrum arraySpectrum(const std::string& name, const FloatArray& wavelength,
+                            const FloatArray& flux) {
+  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
+    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
+  }
+  return {name, std::vector<float>(wavelength.data(), wavelength.data() + wavelength.shape(0)),
+          std::vector<float>(flux.data(), flux.data() + flux.shape(0))};
+}
+
+// A typed row as (typed, reason, cells): the cells of the summary row after its input.
+py::tuple typedTuple(const TypedRow& typed) {
+  py::list cells;
+  for (const std::string& cell : typed.row.cells) cells.append(py::bytes(cell));
+  return py::make_tuple(typed.typed, py::bytes(typed.reason), cells);
+}
+
+// Types one spectrum (a name, wavelength, flux) against the library.
+py::tuple typeOne(const ReferenceLibrary& library, const std::string& name,
+                  const FloatArray& wavelength, const FloatArray& flux) {
+  const ArraySpectrum spectrum = arraySpectrum(name, wavelength, flux);
+  TypedRow typed;
+  {
+    const py::gil_scoped_release unlocked;
+    typed = typeArraySpectrum(spectrum, library);
+  }
+  return typedTuple(typed);
+}
+
+// Types every (name, wavelength, flux) on `jobs` threads (0: one per core), in the given order.
+py::list typeMany(const ReferenceLibrary& library, const py::list& spectra, int jobs) {
+  std::vector<ArraySpectrum> copied;
+  for (const py::handle item : spectra) {
+    const py::tuple spectrum = item.cast<py::tuple>();
+    copied.push_back(arraySpectrum(spectrum[0].cast<std::string>(), spectrum[1].cast<FloatArray>(),
+                                   spectrum[2].cast<FloatArray>()));
+  }
+  std::vector<TypedRow> rows;
+  {
+    const py::gil_scoped_release unlocked;
+    rows = typeArraySpectra(copied, library, jobs);
+  }
+  py::list typed;
+  for (const TypedRow& row : rows) typed.append(typedTuple(row));
+  return typed;
+}
+
 // The standards list Auto takes for a program spectrum called `name`.
 py::bytes listNameFor(const std::string& name) {
   return py::bytes(reportNamesFor(name).listName);
@@ -197,7 +263,7 @@ PYBIND11_MODULE(_korva, m) {
   m.attr("__version__") = KORVA_VERSION;
   m.attr("MAX_POINTS") = kMaxComparisonPoints;
   m.attr("MAX_FITS_SAMPLES") = kMaxFitsSamples;
-  static py::exception<KorvaFailure> korvaError(m, "KorvaError");
+  auto& korvaError = py::register_exception<KorvaFailure>(m, "KorvaError");
   korvaError.attr("__doc__") = "A failure of korva; its message is the program's.";
   py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr()).attr("__doc__") =
       "A spectrum that cannot be read or compared, named with the reason.";
@@ -214,6 +280,17 @@ PYBIND11_MODULE(_korva, m) {
       .def(py::init(&readStandardsOnce), py::arg("names"), py::arg("standards_dir"))
       .def("classify", &classifyPrepared, py::arg("wavelength"), py::arg("flux"), py::arg("name"),
            "The classification of float32 arrays against these standards, as a dict.");
+  py::class_<ReferenceLibrary, std::shared_ptr<ReferenceLibrary>>(
+      m, "Reference", "A typing reference library, read once.")
+      .def(py::init(&readReference), py::arg("path"))
+      .def("__len__", [](const ReferenceLibrary& library) { return library.stars.size(); })
+      .def("type", &typeOne, py::arg("name"), py::arg("wavelength"), py::arg("flux"),
+           "(typed, reason, cells) of one spectrum: the cells of its korva-type summary row.")
+      .def("type_many", &typeMany, py::arg("spectra"), py::arg("jobs"),
+           "The (typed, reason, cells) of each (name, wavelength, flux), typed on threads.");
+  m.attr("TYPE_SUMMARY_HEADER") = kTypeSummaryHeader;
+  m.attr("SHIPPED_REFERENCE_NAME") = kShippedReferenceName;
+  m.attr("TYPING_NEIGHBOURS") = kTypingNeighbours;
   m.def("list_name_for", &listNameFor, py::arg("name"),
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),

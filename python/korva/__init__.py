@@ -1,4 +1,5 @@
-"""KORVA's spectrum readers and its automatic classification ("Auto", korva-classify) for Python.
+"""KORVA's spectrum readers, its automatic classification ("Auto", korva-classify) and its typing
+engine (korva-type) for Python.
 
 The functions run the program's own C++ code: the same readers, the same comparison and the same
 report, so what they return is what the program writes, to the byte.
@@ -19,6 +20,7 @@ import warnings
 from . import _korva
 from ._inputs import spectrum_arrays
 from ._results import BatchResult, Classification, Entry, Skipped, SummaryRow
+from ._typing import TypeResult, type_many, type_spectrum
 
 __version__ = _korva.__version__
 MAX_FITS_SAMPLES = _korva.MAX_FITS_SAMPLES  #: the most samples read from a FITS spectrum
@@ -27,8 +29,8 @@ SpectrumError = _korva.SpectrumError
 ClassifyError = _korva.ClassifyError
 
 __all__ = ["read_spectrum", "classify", "classify_files", "vacuum_to_air", "Standards", "Entry",
-           "Skipped", "Classification", "SummaryRow", "BatchResult", "KorvaError",
-           "SpectrumError", "ClassifyError", "SpectrumWarning"]
+           "Skipped", "Classification", "SummaryRow", "BatchResult", "type_spectrum", "type_many",
+           "TypeResult", "KorvaError", "SpectrumError", "ClassifyError", "SpectrumWarning"]
 
 
 class SpectrumWarning(UserWarning):
