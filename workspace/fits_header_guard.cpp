@@ -81,7 +81,8 @@ struct DeclaredArray {
   }
 };
 
-// The value of the card if its keyword is exactly `name`, as a number; NaN otherwise.
+// The value of the card if its keyword is exactly `name` and its value a number and nothing
+// more (up to a comment); NaN otherwise.
 double keywordValue(const char* card, const char* name) {
   std::string keyword(name);
   keyword.resize(8, ' ');
@@ -89,7 +90,9 @@ double keywordValue(const char* card, const char* name) {
   const std::string value(card + 9, card + kCardChars);
   char* end = nullptr;
   const double number = std::strtod(value.c_str(), &end);
-  return end == value.c_str() ? NAN : number;
+  if (end == value.c_str()) return NAN;
+  while (*end == ' ') ++end;
+  return *end == '\0' || *end == '/' ? number : NAN;
 }
 
 // Why a table extension's header does not begin with the keywords every table begins with, in

@@ -425,6 +425,8 @@ TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFinit
   const std::map<std::string, std::string> reasons = {
       {"header_claims_a_huge_allocation.fits",
        "the table's header lacks a valid PCOUNT as its card 6"},
+      {"naxis1_followed_by_a_stray_byte.fits",
+       "the table's header lacks a valid NAXIS1 as its card 4"},
       {"rice_tile_read_past_its_end.fits", refusedAs("rice_1")},
       {"tile_descriptor_claims_gigabytes_gzip.fits", refusedAs("gzip_1")},
       {"tile_descriptor_claims_gigabytes_rice.fits", refusedAs("rice_1")},
