@@ -37,15 +37,6 @@ using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 // of more dimensions, or of multispec).
 bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
                   Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
-  // CFITSIO's decoders of compressed tiles run past the end of a corrupt Rice tile and grow
-  // without end on a cut gzip tile; such images are refused before any tile is read.
-  int status = 0;
-  if (fits_is_compressed_image(file, &status) == 1) {
-    const std::string method = readText(file, "ZCMPTYPE");
-    error = "a tile-compressed image (" + method +
-            "), which is not read: decompress it first (funpack)";
-    return false;
-  }
   std::vector<long long> lengths;
   pixels = imagePixels(file, lengths, error);
   if (pixels == -1) return false;
