@@ -149,6 +149,7 @@ int runKorvaType(int argc, const char* const* argv) {
   if (!libraryPath(options, reference, error)) return runError(error);
   // Every input of the run is spared, not only this shard's: another shard still reads it.
   std::vector<ReadFile> read{{reference, "the reference library " + reference}};
+  if (!options.fromList.empty()) read.push_back({options.fromList, "the list " + options.fromList});
   for (const std::string& input : inputs) read.push_back({input, "the input " + input});
   if (!summarySparesFiles(options.summary, read, error)) return runError(error);
   const std::size_t runInputs = inputs.size();

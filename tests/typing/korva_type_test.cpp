@@ -1,5 +1,6 @@
 // korva-type as a user runs it, from a shell: its summary, its exit statuses, shards and merges.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -140,6 +141,7 @@ TEST(KorvaTypeTest, GuardsStopARunWithStatus2AndLeaveEveryFileAsItWas) {
   writeStar(dir / "b.txt", 2, 1.0);
   fs::copy_file(shippedLibraryPath(), dir / "lib.korvaref");
   fs::create_symlink("a.txt", dir / "link.tsv");
+  std::ofstream(dir / "list.txt") << "a.txt\nb.txt\n";
   std::string err;
   ASSERT_EQ(run(dir.path(), "--summary one.tsv a.txt b.txt", err), 0) << err;
   ASSERT_EQ(run(dir.path(), "--shard 1/2 --summary p1.tsv a.txt b.txt", err), 0) << err;
@@ -156,6 +158,8 @@ TEST(KorvaTypeTest, GuardsStopARunWithStatus2AndLeaveEveryFileAsItWas) {
        "the summary lib.korvaref would replace the reference library lib.korvaref; nothing was "
        "written",
        "lib.korvaref"},
+      {"summary named as the input list", "--from-list list.txt --summary list.txt",
+       "the summary list.txt would replace the list list.txt; nothing was written", "list.txt"},
       {"merged summary named as a summary merged", "--merge one.tsv --summary one.tsv",
        "the summary one.tsv would replace one.tsv, one of the summaries merged; nothing was "
        "written",
@@ -228,6 +232,21 @@ TEST(KorvaTypeTest, AListNoRealListIsLikeIsRefused) {
                  "holds\n");
   EXPECT_EQ(run(dir.path(), "--from-list /dev/zero", err), 2);
   EXPECT_EQ(err, "korva-type: cannot read the list /dev/zero: line 1 is longer than 4095 bytes\n");
+}
+
+}  // namespace
+
+namespace {
+
+// An input that is a FIFO is named as one that cannot be typed; nothing waits for a writer.
+TEST(KorvaTypeTest, AFifoGivenAsAnInputIsNamedNotWaitedFor) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--summary out.tsv a.txt pipe.txt", err, "timeout 60 "), 1);
+  EXPECT_EQ(err, "korva-type: pipe.txt: not a regular file\n");
+  EXPECT_EQ(lines(readText(dir / "out.tsv")).size(), 3u);
 }
 
 }  // namespace
