@@ -86,6 +86,7 @@ bool summarySparesFiles(const std::string& summary, const std::vector<ReadFile>&
 bool summarySparesInputs(const std::string& summary, const std::vector<std::string>& merged,
                          std::string& error) {
   std::vector<ReadFile> read;
-  for (const std::string& path : merged) read.push_back({path, path + ", one of the summaries merged"});
+  for (const std::string& path : merged)
+    read.push_back({path, path + ", one of the summaries merged"});
   return summarySparesFiles(summary, read, error);
 }

@@ -29,16 +29,17 @@ bool takeText(std::string_view& text, std::string_view expected) {
 }  // namespace
 
 std::string shardMarkLine(const ShardMark& mark, std::string_view program) {
-  return "# " + std::string(program) + " shard " + std::to_string(mark.index) + '/' + std::to_string(mark.count) +
-         " of " + std::to_string(mark.inputs) + " inputs\n";
+  return "# " + std::string(program) + " shard " + std::to_string(mark.index) + '/' +
+         std::to_string(mark.count) + " of " + std::to_string(mark.inputs) + " inputs\n";
 }
 
 std::optional<ShardMark> readShardMark(const std::string& comment, std::string_view program) {
   std::string_view text = comment;
   ShardMark mark{};
-  if (takeText(text, "# ") && takeText(text, program) && takeText(text, " shard ") && takeNumber(text, mark.index) && takeText(text, "/") &&
-      takeNumber(text, mark.count) && takeText(text, " of ") && takeNumber(text, mark.inputs) &&
-      takeText(text, " inputs") && text.empty() && mark.index >= 1 && mark.index <= mark.count) {
+  if (takeText(text, "# ") && takeText(text, program) && takeText(text, " shard ") &&
+      takeNumber(text, mark.index) && takeText(text, "/") && takeNumber(text, mark.count) &&
+      takeText(text, " of ") && takeNumber(text, mark.inputs) && takeText(text, " inputs") &&
+      text.empty() && mark.index >= 1 && mark.index <= mark.count) {
     return mark;
   }
   return std::nullopt;

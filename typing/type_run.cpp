@@ -206,7 +206,8 @@ int runKorvaType(int argc, const char* const* argv) {
   if (options.shardCount > 1)
     summary += shardMarkLine({options.shardIndex, options.shardCount, runInputs}, kTypeProgram);
   if (!writeSummary(options.summary, summary, error)) {
-    std::cerr << "korva-type: cannot write the summary " << options.summary << ": " << error << '\n';
+    std::cerr << "korva-type: cannot write the summary " << options.summary << ": " << error
+              << '\n';
     return kFailedExit;
   }
   return failed > 0 ? kFailedExit : 0;

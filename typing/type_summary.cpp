@@ -58,7 +58,8 @@ bool parseTypeSummaryLines(std::istream& in, std::vector<TypeRow>& rows,
                    std::to_string(kCells + 1) + " columns";
           return false;
         }
-        rows.push_back({fields.front(), std::vector<std::string>(fields.begin() + 1, fields.end())});
+        rows.push_back(
+            {fields.front(), std::vector<std::string>(fields.begin() + 1, fields.end())});
         return true;
       },
       reason);

@@ -38,9 +38,9 @@ void writeStar(const fs::path& path, int seed, double scale) {
 int run(const fs::path& folder, const std::string& arguments, std::string& err,
         const std::string& before = "") {
   fs::path errFile = folder / ".stderr";
-  std::string command = "cd '" + folder.string() + "' && " + before + "'" KORVA_TYPE_BINARY
-                        "' --reference '" +
-                        shippedLibraryPath() + "' " + arguments + " 2>'" + errFile.string() + "'";
+  std::string command = "cd '" + folder.string() + "' && " + before +
+                        "'" KORVA_TYPE_BINARY "' --reference '" + shippedLibraryPath() + "' " +
+                        arguments + " 2>'" + errFile.string() + "'";
   int status = std::system(command.c_str());
   err = readText(errFile);
   fs::remove(errFile);
@@ -65,17 +65,17 @@ TEST(KorvaTypeTest, WritesOneRowPerInputUnderTheHeader) {
   EXPECT_EQ(err, "");
   std::vector<std::string> rows = lines(readText(dir / "out.tsv"));
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].rfind("input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type", 0),
-            0u);
+  EXPECT_EQ(
+      rows[0].rfind("input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type", 0), 0u);
   EXPECT_EQ(rows[1].rfind("a.txt\t", 0), 0u);
   EXPECT_EQ(rows[2].rfind("b.txt\t", 0), 0u);
   std::vector<TypeRow> parsed;
   std::string error;
   ASSERT_TRUE(parseTypeSummary(readText(dir / "out.tsv"), parsed, error)) << error;
   for (const TypeRow& row : parsed) {
-    EXPECT_FALSE(row.cells[0].empty());                    // type
-    EXPECT_FALSE(row.cells[4].empty());                    // rv_kms
-    EXPECT_FALSE(row.cells[6].empty());                    // nearest
+    EXPECT_FALSE(row.cells[0].empty());  // type
+    EXPECT_FALSE(row.cells[4].empty());  // rv_kms
+    EXPECT_FALSE(row.cells[6].empty());  // nearest
   }
 }
 
@@ -107,8 +107,9 @@ TEST(KorvaTypeTest, ShardsMergeIntoTheSingleRunAndSkipDoneKeepsRows) {
   ASSERT_EQ(run(dir.path(), "--merge p2.tsv p1.tsv --summary merged.tsv", err), 0) << err;
   EXPECT_EQ(readText(dir / "merged.tsv"), readText(dir / "all.tsv"));
   fs::remove(dir / "s4.txt");  // typed again it would fail; kept, its row stays
-  ASSERT_EQ(run(dir.path(), "--skip-done --summary all.tsv s0.txt s1.txt s2.txt s3.txt s4.txt", err),
-            0) << err;
+  ASSERT_EQ(
+      run(dir.path(), "--skip-done --summary all.tsv s0.txt s1.txt s2.txt s3.txt s4.txt", err), 0)
+      << err;
   EXPECT_EQ(readText(dir / "all.tsv"), readText(dir / "merged.tsv"));
   // The folder itself, holding the summaries of these runs: they are not taken for spectra.
   ASSERT_EQ(run(dir.path(), "--summary again.tsv .", err), 0) << err;
@@ -145,9 +146,7 @@ TEST(KorvaTypeTest, GuardsStopARunWithStatus2AndLeaveEveryFileAsItWas) {
   std::string err;
   ASSERT_EQ(run(dir.path(), "--summary one.tsv a.txt b.txt", err), 0) << err;
   ASSERT_EQ(run(dir.path(), "--shard 1/2 --summary p1.tsv a.txt b.txt", err), 0) << err;
-  {
-    std::ofstream(dir / "sparse.tsv");
-  }
+  std::ofstream(dir / "sparse.tsv").close();
   fs::resize_file(dir / "sparse.tsv", std::uintmax_t{2} << 30);  // 2 GB of NUL, no room taken
   const RefusalCase cases[] = {
       {"summary named as an input", "--summary a.txt a.txt b.txt",
@@ -228,8 +227,9 @@ TEST(KorvaTypeTest, AListNoRealListIsLikeIsRefused) {
   std::ofstream(dir / "nul.lst", std::ios::binary) << std::string("a.txt\0b.txt\n", 12);
   std::string err;
   EXPECT_EQ(run(dir.path(), "--from-list nul.lst", err), 2);
-  EXPECT_EQ(err, "korva-type: cannot read the list nul.lst: line 1 holds a NUL byte, which no path "
-                 "holds\n");
+  EXPECT_EQ(err,
+            "korva-type: cannot read the list nul.lst: line 1 holds a NUL byte, which no path "
+            "holds\n");
   EXPECT_EQ(run(dir.path(), "--from-list /dev/zero", err), 2);
   EXPECT_EQ(err, "korva-type: cannot read the list /dev/zero: line 1 is longer than 4095 bytes\n");
 }
