@@ -1,9 +1,12 @@
 #include "batch/batch_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <string_view>
+
+#include "batch/worker_pool.h"
 
 namespace {
 
@@ -11,17 +14,6 @@ bool parseCount(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
   const auto [stop, failure] = std::from_chars(text.data(), end, value);
   return failure == std::errc() && stop == end && value > 0;
-}
-
-// A thread count: a whole number of at least 1. One too large for an int still asks for threads,
-// the most there are; the run caps it.
-bool parseJobs(std::string_view text, int& value) {
-  if (parseCount(text, value)) return true;
-  const bool huge = !text.empty() &&
-                    text.find_first_not_of("0123456789") == std::string_view::npos &&
-                    text.find_first_not_of('0') != std::string_view::npos;
-  if (huge) value = std::numeric_limits<int>::max();
-  return huge;
 }
 
 // "I/N" with 1 <= I <= N.
@@ -32,6 +24,19 @@ bool parseShard(std::string_view text, int& index, int& count) {
 }
 
 }  // namespace
+
+bool parseJobs(std::string_view text, int& value) {
+  if (parseCount(text, value)) return true;
+  const bool huge = !text.empty() &&
+                    text.find_first_not_of("0123456789") == std::string_view::npos &&
+                    text.find_first_not_of('0') != std::string_view::npos;
+  if (huge) value = std::numeric_limits<int>::max();
+  return huge;
+}
+
+int runThreads(int jobs) {
+  return std::min(jobs > 0 ? jobs : coreCount(), mostThreads());
+}
 
 bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
                        std::string& error) {

@@ -102,12 +102,12 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
   return true;
 }
 
-std::string summaryFolder(const BatchOptions& options) {
-  const fs::path folder = fs::path(options.summary).parent_path();
+std::string summaryFolder(const std::string& summary) {
+  const fs::path folder = fs::path(summary).parent_path();
   return folder.empty() ? "." : folder.string();
 }
 
 bool outputsWritable(const BatchOptions& options, std::string& error) {
   if (!outputFolderWritable(options.outDir, error)) return false;
-  return options.summary == "-" || outputFolderWritable(summaryFolder(options), error);
+  return options.summary == "-" || outputFolderWritable(summaryFolder(options.summary), error);
 }
