@@ -175,6 +175,9 @@ int runBatchCommand(int argc, const char* const* argv) {
   std::atomic<std::size_t> failed{0};
   const auto classifyOne = [&](std::size_t i) {
     outcomes[i] = runInput(mine[i], library, options.skipDone);
+    if (!outcomes[i].layoutNote.empty()) {
+      messages.say("warning: " + mine[i].path + ": " + outcomes[i].layoutNote);
+    }
     if (!outcomes[i].classified) {
       messages.say(mine[i].path + ": " + outcomes[i].failure);
       ++failed;

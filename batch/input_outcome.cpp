@@ -46,9 +46,10 @@ std::string readFailureReason(const ComparisonRead& read) {
 
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
 // with a reason when the input cannot be compared. `cut` tells whether only part of the input
-// could be compared.
+// could be compared, `layoutNote` the choice its FITS layout held (empty: none).
 bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
-                   Classification& classification, std::string& failure, bool& cut) {
+                   Classification& classification, std::string& failure, bool& cut,
+                   std::string& layoutNote) {
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
   if (onGrid.failure != RunFailure::None) {
@@ -56,6 +57,7 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
     return false;
   }
   cut = onGrid.cut;
+  layoutNote = onGrid.read.layoutNote;
   classification.report = reportHeader(input.name);
   classification.standards.reserve(input.standards->size());
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
@@ -121,7 +123,8 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
     rankClassification(classification);
     outcome.classified = true;
     cut = readInPart(input.path);
-  } else if (classifyInput(input, library, classification, outcome.failure, cut)) {
+  } else if (classifyInput(input, library, classification, outcome.failure, cut,
+                           outcome.layoutNote)) {
     std::string reason;
     outcome.classified =
         writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);

@@ -94,6 +94,9 @@ bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOp
   for (const std::string& name : names) {
     const StandardOutcome& standard = library.byName.at(name)->outcome;
     if (!named.insert(name).second) continue;
+    if (!standard.layoutNote.empty()) {
+      messages.say("warning: standard " + normalPath(standard.path) + ": " + standard.layoutNote);
+    }
     if (standard.status == StandardStatus::Compared) {
       if (!standard.cut) continue;
       messages.say("standard " + normalPath(standard.path) + ": " + partlyReadReason());
