@@ -1,7 +1,7 @@
 // The accuracy gate: the engine's figures on the development sets of the realdata collection
 // (found from KORVA_REALDATA or beside the source tree as ../shared/realdata) may not drop more
-// than 3 points below those measured for the engine as it stands (docs/typing.md). Skipped without the
-// collection.
+// than 3 points below those measured for the engine as it stands (docs/typing.md). Skipped without
+// the collection.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
