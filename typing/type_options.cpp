@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "batch/batch_options.h"
+
 namespace {
 
 // A whole positive decimal number, at most `limit`.
@@ -42,8 +44,8 @@ bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, s
       if (!value(options.fromList)) return false;
     } else if (arg == "--jobs") {
       if (!value(text)) return false;
-      if (!positiveNumber(text.c_str(), 4096, options.jobs)) {
-        error = "--jobs needs a whole number from 1 to 4096, not '" + text + "'";
+      if (!parseJobs(text, options.jobs)) {
+        error = "--jobs needs a whole number of at least 1, not '" + text + "'";
         return false;
       }
     } else if (arg == "--shard") {
@@ -89,11 +91,13 @@ const char* typeUsage() {
          "  --reference FILE  the reference library (default: the one installed with the program)\n"
          "  --summary FILE|-  where the table goes (default: - , standard output)\n"
          "  --from-list FILE  also type the spectra named in FILE, one path a line\n"
-         "  --jobs N          worker threads (default: one per core)\n"
+         "  --jobs N          worker threads (default: one per core; at most four per core)\n"
          "  --shard I/N       type only the I-th of N equal parts of the inputs\n"
          "  --merge           join the summaries of shards into one table\n"
          "  --skip-done       keep the rows of inputs already in the --summary file\n"
          "Exit status: 0 all typed; 1 some input could not be typed (named on standard error,\n"
-         "its row left empty); 2 bad usage or nothing could be done.\n"
+         "its row left empty); 2 bad usage or nothing could be done: also a summary that\n"
+         "would replace an input or the library, a --merge with shards missing, or a\n"
+         "summary or list no real one is like.\n"
          "See docs/typing.md in the installed guide.\n";
 }

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
+#include <system_error>
+
+#include "batch/bounded_lines.h"
 
 const char* const kTypeSummaryHeader =
     "input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type\tfwhm_A\tdistance";
@@ -18,6 +24,51 @@ std::string number(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+// Reads the table from `in`, line by line within kSummaryLimits: its rows into `rows`, its
+// comment lines into `comments`. False with a reason in `error` when it is not such a table.
+bool parseTypeSummaryLines(std::istream& in, std::vector<TypeRow>& rows,
+                           std::vector<std::string>& comments, std::string& error) {
+  std::string reason;
+  std::size_t lines = 0;
+  const bool read = readBoundedLines(
+      in, kSummaryLimits,
+      [&](const std::string& line, std::size_t number) {
+        lines = number;
+        if (number == 1) {
+          if (line == kTypeSummaryHeader) return true;
+          reason = "not a korva-type summary (its first line is not the header)";
+          return false;
+        }
+        if (line.empty()) return true;
+        if (line.starts_with('#') && line.find('\t') == std::string::npos) {
+          comments.push_back(line);
+          return true;
+        }
+        std::vector<std::string> fields;
+        std::size_t start = 0, tab;
+        while ((tab = line.find('\t', start)) != std::string::npos) {
+          fields.push_back(line.substr(start, tab - start));
+          start = tab + 1;
+        }
+        fields.push_back(line.substr(start));
+        if (fields.size() != kCells + 1) {
+          reason = "line " + std::to_string(number) + " does not have " +
+                   std::to_string(kCells + 1) + " columns";
+          return false;
+        }
+        rows.push_back(
+            {fields.front(), std::vector<std::string>(fields.begin() + 1, fields.end())});
+        return true;
+      },
+      reason);
+  if (read && lines == 0) reason = "not a korva-type summary (its first line is not the header)";
+  if (!read || lines == 0) {
+    error = reason;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -52,31 +103,28 @@ std::string formatTypeSummary(const std::vector<TypeRow>& rows) {
 
 bool parseTypeSummary(const std::string& text, std::vector<TypeRow>& rows, std::string& error) {
   std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kTypeSummaryHeader) {
-    error = "not a korva-type summary (its first line is not the header)";
+  std::vector<std::string> comments;
+  return parseTypeSummaryLines(in, rows, comments, error);
+}
+
+bool readTypeSummaryFile(const std::string& path, std::vector<TypeRow>& rows,
+                         std::vector<ShardMark>& marks, std::string& error) {
+  std::error_code code;
+  std::ifstream file;
+  if (std::filesystem::is_regular_file(path, code)) file.open(path, std::ios::binary);
+  if (!file.is_open()) {
+    error = "cannot read the summary " + path;
     return false;
   }
-  int number = 1;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.empty()) continue;
-    TypeRow row;
-    std::size_t start = 0, tab;
-    std::vector<std::string> fields;
-    while ((tab = line.find('\t', start)) != std::string::npos) {
-      fields.push_back(line.substr(start, tab - start));
-      start = tab + 1;
-    }
-    fields.push_back(line.substr(start));
-    if (fields.size() != kCells + 1) {
-      error = "line " + std::to_string(number) + " does not have " + std::to_string(kCells + 1) +
-              " columns";
-      return false;
-    }
-    row.input = fields.front();
-    row.cells.assign(fields.begin() + 1, fields.end());
-    rows.push_back(std::move(row));
+  std::vector<std::string> comments;
+  std::string reason;
+  if (!parseTypeSummaryLines(file, rows, comments, reason)) {
+    error = path + ": " + reason;
+    return false;
+  }
+  for (const std::string& comment : comments) {
+    if (const std::optional<ShardMark> mark = readShardMark(comment, kTypeProgram))
+      marks.push_back(*mark);
   }
   return true;
 }

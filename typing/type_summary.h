@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/shard_mark.h"
 #include "typing/reference_library.h"
 #include "typing/typing_engine.h"
 
@@ -23,9 +24,20 @@ TypeRow typeRowOf(const std::string& input, const TypingResult& result,
 // The whole table: the header and one line per row, each ended by '\n'.
 std::string formatTypeSummary(const std::vector<TypeRow>& rows);
 
-// Reads a table written by formatTypeSummary, adding its rows. Returns false with a reason in
-// `error` when the text is not such a table.
+// The name of the program in its messages and in the shard mark of its summaries.
+inline constexpr const char* kTypeProgram = "korva-type";
+
+// Reads a table written by formatTypeSummary, adding its rows; comment lines (starting with '#',
+// holding no tab, such as a shard's mark) are skipped. Returns false with a reason in `error`
+// when the text is not such a table.
 bool parseTypeSummary(const std::string& text, std::vector<TypeRow>& rows, std::string& error);
+
+// Reads the summary file `path` as parseTypeSummary reads a text, line by line within
+// kSummaryLimits, and adds the shard mark it holds, if any, to `marks`. False with a reason in
+// `error`: "cannot read the summary P" when it is not a regular file that can be opened, else
+// "P: " and what is wrong ("P: line 1 is longer than 65536 bytes").
+bool readTypeSummaryFile(const std::string& path, std::vector<TypeRow>& rows,
+                         std::vector<ShardMark>& marks, std::string& error);
 
 // Sorts the rows by input in byte order, each input once; `repeated` lists the inputs found twice
 // with the same cells. The same input with different cells is an error (false, `error`).
