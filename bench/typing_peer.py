@@ -4,8 +4,9 @@ reference library (the .korvaref layout of docs/typing.md) and a file of input s
 types all inputs each time a line "go" arrives on standard input, answering "done N" (N spectra
 typed) and, at the end of input, exits. Steps: the input on the log grid, divided by a degree-5
 polynomial fitted to ln(flux) with asymmetric clipping, the nearest at rest at 4.5 A, the
-cross-correlation shift, the nearest 100 at the shifted spectrum, the resolution trials, and the
-weighted medians of the five nearest, with the feature windows times the sample weights learned
+cross-correlation shift, the nearest 100 at the shifted spectrum, the resolution trials (the
+references as they are), and the weighted medians of the five nearest, with every search but the
+resolution trials laying each reference over the input as a + b x reference, and the feature windows times the sample weights learned
 from the library as typing/reference_library.cpp learns them.
 
 The inputs file: two little-endian int32 (count, points), then float32 wavelengths[points] and
@@ -136,13 +137,29 @@ def ccf_rv(p, t):
     return (np.exp((i - 14 + off) * LN_STEP) - 1) * C
 
 
+def fitted_distances(refs, p, weight):
+    """Weighted mean square residual of p after each reference is fitted to it as a + b ref
+    (b at least 0), on values less 1 as the engine sums them."""
+    wsum = weight.sum()
+    s = p - 1.0
+    r = refs - 1.0
+    ws, wss = weight @ s, weight @ (s * s)
+    wr, wrr, wrs = r @ weight, (r * r) @ weight, r @ (weight * s)
+    var_r = wrr - wr * wr / wsum
+    cov = wrs - ws * wr / wsum
+    var_s = wss - ws * ws / wsum
+    fit = (var_r > 0) & (cov > 0)
+    residual = np.where(fit, var_s - cov * cov / np.where(fit, var_r, 1.0), var_s)
+    return np.maximum(residual, 0.0) / wsum
+
+
 def type_one(wavelength, flux, levels, fwhm, start, teff, weight):
     wsum = weight.sum()
     p0 = prepare(wavelength, flux, 0.0)
-    d = ((levels[start] - p0) ** 2) @ weight / wsum
+    d = fitted_distances(levels[start], p0, weight)
     rv = ccf_rv(p0, levels[start][np.argmin(d)])
     p = prepare(wavelength, flux, rv)
-    d = ((levels[start] - p) ** 2) @ weight / wsum
+    d = fitted_distances(levels[start], p, weight)
     short = np.argpartition(d, 100)[:100]
     trials = [(0.0, l) for l in range(len(levels))] + [
         (np.sqrt(fwhm ** 2 - q ** 2), 0) for q in (0.5, 1.0, 1.5, 2.0)]
@@ -150,11 +167,12 @@ def type_one(wavelength, flux, levels, fwhm, start, teff, weight):
     for kernel, level in trials:
         pp = broaden(p[None, :], kernel)[0]
         dd = ((levels[level][short] - pp) ** 2) @ weight / wsum
-        near = np.argsort(dd)[:5]
-        score = dd[near].sum()
+        score = np.sort(dd)[:5].sum()
         if best is None or score < best[0]:
-            best = (score, short[near], dd[near])
-    near, dist = best[1], np.sqrt(best[2])
+            best = (score, level, pp)
+    dd = fitted_distances(levels[best[1]][short], best[2], weight)
+    near = np.argsort(dd)[:5]
+    near, dist = short[near], np.sqrt(dd[near])
     w = 1 / np.maximum(dist, 1e-12)
     order = np.argsort(teff[near])
     run = np.cumsum(w[order])

@@ -12,9 +12,9 @@
 namespace {
 
 constexpr double kMinCoverageAngstrom = 200.0;
-constexpr double kMaxBadShare = 0.02;    // of the samples in 3800-4610 A that may be unusable
+constexpr double kMaxBadShare = 0.02;        // of the samples in 3800-4610 A that may be unusable
 constexpr double kStartLevelAngstrom = 4.5;  // the resolution the first nearest is sought at
-constexpr std::size_t kShortlist = 100;  // references compared at every resolution
+constexpr std::size_t kShortlist = 100;      // references compared at every resolution
 
 struct Window {
   double centreAngstrom;
@@ -22,27 +22,70 @@ struct Window {
 };
 
 constexpr Window kWindows[] = {
-    {3933.7, 4},  {3968.5, 4},  {3970.1, 8},  {4101.7, 12}, {4340.5, 12}, {3889.0, 6},
-    {4026.2, 3},  {4143.8, 2},  {4387.9, 2},  {4471.5, 3},  {4199.8, 2},  {4541.6, 2},
-    {4481.2, 2},  {4305.0, 12}, {4045.8, 2},  {4325.8, 2},  {4383.5, 2},  {4226.7, 2.5},
-    {4077.7, 2},  {4215.5, 2},  {4175.0, 4},  {4185.0, 30}, {4584.0, 8},  {4064.0, 1.5},
-    {4071.7, 1.5}, {4250.0, 3}, {4274.8, 1.5}, {4290.0, 2}, {4030.5, 2}};
+    {3933.7, 4},   {3968.5, 4},  {3970.1, 8},   {4101.7, 12}, {4340.5, 12}, {3889.0, 6},
+    {4026.2, 3},   {4143.8, 2},  {4387.9, 2},   {4471.5, 3},  {4199.8, 2},  {4541.6, 2},
+    {4481.2, 2},   {4305.0, 12}, {4045.8, 2},   {4325.8, 2},  {4383.5, 2},  {4226.7, 2.5},
+    {4077.7, 2},   {4215.5, 2},  {4175.0, 4},   {4185.0, 30}, {4584.0, 8},  {4064.0, 1.5},
+    {4071.7, 1.5}, {4250.0, 3},  {4274.8, 1.5}, {4290.0, 2},  {4030.5, 2}};
 
-// The weighted mean square difference of the prepared spectrum and one reference. Most of the
-// typing's time is spent here: built also for wider vector units, the widest the processor has is
-// chosen when the program starts.
+// The weighted sums of one reference (r) against the prepared spectrum (s), both less 1 so the
+// sums stay small: of w r, w r^2 and w r s. Most of the typing's time is spent here: built also
+// for wider vector units, the widest the processor has is chosen when the program starts.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("default", "avx2", "avx512f")))
 #endif
-double distanceTo(const float* spectrum, const float* weight, const float* reference,
-                  double weightSum) {
-  float sum = 0.0f;
-#pragma omp simd reduction(+ : sum)
+void referenceSums(const float* spectrum, const float* weight, const float* reference,
+                   double sums[3]) {
+  double wr = 0.0, wrr = 0.0, wrs = 0.0;
+#pragma omp simd reduction(+ : wr, wrr, wrs)
   for (int i = 0; i < kTypingPixels; ++i) {
-    float d = spectrum[i] - reference[i];
-    sum += weight[i] * d * d;
+    double r = static_cast<double>(reference[i]) - 1.0;
+    double w = weight[i];
+    wr += w * r;
+    wrr += w * r * r;
+    wrs += w * r * (static_cast<double>(spectrum[i]) - 1.0);
   }
-  return sum / weightSum;
+  sums[0] = wr;
+  sums[1] = wrr;
+  sums[2] = wrs;
+}
+
+// The spectrum's own weighted sums (less 1, as in referenceSums): of w, w s and w s^2.
+struct SpectrumSums {
+  double w = 0.0;   // sum of the weights
+  double s = 0.0;   // of w (s - 1)
+  double ss = 0.0;  // of w (s - 1)^2
+};
+
+SpectrumSums spectrumSums(const std::vector<float>& spectrum, const std::vector<float>& weight) {
+  SpectrumSums out;
+  for (int i = 0; i < kTypingPixels; ++i) {
+    double s = static_cast<double>(spectrum[i]) - 1.0;
+    out.w += weight[i];
+    out.s += weight[i] * s;
+    out.ss += weight[i] * s * s;
+  }
+  return out;
+}
+
+// How a reference is laid over the spectrum before they are compared.
+enum class Overlay {
+  asItIs,  // as it is: the line depths count, so resolutions can be told apart
+  fitted,  // as a + b x reference (b at least 0): the offset takes up where the two continua
+           // were placed, the scale how deep the lines came out (resolution, S/N, instrument)
+};
+
+// The weighted mean square difference of the spectrum and the reference laid over it.
+double distanceTo(const std::vector<float>& spectrum, const std::vector<float>& weight,
+                  const SpectrumSums& own, const float* reference, Overlay overlay) {
+  double r[3];
+  referenceSums(spectrum.data(), weight.data(), reference, r);
+  if (overlay == Overlay::asItIs) return std::max(own.ss - 2.0 * r[2] + r[1], 0.0) / own.w;
+  double varR = r[1] - r[0] * r[0] / own.w;
+  double cov = r[2] - own.s * r[0] / own.w;
+  double varS = own.ss - own.s * own.s / own.w;
+  double residual = varR > 0.0 && cov > 0.0 ? varS - cov * cov / varR : varS;
+  return std::max(residual, 0.0) / own.w;
 }
 
 // The median of values under weights (the value where the running weight passes half).
@@ -81,8 +124,9 @@ std::string inputProblem(const float* wavelength, const float* flux, int count) 
   if (notFinite > kMaxBadShare * inRange) return "has NaN or infinite flux in 3800-4610 A";
   if (notPositive == inRange) return "has no positive flux in 3800-4610 A";
   if (notPositive > kMaxBadShare * inRange) {
-    std::snprintf(text, sizeof text, "has zero or negative flux at %d of its %d points in 3800-4610 A",
-                  notPositive, inRange);
+    std::snprintf(text, sizeof text,
+                  "has zero or negative flux at %d of its %d points in 3800-4610 A", notPositive,
+                  inRange);
     return text;
   }
   if (last - first < kMinCoverageAngstrom) {
@@ -102,28 +146,27 @@ GridSpectrum prepared(const float* wavelength, const float* flux, int count, dou
 
 // The sample weights for this spectrum: the feature weights times the library's learned ones
 // where it is valid, 0 elsewhere.
-std::vector<float> weightsFor(const GridSpectrum& spectrum, const ReferenceLibrary& library,
-                              double& sum) {
+std::vector<float> weightsFor(const GridSpectrum& spectrum, const ReferenceLibrary& library) {
   std::vector<float> weight(featureWeights());
-  sum = 0.0;
   for (int i = 0; i < kTypingPixels; ++i) {
     weight[i] *= library.sampleWeights[i];
     if (!spectrum.valid[i]) weight[i] = 0.0f;
-    sum += weight[i];
   }
   return weight;
 }
 
 // Distances of `spectrum` to the references in `candidates` at one level.
 std::vector<TypingNeighbour> distances(const std::vector<float>& spectrum,
-                                       const std::vector<float>& weight, double weightSum,
+                                       const std::vector<float>& weight,
                                        const ReferenceLibrary& library, std::size_t level,
-                                       const std::vector<std::size_t>& candidates) {
+                                       const std::vector<std::size_t>& candidates,
+                                       Overlay overlay) {
+  const SpectrumSums own = spectrumSums(spectrum, weight);
   std::vector<TypingNeighbour> out;
   out.reserve(candidates.size());
   for (std::size_t s : candidates)
-    out.push_back({s, distanceTo(spectrum.data(), weight.data(), levelSpectrum(library, level, s),
-                                 weightSum)});
+    out.push_back(
+        {s, distanceTo(spectrum, weight, own, levelSpectrum(library, level, s), overlay)});
   return out;
 }
 
@@ -193,49 +236,59 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
 
   // The nearest at rest and a middle resolution gives the template for the radial velocity.
   GridSpectrum atRest = prepared(wavelength, flux, count, 0.0);
-  double weightSum = 0.0;
-  std::vector<float> weight = weightsFor(atRest, library, weightSum);
+  std::vector<float> weight = weightsFor(atRest, library);
   std::vector<TypingNeighbour> first =
-      distances(atRest.value, weight, weightSum, library, startLevel, all);
+      distances(atRest.value, weight, library, startLevel, all, Overlay::fitted);
   auto nearest = std::min_element(first.begin(), first.end(), closer);
   result.rvKms = crossCorrelationRvKms(
-      atRest, std::vector<float>(levelSpectrum(library, startLevel, nearest->star),
-                                 levelSpectrum(library, startLevel, nearest->star) + kTypingPixels));
+      atRest,
+      std::vector<float>(levelSpectrum(library, startLevel, nearest->star),
+                         levelSpectrum(library, startLevel, nearest->star) + kTypingPixels));
 
   GridSpectrum shifted = prepared(wavelength, flux, count, result.rvKms);
-  weight = weightsFor(shifted, library, weightSum);
+  weight = weightsFor(shifted, library);
   std::vector<TypingNeighbour> ranked =
-      distances(shifted.value, weight, weightSum, library, startLevel, all);
+      distances(shifted.value, weight, library, startLevel, all, Overlay::fitted);
   std::size_t keep = std::min(kShortlist, ranked.size());
   std::partial_sort(ranked.begin(), ranked.begin() + keep, ranked.end(), closer);
   std::vector<std::size_t> shortlist;
   for (std::size_t i = 0; i < keep; ++i) shortlist.push_back(ranked[i].star);
 
   // The resolution: each level of the library against the input as it is, and the library's own
-  // against the input broadened from sharper resolutions; the one whose nearest are closest wins.
+  // against the input broadened from sharper resolutions; the one whose nearest are closest as
+  // they are wins (a fitted overlay would take up the line depths that tell resolutions apart).
+  // The nearest are then sought with the references fitted to the input at that resolution.
   std::vector<std::pair<double, std::size_t>> trials;  // (input FWHM, level)
   for (std::size_t l = 0; l < library.levelFwhm.size(); ++l)
     trials.push_back({library.levelFwhm[l], l});
   for (double sharper : {0.5, 1.0, 1.5, 2.0})
     if (sharper < library.fwhmAngstrom - 0.25) trials.push_back({sharper, 0});
   double bestScore = std::numeric_limits<double>::infinity();
+  std::vector<float> bestSpectrum;
+  std::size_t bestLevel = 0;
   for (const auto& [inputFwhm, level] : trials) {
     std::vector<float> spectrum = shifted.value;
     if (inputFwhm < library.fwhmAngstrom)
-      broadenSpectrum(spectrum, std::sqrt(library.fwhmAngstrom * library.fwhmAngstrom -
-                                          inputFwhm * inputFwhm));
+      broadenSpectrum(
+          spectrum, std::sqrt(library.fwhmAngstrom * library.fwhmAngstrom - inputFwhm * inputFwhm));
     for (int i = 0; i < kTypingPixels; ++i)
       if (!shifted.valid[i]) spectrum[i] = 0.0f;
-    std::vector<TypingNeighbour> d = distances(spectrum, weight, weightSum, library, level, shortlist);
+    std::vector<TypingNeighbour> d =
+        distances(spectrum, weight, library, level, shortlist, Overlay::asItIs);
     std::partial_sort(d.begin(), d.begin() + kTypingNeighbours, d.end(), closer);
     double score = 0.0;
     for (int k = 0; k < kTypingNeighbours; ++k) score += d[k].distance;
     if (score < bestScore) {
       bestScore = score;
       result.fwhmAngstrom = inputFwhm;
-      result.nearest.assign(d.begin(), d.begin() + kTypingNeighbours);
+      bestSpectrum = spectrum;
+      bestLevel = level;
     }
   }
+  std::vector<TypingNeighbour> d =
+      distances(bestSpectrum, weight, library, bestLevel, shortlist, Overlay::fitted);
+  std::partial_sort(d.begin(), d.begin() + kTypingNeighbours, d.end(), closer);
+  result.nearest.assign(d.begin(), d.begin() + kTypingNeighbours);
   for (TypingNeighbour& n : result.nearest) n.distance = std::sqrt(n.distance);
   takeFromNeighbours(library, result);
   result.type = formatMkType(result.mk);

@@ -1,6 +1,7 @@
 // Typing one spectrum against the reference library: preparation (continuum, radial velocity,
 // resolution matched), then the k nearest references under a distance weighted to the lines that
-// classify, and the type and parameters as weighted medians of theirs.
+// classify (each reference first fitted to the spectrum as a + b x reference), and the type and
+// parameters as weighted medians of theirs.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ constexpr int kTypingNeighbours = 5;  // references the type is taken from, and 
 
 struct TypingNeighbour {
   std::size_t star;  // index into the library's stars
-  double distance;   // weighted rms difference of the prepared spectra
+  double distance;   // weighted rms difference of the prepared spectra, the reference fitted
 };
 
 struct TypingResult {

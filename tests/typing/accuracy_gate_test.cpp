@@ -1,7 +1,7 @@
 // The accuracy gate: the engine's figures on the development sets of the realdata collection
 // (found from KORVA_REALDATA or beside the source tree as ../shared/realdata) may not drop more
-// than 3 points below those measured when the engine landed (docs/typing.md). Skipped without the
-// collection.
+// than 3 points below those measured for the engine as it stands (docs/typing.md). Skipped without
+// the collection.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,10 +41,10 @@ TEST(AccuracyGateTest, DevelopmentSetFiguresHold) {
   } figures[] = {
       {"JHC within 1", percent(jhc.within[1], jhc.count), 61.0},
       {"JHC luminosity group", percent(jhc.groupRight, jhc.groupCount), 62.3},
-      {"STELIB within 1", percent(stelib.within[1], stelib.count), 70.7},
-      {"STELIB within 2", percent(stelib.within[2], stelib.count), 87.0},
-      {"STELIB luminosity group", percent(stelib.groupRight, stelib.groupCount), 80.4},
-      {"MILES within 1", percent(miles.within[1], miles.count), 64.9},
+      {"STELIB within 1", percent(stelib.within[1], stelib.count), 71.7},
+      {"STELIB within 2", percent(stelib.within[2], stelib.count), 88.0},
+      {"STELIB luminosity group", percent(stelib.groupRight, stelib.groupCount), 83.7},
+      {"MILES within 1", percent(miles.within[1], miles.count), 67.9},
   };
   for (const Figure& f : figures) EXPECT_GE(f.measured, f.landed - 3.0) << f.name;
 }
