@@ -92,9 +92,9 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   }
   if (onGrid.cut) partial = partlyReadReason() + " (see its report)";
   classification.report = reportHeader(input.name);
-  classification.standards.reserve(input.standards->size());
+  // The standards that cannot be compared are said once for the run, not kept for each input.
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
-    addStandard(classification, *program, onGrid.gridCount, *standard);
+    appendStandardLine(classification.report, *program, onGrid.gridCount, *standard);
   }
   rankClassification(classification);
   return true;
