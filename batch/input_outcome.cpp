@@ -61,31 +61,13 @@ std::string failureText(const ProgramOnGrid& onGrid) {
   }
 }
 
-// A worker's storage for the program spectrum it is at, kept for all its inputs: taken anew for
-// each, the large blocks went back to the system and were mapped again, and the threads queued
-// for the process's memory map to do so.
-struct ProgramScratch {
-  ComparisonSpectrum points;  // the file's points
-  GridSamples samples;        // on the grid
-};
-
-// The program spectrum at `path` on the grid in this thread's scratch, as prepareProgram puts it.
-ProgramOnGrid programInScratch(const std::string& path, GridSamples*& samples) {
-  thread_local const std::unique_ptr<ProgramScratch> scratch =
-      std::make_unique_for_overwrite<ProgramScratch>();
-  samples = &scratch->samples;
-  const ComparisonRead read = readComparisonSpectrum(path.c_str(), scratch->points);
-  if (!read.opened) return {RunFailure::InputUnreadable, false, 0, read};
-  return programOnGrid(scratch->points, read, scratch->samples);
-}
-
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
 // with a reason when the input cannot be compared. `partial` says why only part of the input was
 // compared; empty when it was compared whole.
 bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
                    Classification& classification, std::string& failure, std::string& partial) {
-  GridSamples* program = nullptr;
-  const ProgramOnGrid onGrid = programInScratch(input.path, program);
+  const auto program = std::make_unique_for_overwrite<GridSamples>();
+  const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
   if (onGrid.failure != RunFailure::None) {
     failure = failureText(onGrid);
     return false;
