@@ -15,6 +15,7 @@
 #include "processing/normalization.h"
 #include "processing/rectification.h"
 #include "processing/smooth_command.h"
+#include "typing/type_command.h"
 #include "workspace/slot_commands.h"
 
 const char* const kAboutText =
@@ -87,6 +88,10 @@ void autoClassify(Workspace& ws, Shell& shell, int) {
   runAutoCommand(ws, shell.mainWindow, shell.plotWindow);
 }
 
+void typeProgram(Workspace& ws, Shell& shell, int) {
+  runTypeCommand(ws, shell.mainWindow, shell.plotWindow);
+}
+
 void switchLayout(Workspace& ws, Shell& shell, int) {
   ws.fullWidth = ws.fullWidth == 1 ? 0 : 1;
   movePlotWindow(shell.plotWindow, ws.fullWidth, shell.clientWidth, shell.clientHeight);
@@ -149,6 +154,7 @@ constexpr CommandRow kCommands[] = {
     {kAuto, kAuto, autoClassify},
     {kFullWidth, kFullWidth, switchLayout},
     {kDelta, kDelta, deltaCommand},
+    {kType, kType, typeProgram},
     {kFirstSlotCommand, kLastSlotCommand, slotCommand},
     {slotButtonId(0, 6), slotButtonId(kSlotCount - 1, 6), smoothCommand},
     {kOffsetUp, kOffsetUp, statusCommand<raiseStackOffset>},

@@ -24,6 +24,7 @@ constexpr PanelControl kTopRows[] = {
     {222, "ZEPH", kButton, 170, 20, 170, 20, 80, false},
     {223, "Auto", kButton, 250, 20, 250, 20, 70, false},
     {218, "Legend", kButton, 320, 20, 320, 20, 70, false},
+    {226, "Type", kButton, 390, 20, 390, 20, 60, false},
     {206, "Y Zoom In", kButton, 0, 40, 0, 40, 80, false},
     {219, "Y Zoom Out", kButton, 80, 40, 80, 40, 90, false},
     {211, "Up", kButton, 170, 40, 170, 40, 30, false},

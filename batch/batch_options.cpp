@@ -1,8 +1,12 @@
 #include "batch/batch_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
+
+#include "batch/worker_pool.h"
 
 namespace {
 
@@ -20,6 +24,19 @@ bool parseShard(std::string_view text, int& index, int& count) {
 }
 
 }  // namespace
+
+bool parseJobs(std::string_view text, int& value) {
+  if (parseCount(text, value)) return true;
+  const bool huge = !text.empty() &&
+                    text.find_first_not_of("0123456789") == std::string_view::npos &&
+                    text.find_first_not_of('0') != std::string_view::npos;
+  if (huge) value = std::numeric_limits<int>::max();
+  return huge;
+}
+
+int runThreads(int jobs) {
+  return std::min(jobs > 0 ? jobs : coreCount(), mostThreads());
+}
 
 bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
                        std::string& error) {
@@ -65,7 +82,7 @@ bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
       } else if (name == "--summary") {
         options.summary = value;
       } else if (name == "--jobs") {
-        if (!parseCount(value, options.jobs)) {
+        if (!parseJobs(value, options.jobs)) {
           error = "--jobs needs a whole number of at least 1, not '" + std::string(value) + "'";
           return false;
         }
@@ -107,8 +124,8 @@ const char* batchUsage() {
 Classifies each program spectrum against every standard of a standards list, writes the
 report that "Auto" writes for it and a tab-separated summary table. A FOLDER stands
 for the regular files in it, leaving out hidden ones and the files a workspace holds
-besides spectra: stan.rec, stan.nor, korva.ini, linedata.dat, reports (*.acor, *.acon,
-any name ending in ".aco" and a letter) and summary tables of earlier runs. A SPECTRUM
+besides spectra: stan.rec, stan.nor, korva.ini, linedata.dat, types.tsv, reports (*.acor,
+*.acon, any name ending in ".aco" and a letter) and summary tables of earlier runs. A SPECTRUM
 named here or in --from-list is taken as given, whatever its name.
 
   --from-list FILE        program spectra named one a line, besides the arguments

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct BatchOptions {
@@ -23,6 +24,14 @@ struct BatchOptions {
 // Fills `options` from argv. Returns false with a one-line reason in `error` for bad usage.
 bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
                        std::string& error);
+
+// Reads the value of --jobs: a whole number of at least 1. One too large for an int still asks
+// for threads, the most there are (INT_MAX); runThreads caps it. False for anything else.
+bool parseJobs(std::string_view text, int& value);
+
+// The threads a run takes for --jobs `jobs` (0: one per core): never more than mostThreads(),
+// whatever is asked.
+int runThreads(int jobs);
 
 // The text of --help.
 const char* batchUsage();

@@ -53,13 +53,6 @@ bool writeSummary(const std::string& destination, const std::string& text) {
   return replaceFileContents(destination.c_str(), text);
 }
 
-// A summary holds no row longer than a path and the names of two standards, and not more rows
-// than any survey has spectra.
-constexpr LineLimits kSummaryLimits{65536, std::size_t{1} << 26};
-
-// Parts of a run named in a message at most, when more are missing.
-constexpr std::size_t kMissingShardsNamed = 8;
-
 // Reads the summary `path` into `rows`, its shard mark (if any) into `marks`. False with a
 // reason in `error`.
 bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
@@ -95,7 +88,7 @@ bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
 
 int runMerge(const BatchOptions& options) {
   std::string error;
-  if (!summarySparesInputs(options, error)) return runError(error);
+  if (!summarySparesInputs(options.summary, options.inputs, error)) return runError(error);
   std::vector<SummaryRow> rows;
   std::vector<ShardMark> marks;
   bool withTypes = false;
@@ -108,11 +101,8 @@ int runMerge(const BatchOptions& options) {
     }
     withTypes = typed;
   }
-  std::string named;
-  const std::size_t missing = missingShards(marks, kMissingShardsNamed, named);
-  if (missing > 0) {
-    return runError((missing == 1 ? "the summary of shard " : "the summaries of shards ") + named +
-                    (missing == 1 ? " is" : " are") + " missing; nothing merged");
+  if (const std::string missing = missingShardsMessage(marks); !missing.empty()) {
+    return runError(missing);
   }
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
@@ -134,6 +124,13 @@ int runMerge(const BatchOptions& options) {
 
 }  // namespace
 
+std::string threadShortfall(int running, int threads, std::size_t tasks) {
+  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), tasks);
+  if (static_cast<std::size_t>(running) >= wanted) return {};
+  return "only " + std::to_string(running) + " of " + std::to_string(wanted) +
+         " threads could be made; the run went on with " + std::to_string(running);
+}
+
 int runBatchCommand(int argc, const char* const* argv) {
   BatchOptions options;
   std::string error;
@@ -154,7 +151,7 @@ int runBatchCommand(int argc, const char* const* argv) {
   planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
   const std::vector<PlannedInput>& mine = planned;
   if (!outputsSpareInputs(options, mine, lists, error)) return runError(error);
-  const int threads = std::min(options.jobs > 0 ? options.jobs : coreCount(), mostThreads());
+  const int threads = runThreads(options.jobs);
   Messages messages(isatty(STDERR_FILENO) == 1);
   StandardLibrary library;
   bool standardsUsable = false;
@@ -164,7 +161,7 @@ int runBatchCommand(int argc, const char* const* argv) {
   if (!outputsWritable(options, error)) return runError(error);
   // What a killed run left half-written goes; a temporary of a run still at work stays.
   removeDeadTemporaries(options.outDir.c_str());
-  if (options.summary != "-") removeDeadTemporaries(summaryFolder(options).c_str());
+  if (options.summary != "-") removeDeadTemporaries(summaryFolder(options.summary).c_str());
   StandardTypes types;
   if (options.withTypes) {
     if (!readStandardTypes(options.standardsDir, types, error)) {
@@ -182,6 +179,9 @@ int runBatchCommand(int argc, const char* const* argv) {
   std::atomic<std::size_t> failed{0};
   const auto classifyOne = [&](std::size_t i) {
     Outcome outcome = runInput(mine[i], library, options.skipDone);
+    if (!outcome.layoutNote.empty()) {
+      messages.say("warning: " + mine[i].path + ": " + outcome.layoutNote);
+    }
     if (outcome.classified) {
       rows[i] = std::move(outcome.row);
     } else {
@@ -192,10 +192,8 @@ int runBatchCommand(int argc, const char* const* argv) {
   };
   const int running = runOnPool(mine.size(), threads, classifyOne,
                                 [&] { messages.progress(done, mine.size(), failed); });
-  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), mine.size());
-  if (static_cast<std::size_t>(running) < wanted) {
-    messages.say("only " + std::to_string(running) + " of " + std::to_string(wanted) +
-                 " threads could be made; the run went on with " + std::to_string(running));
+  if (const std::string fewer = threadShortfall(running, threads, mine.size()); !fewer.empty()) {
+    messages.say(fewer);
   }
   messages.endProgress(mine.size(), failed);
 

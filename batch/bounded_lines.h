@@ -13,6 +13,10 @@ struct LineLimits {
   std::size_t mostLines;    // empty ones included
 };
 
+// A summary table holds no row longer than a path and a few names and figures, and not more
+// rows than any survey has spectra.
+inline constexpr LineLimits kSummaryLimits{65536, std::size_t{1} << 26};
+
 // Calls take(line, number) for each line of `in` in order, numbered from 1, without its line
 // end (a last line without one counts). Returns false with a reason in `error` when a line is
 // longer than limits.longestLine, when there are more than limits.mostLines lines ("line 3 is

@@ -44,35 +44,20 @@ std::string readFailureReason(const ComparisonRead& read) {
   return reason;
 }
 
-std::string failureText(const ProgramOnGrid& onGrid) {
-  switch (onGrid.failure) {
-    case RunFailure::InputUnreadable: {
-      const std::string reason = readFailureReason(onGrid.read);
-      return reason.empty() ? "cannot be read" : "cannot be read: " + reason;
-    }
-    case RunFailure::InputTooShort:
-      return "has fewer than two points";
-    case RunFailure::InputOutsideGrid:
-      return "covers too little of 3800 to 4610 angstrom to be compared";
-    case RunFailure::InputDescends:
-      return "its wavelengths descend; write them in ascending order to compare it";
-    default:
-      return "cannot be classified";
-  }
-}
-
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
-// with a reason when the input cannot be compared. `partial` says why only part of the input was
-// compared; empty when it was compared whole.
+// with a reason when the input cannot be compared. `cut` tells whether only part of the input
+// could be compared, `layoutNote` the choice its FITS layout held (empty: none).
 bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
-                   Classification& classification, std::string& failure, std::string& partial) {
+                   Classification& classification, std::string& failure, bool& cut,
+                   std::string& layoutNote) {
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
   if (onGrid.failure != RunFailure::None) {
-    failure = failureText(onGrid);
+    failure = programFailureText(onGrid);
     return false;
   }
-  if (onGrid.cut) partial = partlyReadReason() + " (see its report)";
+  cut = onGrid.cut;
+  layoutNote = onGrid.read.layoutNote;
   classification.report = reportHeader(input.name);
   // The standards that cannot be compared are said once for the run, not kept for each input.
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
@@ -102,22 +87,44 @@ std::string doubtText(const Classification& classification) {
   return doubt + " (see its report); the spectra are most likely not normalised";
 }
 
+// Whether the reader keeps only part of the spectrum at `path`: a report read back as done does
+// not say so, and the row must be left out as it was by the run that wrote the report.
+bool readInPart(const std::string& path) {
+  const auto spectrum = std::make_unique_for_overwrite<ComparisonSpectrum>();
+  return readComparisonSpectrum(path.c_str(), *spectrum).overflowed;
+}
+
 }  // namespace
 
 std::string programFailureText(const ProgramOnGrid& onGrid) {
-  return failureText(onGrid);
+  switch (onGrid.failure) {
+    case RunFailure::InputUnreadable: {
+      const std::string reason = readFailureReason(onGrid.read);
+      return reason.empty() ? "cannot be read" : "cannot be read: " + reason;
+    }
+    case RunFailure::InputTooShort:
+      return "has fewer than two points";
+    case RunFailure::InputOutsideGrid:
+      return "covers too little of 3800 to 4610 angstrom to be compared";
+    case RunFailure::InputDescends:
+      return "its wavelengths descend; write them in ascending order to compare it";
+    default:
+      return "cannot be classified";
+  }
 }
 
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
   Outcome outcome;
   Classification classification;
-  std::string partial;
+  bool cut = false;
   if (input.path.find_first_of("\t\n") != std::string::npos) {
     outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
   } else if (skipDone && readDoneReport(input, library, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
-  } else if (classifyInput(input, library, classification, outcome.failure, partial)) {
+    cut = readInPart(input.path);
+  } else if (classifyInput(input, library, classification, outcome.failure, cut,
+                           outcome.layoutNote)) {
     std::string reason;
     outcome.classified =
         writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
@@ -130,7 +137,7 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
   }
   if (outcome.classified) {
     // The report stands as written; the row would pass off an arbitrary standard as the best.
-    outcome.failure = partial.empty() ? doubtText(classification) : partial;
+    outcome.failure = cut ? partlyReadReason() + " (see its report)" : doubtText(classification);
     outcome.classified = outcome.failure.empty();
   }
   if (outcome.classified) outcome.row = rowOf(input.path, classification);

@@ -12,6 +12,7 @@
 struct Outcome {
   bool classified = false;
   std::string failure;
+  std::string layoutNote;  // the choice the input's FITS layout held, for a warning; else empty
   SummaryRow row;
 };
 

@@ -24,8 +24,9 @@ std::string normalPath(const std::string& path);
 // does not depend on the shell, the locale or the order of the list. A path given is taken as
 // it is; a folder stands for the regular files in it, except the hidden ones (names starting with
 // '.') and those a workspace holds besides spectra: the standards lists "stan.rec" and
-// "stan.nor", "korva.ini", "linedata.dat", reports (names ending in ".aco" and a letter) and
-// summary tables of earlier runs (files that begin with the summary's header line).
+// "stan.nor", "korva.ini", "linedata.dat", the types table "types.tsv", reports (names ending
+// in ".aco" and a letter) and summary tables of earlier runs (files that begin with the
+// summary's header line).
 // Returns false with a reason in `error` when a folder cannot be listed.
 bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
                    std::string& error);

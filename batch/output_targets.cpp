@@ -75,10 +75,18 @@ bool outputsSpareInputs(const BatchOptions& options, const std::vector<PlannedIn
   return true;
 }
 
-bool summarySparesInputs(const BatchOptions& options, std::string& error) {
-  if (options.summary == "-") return true;
-  ReadFiles read;
-  for (const std::string& path : options.inputs)
-    read.add(path, path + ", one of the summaries merged");
-  return spared(read, options.summary, true, "the summary " + options.summary, error);
+bool summarySparesFiles(const std::string& summary, const std::vector<ReadFile>& read,
+                        std::string& error) {
+  if (summary == "-") return true;
+  ReadFiles files;
+  for (const ReadFile& file : read) files.add(file.path, file.what);
+  return spared(files, summary, true, "the summary " + summary, error);
+}
+
+bool summarySparesInputs(const std::string& summary, const std::vector<std::string>& merged,
+                         std::string& error) {
+  std::vector<ReadFile> read;
+  for (const std::string& path : merged)
+    read.push_back({path, path + ", one of the summaries merged"});
+  return summarySparesFiles(summary, read, error);
 }

@@ -17,6 +17,19 @@ bool outputsSpareInputs(const BatchOptions& options, const std::vector<PlannedIn
                         const std::map<std::string, std::vector<std::string>>& lists,
                         std::string& error);
 
-// For --merge: true when the summary is not one of the summaries merged; else false with a
-// reason in `error`.
-bool summarySparesInputs(const BatchOptions& options, std::string& error);
+// A file a run reads, and how a message names it ("the input star.txt").
+struct ReadFile {
+  std::string path;  // as the run opens it
+  std::string what;  // its name in a message
+};
+
+// True when `summary` ("-" for standard output always is), a link there followed, is none of the
+// files `read`, under whatever name. Else false with "the summary S would replace WHAT; nothing
+// was written" in `error`.
+bool summarySparesFiles(const std::string& summary, const std::vector<ReadFile>& read,
+                        std::string& error);
+
+// For --merge: true when `summary` is not one of the summaries `merged`; else false with a
+// reason in `error` ("the summary a.tsv would replace a.tsv, one of the summaries merged").
+bool summarySparesInputs(const std::string& summary, const std::vector<std::string>& merged,
+                         std::string& error);

@@ -90,7 +90,8 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     }
     input.listPath = &list->first;
     input.standards = &list->second;
-    input.reportPath = joinPath(options.outDir, names.reportName);
+    // Named in messages as the inputs are, in a normal form of the path.
+    input.reportPath = normalPath(joinPath(options.outDir, names.reportName));
     const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
     if (!unique) {
       error = owner->second + " and " + path + " would both write the report " + input.reportPath;
@@ -101,12 +102,12 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
   return true;
 }
 
-std::string summaryFolder(const BatchOptions& options) {
-  const fs::path folder = fs::path(options.summary).parent_path();
+std::string summaryFolder(const std::string& summary) {
+  const fs::path folder = fs::path(summary).parent_path();
   return folder.empty() ? "." : folder.string();
 }
 
 bool outputsWritable(const BatchOptions& options, std::string& error) {
   if (!outputFolderWritable(options.outDir, error)) return false;
-  return options.summary == "-" || outputFolderWritable(summaryFolder(options), error);
+  return options.summary == "-" || outputFolderWritable(summaryFolder(options.summary), error);
 }

@@ -21,8 +21,8 @@ struct PlannedInput {
 bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error);
 
-// The folder of the summary file (of options.summary, not "-").
-std::string summaryFolder(const BatchOptions& options);
+// The folder of the summary file `summary` (not "-"): "." for a bare name.
+std::string summaryFolder(const std::string& summary);
 
 // Every folder the run writes into, made and proven writable before any work.
 bool outputsWritable(const BatchOptions& options, std::string& error);

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr std::string_view kMarkStart = "# korva-classify shard ";
+// Parts of a run named in a message at most, when more are missing.
+constexpr std::size_t kMissingShardsNamed = 8;
 
 // A number at the start of `text`, which is advanced past it.
 template <typename Number>
@@ -27,17 +28,18 @@ bool takeText(std::string_view& text, std::string_view expected) {
 
 }  // namespace
 
-std::string shardMarkLine(const ShardMark& mark) {
-  return std::string(kMarkStart) + std::to_string(mark.index) + '/' + std::to_string(mark.count) +
-         " of " + std::to_string(mark.inputs) + " inputs\n";
+std::string shardMarkLine(const ShardMark& mark, std::string_view program) {
+  return "# " + std::string(program) + " shard " + std::to_string(mark.index) + '/' +
+         std::to_string(mark.count) + " of " + std::to_string(mark.inputs) + " inputs\n";
 }
 
-std::optional<ShardMark> readShardMark(const std::string& comment) {
+std::optional<ShardMark> readShardMark(const std::string& comment, std::string_view program) {
   std::string_view text = comment;
   ShardMark mark{};
-  if (takeText(text, kMarkStart) && takeNumber(text, mark.index) && takeText(text, "/") &&
-      takeNumber(text, mark.count) && takeText(text, " of ") && takeNumber(text, mark.inputs) &&
-      takeText(text, " inputs") && text.empty() && mark.index >= 1 && mark.index <= mark.count) {
+  if (takeText(text, "# ") && takeText(text, program) && takeText(text, " shard ") &&
+      takeNumber(text, mark.index) && takeText(text, "/") && takeNumber(text, mark.count) &&
+      takeText(text, " of ") && takeNumber(text, mark.inputs) && takeText(text, " inputs") &&
+      text.empty() && mark.index >= 1 && mark.index <= mark.count) {
     return mark;
   }
   return std::nullopt;
@@ -72,4 +74,12 @@ std::size_t missingShards(const std::vector<ShardMark>& given, std::size_t liste
     missing += missingHere;
   }
   return missing;
+}
+
+std::string missingShardsMessage(const std::vector<ShardMark>& given) {
+  std::string named;
+  const std::size_t missing = missingShards(given, kMissingShardsNamed, named);
+  if (missing == 0) return {};
+  return (missing == 1 ? "the summary of shard " : "the summaries of shards ") + named +
+         (missing == 1 ? " is" : " are") + " missing; nothing merged";
 }

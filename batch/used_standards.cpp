@@ -13,7 +13,13 @@
 
 namespace {
 
-std::string standardFailureText(StandardStatus status) {
+std::string standardsFolderText(const std::string& folder) {
+  return folder == "." ? "the current folder" : folder;
+}
+
+}  // namespace
+
+std::string standardFailureReason(StandardStatus status) {
   switch (status) {
     case StandardStatus::CannotOpen:
       return "cannot be read";
@@ -27,16 +33,6 @@ std::string standardFailureText(StandardStatus status) {
       break;
   }
   return {};
-}
-
-std::string standardsFolderText(const std::string& folder) {
-  return folder == "." ? "the current folder" : folder;
-}
-
-}  // namespace
-
-std::string standardFailureReason(StandardStatus status) {
-  return standardFailureText(status);
 }
 
 bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
@@ -65,7 +61,7 @@ bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOp
   const auto sayUnusable = [&](const std::string& name, const std::string& ending) {
     const StandardOutcome& standard = library.byName.at(name)->outcome;
     messages.say("standard " + normalPath(standard.path) + ": " +
-                 standardFailureText(standard.status) + ending);
+                 standardFailureReason(standard.status) + ending);
   };
   bool listsUsable = true;
   for (const PlannedInput* user : listUsers) {
@@ -98,6 +94,9 @@ bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOp
   for (const std::string& name : names) {
     const StandardOutcome& standard = library.byName.at(name)->outcome;
     if (!named.insert(name).second) continue;
+    if (!standard.layoutNote.empty()) {
+      messages.say("warning: standard " + normalPath(standard.path) + ": " + standard.layoutNote);
+    }
     if (standard.status == StandardStatus::Compared) {
       if (!standard.cut) continue;
       messages.say("standard " + normalPath(standard.path) + ": " + partlyReadReason());

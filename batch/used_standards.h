@@ -14,7 +14,7 @@
 // library.byList. A list of which no standard can be compared stops the run before any work
 // (false, reasons said): a forgotten --standards-dir would otherwise replace every report with an
 // empty one. Otherwise names those that cannot be compared, which are left out as Auto leaves
-// them out, and tells whether all can.
+// them out, warns of those whose FITS layout held a choice, and tells whether all can.
 bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
                           int threads, Messages& messages, StandardLibrary& library,
                           bool& allUsable);

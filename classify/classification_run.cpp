@@ -50,6 +50,7 @@ void prepareStandard(std::string_view name, std::string_view standardsDirectory,
   const ComparisonRead read = readComparisonSpectrum(into.outcome.path.c_str(), scratch);
   if (!read.opened) return;
   into.outcome.cut = read.overflowed;
+  into.outcome.layoutNote = read.layoutNote;
   into.outcome.status = putOnGrid(scratch, into.samples).status;
 }
 

@@ -26,6 +26,7 @@ struct StandardOutcome {
   std::string path;  // the standards directory, '/', the name
   StandardStatus status;
   bool cut;  // it held more points than are read; the first kMaxComparisonPoints were compared
+  std::string layoutNote = {};  // the choice its FITS layout held, for a warning; else empty
 };
 
 struct Classification {

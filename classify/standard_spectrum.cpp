@@ -159,7 +159,7 @@ ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
     return {false, false, 0, false, error};
   }
   const bool partlyKept = keepComparisonPoints(samples, into);
-  return {true, info.overflowed || partlyKept, 0, false, {}};
+  return {true, info.overflowed || partlyKept, 0, false, {}, info.note};
 }
 
 }  // namespace

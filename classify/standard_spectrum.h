@@ -19,6 +19,7 @@ struct ComparisonRead {
   int errorNumber;
   bool notPlainFile;
   std::string fitsError;  // the FITS reader's reason for refusing the file; else empty
+  std::string layoutNote = {};  // the choice a FITS file's layout held, for a warning; else empty
 };
 
 // The most samples a FITS spectrum may give before it is thinned to what the grid needs.

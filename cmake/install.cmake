@@ -19,6 +19,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/share/korva.svg
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/demo)
 
+# korva-type and the reference library it finds from its own path (share/korva/reference/).
+if(TARGET korva-type)
+  install(TARGETS korva-type korva-make-reference RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/reference/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/reference)
+endif()
+
 # The Python package, where the interpreter of a venv at the prefix (or PYTHONPATH) finds it.
 if(TARGET _korva)
   install(TARGETS _korva LIBRARY DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korva)

@@ -24,14 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<SummaryRow> rows;
   std::string error;
-  if (!parseSummary(text, rows, error)) {
+  bool withTypes = false;
+  if (!parseSummary(text, rows, withTypes, error)) {
     require(!error.empty(), "a refusal gives its reason");
     return 0;
   }
-  const std::string written = formatSummary(rows);
+  const std::string written = formatSummary(rows, withTypes);
   std::vector<SummaryRow> again;
-  require(parseSummary(written, again, error), "a written summary reads back");
-  require(formatSummary(again) == written, "a written summary reads back to the same rows");
+  bool typedAgain = false;
+  require(parseSummary(written, again, typedAgain, error), "a written summary reads back");
+  require(typedAgain == withTypes, "a written summary keeps its type columns");
+  require(formatSummary(again, typedAgain) == written,
+          "a written summary reads back to the same rows");
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
   if (mergeSummaryRows(rows, merged, repeated, error)) {

@@ -6,8 +6,8 @@
 
 #include "classify/standard_spectrum.h"
 
-ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std::size_t count,
-                                GridSamples& samples) {
+bool spectrumFromArrays(const float* wavelength, const float* flux, std::size_t count,
+                        ComparisonSpectrum& into) {
   std::vector<SpectrumPoint> points;
   points.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -15,7 +15,12 @@ ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std:
       points.push_back({wavelength[i], flux[i]});
     }
   }
+  return keepComparisonPoints(points, into);
+}
+
+ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std::size_t count,
+                                GridSamples& samples) {
   const auto input = std::make_unique_for_overwrite<ComparisonSpectrum>();
-  const bool partlyKept = keepComparisonPoints(points, *input);
+  const bool partlyKept = spectrumFromArrays(wavelength, flux, count, *input);
   return programOnGrid(*input, {true, partlyKept, 0, false, {}}, samples);
 }

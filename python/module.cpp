@@ -20,7 +20,11 @@
 #include "classify/whole_file.h"
 #include "python/array_program.h"
 #include "python/batch_call.h"
+#include "python/prepared_list.h"
+#include "python/typing_call.h"
 #include "python/whole_spectrum.h"
+#include "typing/reference_location.h"
+#include "typing/typing_engine.h"
 #include "workspace/vacuum_to_air.h"
 
 namespace py = pybind11;
@@ -81,14 +85,21 @@ py::list readStandardsList(const std::string& path) {
   return names;
 }
 
-// The program spectrum (wavelength, flux) against the standards `names` in `standardsDirectory`,
-// as Auto compares a file named `inputName`: a dict of the report text, its entries
-// (name, value, lag) in list order, the indices of the best and the second (-1: none), every
-// standard's (name, path, why it was left out or empty, cut), whether the program spectrum was
-// cut, and the names listed more than once (each compared once, at its first place, as Auto does).
-py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
-                        const std::vector<std::string>& names,
-                        const std::string& standardsDirectory, const std::string& inputName) {
+// Reads the standards `names` from `standardsDirectory` once, for any number of
+// classifications.
+std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& names,
+                                                const std::string& standardsDirectory) {
+  const py::gil_scoped_release unlocked;
+  return std::make_shared<PreparedList>(prepareList(names, standardsDirectory));
+}
+
+// The program spectrum (wavelength, flux) against the prepared standards, as Auto compares a
+// file named `inputName`: a dict of the report text, its entries (name, value, lag) in list
+// order, the indices of the best and the second (-1: none), every standard's (name, path, why it
+// was left out or empty, cut), whether the program spectrum was cut, and the names listed more
+// than once (each compared once, at its first place, as Auto does).
+py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
+                          const FloatArray& flux, const std::string& inputName) {
   if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
     throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
   }
@@ -96,14 +107,12 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
-  std::vector<std::string> repeated;
   {
     const py::gil_scoped_release unlocked;
     const auto program = std::make_unique_for_overwrite<GridSamples>();
     onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
     if (onGrid.failure == RunFailure::None) {
-      classification = classifyAgainstList(*program, onGrid.gridCount, inputName,
-                                           firstOfEachName(names, repeated), standardsDirectory);
+      classification = classifyOnList(*program, onGrid.gridCount, inputName, list);
     }
   }
   if (onGrid.failure != RunFailure::None) {
@@ -118,6 +127,8 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
     standards.append(py::make_tuple(py::bytes(standard.name), py::bytes(standard.path),
                                     standardFailureReason(standard.status), standard.cut));
   }
+  py::list repeats;
+  for (const std::string& name : list.repeated) repeats.append(py::bytes(name));
   py::dict result;
   result["report"] = py::bytes(classification.report);
   result["entries"] = entries;
@@ -125,10 +136,71 @@ py::dict classifyArrays(const FloatArray& wavelength, const FloatArray& flux,
   result["second"] = classification.ranking.second;
   result["standards"] = standards;
   result["input_cut"] = onGrid.cut;
-  py::list repeats;
-  for (const std::string& name : repeated) repeats.append(py::bytes(name));
   result["repeated"] = repeats;
   return result;
+}
+
+// The reference library at `path`, read once for any number of typings.
+std::shared_ptr<ReferenceLibrary> readReference(const std::string& path) {
+  auto library = std::make_shared<ReferenceLibrary>();
+  std::string error;
+  bool read;
+  {
+    const py::gil_scoped_release unlocked;
+    read = readReferenceLibrary(path, *library, error);
+  }
+  if (!read) throw KorvaFailure(error);
+  if (library->stars.size() < static_cast<std::size_t>(kTypingNeighbours)) {
+    throw KorvaFailure(path + " holds fewer than " + std::to_string(kTypingNeighbours) + " stars");
+  }
+  return library;
+}
+
+// A spectrum to type, its arrays copied so that the typing can run without the GIL.
+ArraySpectrum arraySpectrum(const std::string& name, const FloatArray& wavelength,
+                            const FloatArray& flux) {
+  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
+    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
+  }
+  return {name, std::vector<float>(wavelength.data(), wavelength.data() + wavelength.shape(0)),
+          std::vector<float>(flux.data(), flux.data() + flux.shape(0))};
+}
+
+// A typed row as (typed, reason, cells): the cells of the summary row after its input.
+py::tuple typedTuple(const TypedRow& typed) {
+  py::list cells;
+  for (const std::string& cell : typed.row.cells) cells.append(py::bytes(cell));
+  return py::make_tuple(typed.typed, py::bytes(typed.reason), cells);
+}
+
+// Types one spectrum (a name, wavelength, flux) against the library.
+py::tuple typeOne(const ReferenceLibrary& library, const std::string& name,
+                  const FloatArray& wavelength, const FloatArray& flux) {
+  const ArraySpectrum spectrum = arraySpectrum(name, wavelength, flux);
+  TypedRow typed;
+  {
+    const py::gil_scoped_release unlocked;
+    typed = typeArraySpectrum(spectrum, library);
+  }
+  return typedTuple(typed);
+}
+
+// Types every (name, wavelength, flux) on `jobs` threads (0: one per core), in the given order.
+py::list typeMany(const ReferenceLibrary& library, const py::list& spectra, int jobs) {
+  std::vector<ArraySpectrum> copied;
+  for (const py::handle item : spectra) {
+    const py::tuple spectrum = item.cast<py::tuple>();
+    copied.push_back(arraySpectrum(spectrum[0].cast<std::string>(), spectrum[1].cast<FloatArray>(),
+                                   spectrum[2].cast<FloatArray>()));
+  }
+  std::vector<TypedRow> rows;
+  {
+    const py::gil_scoped_release unlocked;
+    rows = typeArraySpectra(copied, library, jobs);
+  }
+  py::list typed;
+  for (const TypedRow& row : rows) typed.append(typedTuple(row));
+  return typed;
 }
 
 // The standards list Auto takes for a program spectrum called `name`.
@@ -191,7 +263,7 @@ PYBIND11_MODULE(_korva, m) {
   m.attr("__version__") = KORVA_VERSION;
   m.attr("MAX_POINTS") = kMaxComparisonPoints;
   m.attr("MAX_FITS_SAMPLES") = kMaxFitsSamples;
-  static py::exception<KorvaFailure> korvaError(m, "KorvaError");
+  auto& korvaError = py::register_exception<KorvaFailure>(m, "KorvaError");
   korvaError.attr("__doc__") = "A failure of korva; its message is the program's.";
   py::register_exception<SpectrumFailure>(m, "SpectrumError", korvaError.ptr()).attr("__doc__") =
       "A spectrum that cannot be read or compared, named with the reason.";
@@ -203,9 +275,22 @@ PYBIND11_MODULE(_korva, m) {
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
         "The names of the standards list at path, in list order.");
-  m.def("classify_arrays", &classifyArrays, py::arg("wavelength"), py::arg("flux"),
-        py::arg("names"), py::arg("standards_dir"), py::arg("name"),
-        "The classification of float32 arrays against the named standards, as a dict.");
+  py::class_<PreparedList, std::shared_ptr<PreparedList>>(
+      m, "PreparedStandards", "Standards read and put on the grid once.")
+      .def(py::init(&readStandardsOnce), py::arg("names"), py::arg("standards_dir"))
+      .def("classify", &classifyPrepared, py::arg("wavelength"), py::arg("flux"), py::arg("name"),
+           "The classification of float32 arrays against these standards, as a dict.");
+  py::class_<ReferenceLibrary, std::shared_ptr<ReferenceLibrary>>(
+      m, "Reference", "A typing reference library, read once.")
+      .def(py::init(&readReference), py::arg("path"))
+      .def("__len__", [](const ReferenceLibrary& library) { return library.stars.size(); })
+      .def("type", &typeOne, py::arg("name"), py::arg("wavelength"), py::arg("flux"),
+           "(typed, reason, cells) of one spectrum: the cells of its korva-type summary row.")
+      .def("type_many", &typeMany, py::arg("spectra"), py::arg("jobs"),
+           "The (typed, reason, cells) of each (name, wavelength, flux), typed on threads.");
+  m.attr("TYPE_SUMMARY_HEADER") = kTypeSummaryHeader;
+  m.attr("SHIPPED_REFERENCE_NAME") = kShippedReferenceName;
+  m.attr("TYPING_NEIGHBOURS") = kTypingNeighbours;
   m.def("list_name_for", &listNameFor, py::arg("name"),
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks what lands there: the programs (korva and
-# korva-classify, each answering from the prefix with no display), the desktop entry (which must
-# pass desktop-file-validate, open files and name the FITS and text types), the icon, the guide with the batch guide, and the demo workspace.
+# Installs the build into a temporary prefix and checks what lands there: the programs (korva,
+# korva-classify and korva-type, each answering from the prefix with no display; korva-type typing
+# a demo spectrum with the installed reference library), the desktop entry (which must pass
+# desktop-file-validate, open files and name the FITS and text types), the icon, the guide with
+# the batch guide, and the demo workspace.
 # The prefix is removed afterwards.
 # Usage: tools/check-install.sh source-dir build-dir
 set -u
@@ -27,6 +29,9 @@ need() {  # test flag, path under the prefix
 
 need -x bin/korva
 need -x bin/korva-classify
+need -x bin/korva-type
+need -x bin/korva-make-reference
+need -f share/korva/reference/miles.korvaref
 need -f share/applications/korva.desktop
 need -f share/icons/hicolor/scalable/apps/korva.svg
 need -f share/korva/docs/guide.md
@@ -65,5 +70,12 @@ if ! no_display "$prefix/bin/korva-classify" --help >"$work/classify-help.txt" |
   fail=1
 fi
 
-[ "$fail" -eq 0 ] && echo "The install holds both programs, the desktop entry, icon, guides and demo."
+# The installed korva-type finds the installed library by itself.
+if ! no_display "$prefix/bin/korva-type" "$prefix/share/korva/demo/hd_g8iii.rec" >"$work/type.tsv" ||
+    [ "$(cut -f2 "$work/type.tsv" | sed -n 2p)" = "" ]; then
+  echo "FAIL: the installed korva-type does not type a demo spectrum with its library"
+  fail=1
+fi
+
+[ "$fail" -eq 0 ] && echo "The install holds the programs, the desktop entry, icon, guides and demo."
 exit "$fail"

@@ -341,6 +341,19 @@ if window=$(await_dialog 5); then
 fi
 [ -s "$work/workspace/plot.png" ] && echo "  plot.png exported" || echo "  (no picture exported)"
 
+# Last, so the pictures before it keep Auto's standards in File 1.
+begin "Type"
+press 390 20 60  # "Type": the nearest reference of the shipped library goes into File 1
+sleep 1
+settle
+if [ -n "$(dialogs)" ]; then
+  shot type
+  dismiss_dialogs
+else
+  echo "  (no message came up after Type)"
+  shot type
+fi
+
 alive
 if [ "$quick" -eq 1 ]; then
   echo "Every step of the guide ran; $(ls "$images" | wc -l) screenshots taken (not kept)."

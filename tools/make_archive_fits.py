@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes small FITS spectra in the layouts archives ship, for the tests and as fuzz seeds, and
-further seeds of layouts CFITSIO reads on the reader's behalf (tile-compressed images, ASCII
-tables).
+further seeds of layouts CFITSIO reads on the reader's behalf (tile-compressed images, which
+are refused, and ASCII tables).
 
 Each file is modelled on the header of a real product of that archive, as the archive's public
 description of the format gives it (named beside each maker below), cut down to the keywords
@@ -234,8 +234,8 @@ def eso_xshooter():
 
 
 def gzip_tiles_image():
-    """A 1-D spectrum of 2000 integers as fpack writes it, tile-compressed (GZIP_1, lossless)
-    into far fewer bytes than the image holds: flux 100 + i // 4 at 4000 + 0.5 i."""
+    """A 1-D spectrum of 2000 integers as fpack writes it, tile-compressed (GZIP_1), which the
+    reader refuses before CFITSIO decodes a tile: flux 100 + i // 4 at 4000 + 0.5 i."""
     data = (100 + np.arange(2000) // 4).astype(np.int16)
     image = fits.CompImageHDU(data, compression_type="GZIP_1")
     image.header["CRVAL1"] = 4000.0
@@ -261,7 +261,7 @@ MAKERS = {
 
 def compressed_image(kind):
     """A 1-D spectrum as a tile-compressed image (fpack's layout: a binary table that CFITSIO
-    shows as an image), so that fuzzing reaches CFITSIO's decompressors."""
+    shows as an image), so that fuzzing reaches CFITSIO's reading of such headers."""
     def make():
         data = known_flux(64)
         if kind == "PLIO_1":

@@ -29,6 +29,7 @@ enum Command : int {
   kAuto = 223,
   kFullWidth = 224,
   kDelta = 225,
+  kType = 226,
   kFirstSlotLabel = 400,    // label of slot i is 400 + i; labels carry an id too
   kFirstSlotCommand = 300,  // nudges, "o" and "c" of the four slots
   kLastSlotCommand = 323,

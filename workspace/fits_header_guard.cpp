@@ -38,8 +38,7 @@ std::string valueText(const char* card) {
 }
 
 // The size of an array a header declares: its value type (BITPIX), its number of axes (NAXIS)
-// and their lengths (NAXISn); or, for the image a tile-compressed table holds, the same as
-// ZBITPIX, ZNAXIS and ZNAXISn, and for its tiles ZTILEn.
+// and their lengths (NAXISn).
 struct DeclaredArray {
   const char* typeName;    // the keyword of the value type
   const char* countName;   // the keyword of the number of axes
@@ -81,7 +80,8 @@ struct DeclaredArray {
   }
 };
 
-// The value of the card if its keyword is exactly `name`, as a number; NaN otherwise.
+// The value of the card if its keyword is exactly `name` and its value a number and nothing
+// more (up to a comment); NaN otherwise.
 double keywordValue(const char* card, const char* name) {
   std::string keyword(name);
   keyword.resize(8, ' ');
@@ -89,7 +89,9 @@ double keywordValue(const char* card, const char* name) {
   const std::string value(card + 9, card + kCardChars);
   char* end = nullptr;
   const double number = std::strtod(value.c_str(), &end);
-  return end == value.c_str() ? NAN : number;
+  if (end == value.c_str()) return NAN;
+  while (*end == ' ') ++end;
+  return *end == '\0' || *end == '/' ? number : NAN;
 }
 
 // Why a table extension's header does not begin with the keywords every table begins with, in
@@ -129,9 +131,9 @@ std::string headerRefusal(const std::string& content, std::size_t from, std::siz
   const double limit = static_cast<double>(maxFileBytes);
   const std::string tooLarge =
       ", more data than a file of at most " + std::to_string(maxFileBytes >> 20) + " MB holds";
-  DeclaredArray arrays[] = {{"BITPIX", "NAXIS", "NAXIS", "a data array"},
-                            {"ZBITPIX", "ZNAXIS", "ZNAXIS", "a compressed image"},
-                            {"ZBITPIX", "ZNAXIS", "ZTILE", "compressed tiles"}};
+  DeclaredArray arrays[] = {{"BITPIX", "NAXIS", "NAXIS", "a data array"}};
+  bool compressed = false;  // ZIMAGE is true
+  std::string method;       // ZCMPTYPE's value as written
   for (std::size_t at = from; at + kCardChars <= content.size(); at += kCardChars) {
     const char* card = content.data() + at;
     const char* const end = card + kCardChars;
@@ -143,6 +145,18 @@ std::string headerRefusal(const std::string& content, std::size_t from, std::siz
     for (DeclaredArray& array : arrays) {
       std::string refused = array.take(card, limit, tooLarge);
       if (!refused.empty()) return refused;
+    }
+    // CFITSIO takes any true value (T, or a number not 0) of ZIMAGE for a tile-compressed image.
+    if (std::memcmp(card, "ZIMAGE  =", 9) == 0) {
+      const std::string value = valueText(card);
+      const double number = keywordValue(card, "ZIMAGE");
+      if (value == "T" || (std::isfinite(number) && number != 0.0)) compressed = true;
+    }
+    if (std::memcmp(card, "ZCMPTYPE=", 9) == 0) {
+      method = valueText(card);  // a quoted name: its letters only
+      method.erase(std::remove_if(method.begin(), method.end(),
+                                  [](char c) { return c == '\'' || c == ' '; }),
+                   method.end());
     }
     const char* equals = std::find(card, card + kValueIndicatorChars, '=');
     if (equals == card + kValueIndicatorChars) continue;
@@ -158,6 +172,13 @@ std::string headerRefusal(const std::string& content, std::size_t from, std::siz
     if (valueEnd - value > kLongestValueChars) {
       return "a header card holds a value too long for any keyword";
     }
+  }
+  // CFITSIO's decoders of compressed tiles run past the end of a corrupt Rice tile and grow
+  // without end on a cut gzip tile, and its reading of their headers divides by a tile size of
+  // 0: such images are refused before CFITSIO reads their headers.
+  if (compressed) {
+    return "a tile-compressed image (" + (method.empty() ? std::string("no ZCMPTYPE") : method) +
+           "), which is not read: decompress it first (funpack)";
   }
   for (DeclaredArray& array : arrays) {
     std::string refused = array.refusal(limit, tooLarge);

@@ -13,5 +13,8 @@
 //   aborts the program;
 // - an axis length (NAXISn), or the product of them all times the bytes of a value (BITPIX),
 //   beyond `maxFileBytes`: no file that is read holds such a data unit, and CFITSIO's own sums
-//   of such sizes overflow.
+//   of such sizes overflow;
+// - a table whose mandatory keywords (BITPIX ... TFIELDS) do not open its header, in order,
+//   each a whole number in range: CFITSIO goes on after some bad ones with values it never set;
+// - a tile-compressed image (ZIMAGE true), whose tiles CFITSIO's decoders do not read safely.
 std::string headerRefusal(const std::string& content, std::size_t from, std::size_t maxFileBytes);

@@ -103,8 +103,6 @@ struct SampleCollector {
   }
 };
 
-// Whether the file holds the `dataBytes` of the current HDU's data unit (for a tile-compressed
-// image, the bytes of its compressed tiles instead, which must be gzip tiles lying within the
-// heap). CFITSIO reads the missing end of a file held in memory without an error, so a
-// truncated file is found here.
+// Whether the file holds the `dataBytes` of the current HDU's data unit. CFITSIO reads the
+// missing end of a file held in memory without an error, so a truncated file is found here.
 bool holdsData(fitsfile* file, std::size_t fileBytes, long long dataBytes, std::string& error);

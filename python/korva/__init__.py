@@ -1,4 +1,5 @@
-"""KORVA's spectrum readers and its automatic classification ("Auto", korva-classify) for Python.
+"""KORVA's spectrum readers, its automatic classification ("Auto", korva-classify) and its typing
+engine (korva-type) for Python.
 
 The functions run the program's own C++ code: the same readers, the same comparison and the same
 report, so what they return is what the program writes, to the byte.
@@ -19,6 +20,7 @@ import warnings
 from . import _korva
 from ._inputs import spectrum_arrays
 from ._results import BatchResult, Classification, Entry, Skipped, SummaryRow
+from ._typing import TypeResult, type_many, type_spectrum
 
 __version__ = _korva.__version__
 MAX_FITS_SAMPLES = _korva.MAX_FITS_SAMPLES  #: the most samples read from a FITS spectrum
@@ -26,9 +28,9 @@ KorvaError = _korva.KorvaError
 SpectrumError = _korva.SpectrumError
 ClassifyError = _korva.ClassifyError
 
-__all__ = ["read_spectrum", "classify", "classify_files", "vacuum_to_air", "Entry", "Skipped",
-           "Classification", "SummaryRow", "BatchResult", "KorvaError", "SpectrumError",
-           "ClassifyError", "SpectrumWarning"]
+__all__ = ["read_spectrum", "classify", "classify_files", "vacuum_to_air", "Standards", "Entry",
+           "Skipped", "Classification", "SummaryRow", "BatchResult", "type_spectrum", "type_many",
+           "TypeResult", "KorvaError", "SpectrumError", "ClassifyError", "SpectrumWarning"]
 
 
 class SpectrumWarning(UserWarning):
@@ -96,6 +98,22 @@ def _names(standards_list):
     return names
 
 
+class Standards:
+    """A standards list read once, to classify any number of spectra against.
+
+    Standards(standards_list, standards_dir=".") reads every standard of the list (a list
+    file's path or a sequence of names) from the folder and puts it on the classification grid,
+    as korva-classify does once for all its inputs. Give it to classify as standards_list; the
+    files are not read again, so changes to them made later are not seen. Safe to share between
+    threads.
+    """
+
+    def __init__(self, standards_list, standards_dir="."):
+        """Reads the standards; ClassifyError when the list file cannot be read."""
+        self.directory = os.fsdecode(standards_dir)  #: the folder the standards were read from
+        self._prepared = _korva.PreparedStandards(_names(standards_list), _path(standards_dir))
+
+
 def _entry(name, figure, lag):
     """An Entry; its figure rounded to the six decimals the report writes."""
     return Entry(os.fsdecode(name), float("%f" % float(figure)), int(lag))
@@ -113,8 +131,9 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     first 16000 with a SpectrumWarning, as a file's are.
     standards_list: the path of a standards list file (stan.rec, stan.nor) or a sequence of
     names; None takes the list "Auto" takes for a file called `name` from the current folder
-    (stan.nor for a name ending in '.n...', else stan.rec).
-    standards_dir: the folder of the standard spectra.
+    (stan.nor for a name ending in '.n...', else stan.rec); or a Standards read before, which
+    saves reading the standards again for every spectrum.
+    standards_dir: the folder of the standard spectra (not used with a Standards).
     name: the program spectrum's file name, for the report's first line.
     vacuum: True when the wavelengths are in vacuum: they are converted to air first with
     vacuum_to_air, as the FITS reader converts vacuum spectra. specutils does not record air or
@@ -131,8 +150,9 @@ def classify(wavelength, flux=None, standards_list=None, standards_dir=".", *, n
     wave, values = spectrum_arrays(wavelength, flux, vacuum)
     if standards_list is None:
         standards_list = _korva.list_name_for(_path(name))
-    done = _korva.classify_arrays(wave, values, _names(standards_list), _path(standards_dir),
-                                  _path(name))
+    if not isinstance(standards_list, Standards):
+        standards_list = Standards(standards_list, standards_dir)
+    done = standards_list._prepared.classify(wave, values, _path(name))
     if done["input_cut"]:
         _warn("%s %s" % (name, _korva.partly_read_reason()))
     entries = tuple(_entry(*entry) for entry in done["entries"])

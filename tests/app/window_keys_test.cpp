@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -66,6 +67,14 @@ TEST_F(WindowKeys, EveryKeyOfAButtonDoesWhatItsButtonDoes) {
       command(binding.command);
       platform_testing::runUntilIdle();
       EXPECT_EQ(keyBoxes, platform_testing::messageBoxes().size()) << name;
+    }
+    // "Type" loads its reference from a fresh temporary folder each time: only the file's name
+    // can be the same.
+    if (binding.command == kType) {
+      EXPECT_EQ(std::filesystem::path(byKey->slots[0].sourcePath).filename(),
+                std::filesystem::path(theWorkspace.slots[0].sourcePath).filename());
+      std::memcpy(byKey->slots[0].sourcePath, theWorkspace.slots[0].sourcePath,
+                  sizeof byKey->slots[0].sourcePath);
     }
     EXPECT_TRUE(sameWorkspace(*byKey, theWorkspace)) << name;
     theWorkspace.mouseScaleState = 0;

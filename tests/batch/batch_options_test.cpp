@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,22 @@ TEST(BatchOptions, DefaultsAreTheCurrentFolderAllCoresAndStandardOutput) {
   EXPECT_EQ(parsed.options.shardCount, 1);
 }
 
+// More threads than an int counts is a whole number all the same: it asks for the most, which the
+// run then caps.
+TEST(BatchOptions, JobsBeyondAnyCountAskForTheMost) {
+  for (const char* jobs : {"99999999999", "123456789012345678901234567890"}) {
+    const Parsed parsed = parse({"--jobs", jobs, "a"});
+    ASSERT_TRUE(parsed.ok) << jobs << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.jobs, std::numeric_limits<int>::max()) << jobs;
+  }
+}
+
 TEST(BatchOptions, RefuseBadUsageWithAReason) {
   const std::vector<std::vector<const char*>> cases = {
       {},
       {"--jobs", "0", "a"},
       {"--jobs", "many", "a"},
+      {"--jobs", "000", "a"},
       {"--shard", "0/4", "a"},
       {"--shard", "5/4", "a"},
       {"--shard", "2", "a"},
@@ -77,6 +89,17 @@ TEST(BatchOptions, HelpNeedsNothingElse) {
   const Parsed parsed = parse({"--help"});
   EXPECT_TRUE(parsed.ok);
   EXPECT_TRUE(parsed.options.help);
+}
+
+// The help names every file of a workspace that a folder given as input leaves out.
+TEST(BatchOptions, HelpNamesTheWorkspaceFilesAFolderLeavesOut) {
+  const std::string usage = batchUsage();
+  const std::size_t folder = usage.find("A FOLDER stands");
+  ASSERT_NE(folder, std::string::npos);
+  const std::string help = usage.substr(folder, usage.find("A SPECTRUM") - folder);
+  for (const char* name : {"stan.rec", "stan.nor", "korva.ini", "linedata.dat", "types.tsv"}) {
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -123,6 +123,12 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
     }
     if (c.report != nullptr) {
       EXPECT_TRUE(readText(folder / "out" / c.report).starts_with("autoclass output for: "));
+      // Resumed with --skip-done, the report read back tells the same as the run that wrote it.
+      const CommandRun resumed =
+          classify(std::string("--standards-dir standards --out out --skip-done ") + c.arguments);
+      EXPECT_EQ(resumed.status, 1);
+      EXPECT_NE(resumed.err.find(c.message), std::string::npos) << resumed.err;
+      EXPECT_EQ(resumed.out, run.out);
       fs::remove(folder / "out" / c.report);
     }
   }

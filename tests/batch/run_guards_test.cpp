@@ -38,6 +38,9 @@ TEST_F(BatchTest, ASummaryOrReportThatWouldReplaceAFileOfTheRunStopsItBeforeAnyW
        "out/star1.acor"},
       {"report named as its input", "--out spectra spectra/x.acor",
        "the report spectra/x.acor would replace the input spectra/x.acor", "spectra/x.acor"},
+      {"report named as its input, its folder given as ./spectra/",
+       "--out ./spectra/ spectra/x.acor",
+       "the report spectra/x.acor would replace the input spectra/x.acor", "spectra/x.acor"},
       {"merged summary named as a summary merged", "--merge one.tsv --summary one.tsv",
        "the summary one.tsv would replace one.tsv, one of the summaries merged", "one.tsv"},
   };

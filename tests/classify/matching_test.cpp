@@ -87,14 +87,15 @@ TEST(Resample, GridCountFirstAndLastComputedSample) {
   }
 }
 
-// x[1] = 3800 = grid start: the first grid point finds no bracket and is taken along x[0], x[1];
-// the next grid point finds x[1] < 3800.5 <= x[2].
+// x[1] = 3800 = grid start: the first grid point is bracketed by x[0] < 3800 <= x[1] and takes
+// y[1] (ResampleExactHit shows it where an extrapolation would differ); the next grid point finds
+// x[1] < 3800.5 <= x[2].
 TEST(Resample, GridStartEqualToALaterWavelength) {
   const Spectrum s{{3799.0f, 3800.0f, 3801.0f, 3802.0f, 4700.0f}, {2.0f, 4.0f, 8.0f, 16.0f, 16.0f}};
   auto samples = samplesFilledWith(0.0f);
   const GridCoverage coverage = resample(s, *samples);
   EXPECT_EQ(coverage.firstComputed, 0);
-  EXPECT_FLOAT_EQ(samples->value[0], 4.0f);  // 2 + (3800 - 3799) * (4 - 2) / 1
+  EXPECT_FLOAT_EQ(samples->value[0], 4.0f);  // y[1]
   EXPECT_FLOAT_EQ(samples->value[1], 6.0f);  // halfway from 4 to 8
   EXPECT_FLOAT_EQ(samples->value[3], 12.0f);
 }

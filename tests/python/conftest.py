@@ -32,13 +32,24 @@ def realdata():
     return folder
 
 
+def _built_program(variable):
+    """The built program ctest names in `variable`; the test skips without it."""
+    binary = os.environ.get(variable)
+    if not binary:
+        pytest.skip("%s is not set (ctest sets it)" % variable)
+    return binary
+
+
 @pytest.fixture(scope="session")
 def classify_binary():
-    """The built korva-classify, as ctest names it."""
-    binary = os.environ.get("KORVA_CLASSIFY_BINARY")
-    if not binary:
-        pytest.skip("KORVA_CLASSIFY_BINARY is not set (ctest sets it)")
-    return binary
+    """The built korva-classify."""
+    return _built_program("KORVA_CLASSIFY_BINARY")
+
+
+@pytest.fixture(scope="session")
+def type_binary():
+    """The built korva-type."""
+    return _built_program("KORVA_TYPE_BINARY")
 
 
 @pytest.fixture

@@ -82,6 +82,7 @@ def test_any_real_dtype_and_a_list_of_names_give_the_same_result(demo):
     wavelength, flux = korva.read_spectrum(demo / "hd_f8v.rec")
     names = (demo / "stan.rec").read_text().split()
     expected = korva.classify(wavelength, flux, demo / "stan.rec", demo / "standards")
+    assert korva.classify(wavelength, flux, korva.Standards(names, demo / "standards")) == expected
     for w, f in [(wavelength.astype(np.float64), flux.astype(np.float64)),
                  (wavelength.astype(np.longdouble), flux),
                  (list(map(float, wavelength)), list(map(float, flux)))]:
@@ -195,6 +196,10 @@ def test_eight_threads_give_what_one_gives(demo, tmp_path):
         eight = list(pool.map(lambda p: _classify_path(p, demo / "standards", demo / "stan.rec"),
                               paths))
     assert eight == one
+    # Standards read once serve every thread alike.
+    shared = korva.Standards(demo / "stan.rec", demo / "standards")
+    with ThreadPoolExecutor(8) as pool:
+        assert list(pool.map(lambda p: _classify_path(p, None, shared), paths)) == one
 
     def run_files(i):
         out = tmp_path / ("out%d" % i)

@@ -33,6 +33,12 @@ def test_installed_under_the_prefix_it_answers_version(tmp_path):
                            env=environment, cwd=tmp_path, capture_output=True, text=True,
                            check=True)
     assert where.stdout.startswith(str(site))
+    # The installed package types with the reference library installed beside the programs.
+    typed = subprocess.run([sys.executable, "-c", "import korva; print(korva._typing."
+                            "_shipped_reference())"], env=environment, cwd=tmp_path,
+                           capture_output=True, text=True, check=True)
+    assert typed.stdout.strip() == str(prefix / "share" / "korva" / "reference" /
+                                       korva._korva.SHIPPED_REFERENCE_NAME)
     # A venv made at the prefix finds it with no PYTHONPATH at all.
     subprocess.run([sys.executable, "-m", "venv", "--without-pip", "--system-site-packages",
                     prefix], check=True, capture_output=True)

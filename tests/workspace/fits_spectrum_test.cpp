@@ -382,60 +382,42 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
   }
 }
 
-TEST_F(FitsSpectrumTest, TileCompressedImageIsReadWholeNotCalledTruncated) {
-  // Its 2000 pixels need 4000 bytes; its compressed tiles, far fewer.
-  const fs::path path = fitsFixture("compressed_gzip_tiles_image.fits");
-  ASSERT_LT(fs::file_size(path), 2 * 2880u + 4000u);  // two headers and the tiles
-  std::vector<SpectrumPoint> samples;
-  FitsReadInfo info{};
-  std::string error;
-  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, kMaxPoints, info, error)) << error;
-  ASSERT_EQ(samples.size(), 2000u);
-  for (int i = 0; i < 2000; i += 399) {
-    EXPECT_EQ(samples[i].wavelength, 4000.0f + 0.5f * static_cast<float>(i)) << i;
-    EXPECT_EQ(samples[i].flux, static_cast<float>(100 + i / 4)) << i;
-  }
-  // Cut inside its tiles, it is truncated; a tile's descriptor (its byte count, then its
-  // offset in the heap, the table's one row) that claims gigabytes is refused before CFITSIO
-  // allocates them; the same for a header that claims tiles of gigabytes.
-  const std::string bytes = readBytes(path);
-  const std::size_t row = bytes.size() - 2880;
+TEST_F(FitsSpectrumTest, TileCompressedImagesAreRefusedBeforeCfitsioReadsThem) {
+  // A sound gzip-tiled image; one whose tile descriptor (its byte count, then its offset in the
+  // heap, the table's one row) claims gigabytes; one of tiles of size 0, which CFITSIO divides
+  // by; and one whose ZIMAGE is a number, which CFITSIO takes as true.
+  const std::string bytes = readBytes(fitsFixture("compressed_gzip_tiles_image.fits"));
   std::string hugeTile = bytes;
-  hugeTile.replace(row, 4, "\xd1\xe2\xf3\x72");
-  const struct {
-    std::string bytes;
-    const char* reason;
-  } cases[] = {
-      {bytes.substr(0, row + 200), "the file is truncated"},
-      {hugeTile, "a compressed tile lies outside the image's data"},
-      {withCard(bytes, "ZTILE1", "4000000000"),
-       "ZTILE1 is 4000000000, more data than a file of at most 1024 MB holds"},
-      {withCard(withCard(bytes, "ZNAXIS1", "1000000000"), "ZTILE1", "1000000000"),
-       "the header gives a compressed image of 1000000000 values, more data than a file of at "
-       "most 1024 MB holds"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_FALSE(readFitsSpectrumFromMemory(c.bytes.data(), c.bytes.size(), samples, kMaxPoints,
-                                            info, error));
-    EXPECT_EQ(error, c.reason);
+  hugeTile.replace(bytes.size() - 2880, 4, "\xd1\xe2\xf3\x72");
+  for (const std::string& image : {bytes, hugeTile, withCard(bytes, "ZTILE1", "0"),
+                                   withCard(bytes, "ZIMAGE", "1")}) {
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    EXPECT_FALSE(readFitsSpectrumFromMemory(image.data(), image.size(), samples, kMaxPoints, info,
+                                            error));
+    EXPECT_EQ(error,
+              "a tile-compressed image (GZIP_1), which is not read: decompress it first (funpack)");
   }
 }
 
 TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFiniteSamples) {
-  // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes, and a
-  // garbled PCOUNT card after which CFITSIO went on with a column count it never set.
+  // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes, a Rice tile
+  // its decoder read past the end of, a tile size CFITSIO divided by as 0, and garbled table
+  // keywords after which CFITSIO went on with a column count it never set.
+  const auto refusedAs = [](const std::string& method) {
+    return "a tile-compressed image (" + method + "), which is not read: decompress it first "
+           "(funpack)";
+  };
   const std::map<std::string, std::string> reasons = {
       {"header_claims_a_huge_allocation.fits",
        "the table's header lacks a valid PCOUNT as its card 6"},
-      // CFITSIO's Rice decoder read past the end of this tile.
-      {"rice_tile_read_past_its_end.fits",
-       "a tile-compressed image of rice_1, which is not read (only GZIP_1 and GZIP_2)"},
-      {"seed_plio_image.fits",
-       "a tile-compressed image of plio_1, which is not read (only GZIP_1 and GZIP_2)"},
-      {"tile_descriptor_claims_gigabytes_gzip.fits",
-       "a compressed tile lies outside the image's data"},
-      {"tile_descriptor_claims_gigabytes_rice.fits",
-       "a tile-compressed image of rice_1, which is not read (only GZIP_1 and GZIP_2)"},
+      {"naxis1_followed_by_a_stray_byte.fits",
+       "the table's header lacks a valid NAXIS1 as its card 4"},
+      {"rice_tile_read_past_its_end.fits", refusedAs("RICE_1")},
+      {"tile_size_read_as_0.fits", refusedAs("RICE_1")},
+      {"tile_descriptor_claims_gigabytes_gzip.fits", refusedAs("GZIP_1")},
+      {"tile_descriptor_claims_gigabytes_rice.fits", refusedAs("RICE_1")},
   };
   const fs::path corpus = fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits";
   int files = 0;

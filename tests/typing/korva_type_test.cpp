@@ -1,0 +1,252 @@
+// korva-type as a user runs it, from a shell: its summary, its exit statuses, shards and merges.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/scratch_dir.h"
+#include "tests/typing/typing_fixture.h"
+#include "typing/type_summary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Writes star `seed`'s synthetic spectrum, scaled, as two-column text.
+void writeStar(const fs::path& path, int seed, double scale) {
+  TestSpectrum s = syntheticStar(metalLines(seed), -1.0, 40.0, 4.0, 1.0);
+  std::ofstream out(path);
+  for (std::size_t i = 0; i < s.flux.size(); ++i)
+    out << s.wavelength[i] << ' ' << scale * s.flux[i] << '\n';
+}
+
+// Runs korva-type with `arguments` in `folder`, after the shell commands `before` (ending in
+// "&& "); returns its exit status, standard error in `err`.
+int run(const fs::path& folder, const std::string& arguments, std::string& err,
+        const std::string& before = "") {
+  fs::path errFile = folder / ".stderr";
+  std::string command = "cd '" + folder.string() + "' && " + before +
+                        "'" KORVA_TYPE_BINARY "' --reference '" + shippedLibraryPath() + "' " +
+                        arguments + " 2>'" + errFile.string() + "'";
+  int status = std::system(command.c_str());
+  err = readText(errFile);
+  fs::remove(errFile);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+TEST(KorvaTypeTest, WritesOneRowPerInputUnderTheHeader) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.2e4);
+  writeStar(dir / "b.txt", 2, 3e-14);
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--summary out.tsv a.txt b.txt", err), 0) << err;
+  EXPECT_EQ(err, "");
+  std::vector<std::string> rows = lines(readText(dir / "out.tsv"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(
+      rows[0].rfind("input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type", 0), 0u);
+  EXPECT_EQ(rows[1].rfind("a.txt\t", 0), 0u);
+  EXPECT_EQ(rows[2].rfind("b.txt\t", 0), 0u);
+  std::vector<TypeRow> parsed;
+  std::string error;
+  ASSERT_TRUE(parseTypeSummary(readText(dir / "out.tsv"), parsed, error)) << error;
+  for (const TypeRow& row : parsed) {
+    EXPECT_FALSE(row.cells[0].empty());  // type
+    EXPECT_FALSE(row.cells[4].empty());  // rv_kms
+    EXPECT_FALSE(row.cells[6].empty());  // nearest
+  }
+}
+
+TEST(KorvaTypeTest, AnInputThatCannotBeTypedGetsAnEmptyRowAReasonAndStatus1) {
+  ScratchDir dir;
+  writeStar(dir / "good.txt", 1, 1.0);
+  std::ofstream(dir / "short.txt") << "4000 1\n";
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--summary out.tsv good.txt short.txt missing.txt", err), 1);
+  EXPECT_NE(err.find("short.txt: fewer than two points"), std::string::npos) << err;
+  EXPECT_NE(err.find("missing.txt: No such file or directory"), std::string::npos) << err;
+  std::vector<std::string> rows = lines(readText(dir / "out.tsv"));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2], "missing.txt\t\t\t\t\t\t\t\t\t\t");
+}
+
+TEST(KorvaTypeTest, ShardsMergeIntoTheSingleRunAndSkipDoneKeepsRows) {
+  ScratchDir dir;
+  for (int i = 0; i < 5; ++i) writeStar(dir / ("s" + std::to_string(i) + ".txt"), i, 1.0);
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--summary all.tsv --jobs 3 s0.txt s1.txt s2.txt s3.txt s4.txt", err),
+            0);
+  for (int part = 1; part <= 2; ++part)
+    ASSERT_EQ(run(dir.path(),
+                  "--shard " + std::to_string(part) + "/2 --summary p" + std::to_string(part) +
+                      ".tsv s0.txt s1.txt s2.txt s3.txt s4.txt",
+                  err),
+              0);
+  ASSERT_EQ(run(dir.path(), "--merge p2.tsv p1.tsv --summary merged.tsv", err), 0) << err;
+  EXPECT_EQ(readText(dir / "merged.tsv"), readText(dir / "all.tsv"));
+  fs::remove(dir / "s4.txt");  // typed again it would fail; kept, its row stays
+  ASSERT_EQ(
+      run(dir.path(), "--skip-done --summary all.tsv s0.txt s1.txt s2.txt s3.txt s4.txt", err), 0)
+      << err;
+  EXPECT_EQ(readText(dir / "all.tsv"), readText(dir / "merged.tsv"));
+  // The folder itself, holding the summaries of these runs: they are not taken for spectra.
+  ASSERT_EQ(run(dir.path(), "--summary again.tsv .", err), 0) << err;
+  EXPECT_EQ(lines(readText(dir / "again.tsv")).size(), 5u);  // header and s0 .. s3
+}
+
+TEST(KorvaTypeTest, BadUsageAndAMissingLibraryStopWithStatus2) {
+  ScratchDir dir;
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--jobs 0 a.txt", err), 2);
+  EXPECT_NE(err.find("--help"), std::string::npos);
+  EXPECT_EQ(run(dir.path(), "--reference nowhere.korvaref a.txt", err), 2);
+  EXPECT_NE(err.find("nowhere.korvaref"), std::string::npos) << err;
+}
+
+namespace {
+
+struct RefusalCase {
+  const char* what;
+  const char* arguments;  // after --reference and the shipped library
+  const char* message;    // the whole of standard error
+  const char* kept;       // the file that must stay as it was
+};
+
+// Before any work, a run stops on a summary that would replace what it reads, a --merge missing
+// a shard, and a summary no run writes, and leaves every file as it was.
+TEST(KorvaTypeTest, GuardsStopARunWithStatus2AndLeaveEveryFileAsItWas) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  writeStar(dir / "b.txt", 2, 1.0);
+  fs::copy_file(shippedLibraryPath(), dir / "lib.korvaref");
+  fs::create_symlink("a.txt", dir / "link.tsv");
+  std::ofstream(dir / "list.txt") << "a.txt\nb.txt\n";
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--summary one.tsv a.txt b.txt", err), 0) << err;
+  ASSERT_EQ(run(dir.path(), "--shard 1/2 --summary p1.tsv a.txt b.txt", err), 0) << err;
+  std::ofstream(dir / "sparse.tsv").close();
+  fs::resize_file(dir / "sparse.tsv", std::uintmax_t{2} << 30);  // 2 GB of NUL, no room taken
+  const RefusalCase cases[] = {
+      {"summary named as an input", "--summary a.txt a.txt b.txt",
+       "the summary a.txt would replace the input a.txt; nothing was written", "a.txt"},
+      {"summary through a link to an input", "--summary link.tsv a.txt b.txt",
+       "the summary link.tsv would replace the input a.txt; nothing was written", "a.txt"},
+      {"summary named as the library", "--reference lib.korvaref --summary lib.korvaref a.txt",
+       "the summary lib.korvaref would replace the reference library lib.korvaref; nothing was "
+       "written",
+       "lib.korvaref"},
+      {"summary named as the input list", "--from-list list.txt --summary list.txt",
+       "the summary list.txt would replace the list list.txt; nothing was written", "list.txt"},
+      {"merged summary named as a summary merged", "--merge one.tsv --summary one.tsv",
+       "the summary one.tsv would replace one.tsv, one of the summaries merged; nothing was "
+       "written",
+       "one.tsv"},
+      {"merge with a shard missing", "--merge p1.tsv --summary one.tsv",
+       "the summary of shard 2/2 of the run over 2 inputs is missing; nothing merged", "one.tsv"},
+      {"merge of a sparse file", "--merge one.tsv sparse.tsv --summary merged.tsv",
+       "sparse.tsv: line 1 is longer than 65536 bytes", "one.tsv"},
+      {"--skip-done over a sparse file", "--skip-done --summary sparse.tsv a.txt",
+       "sparse.tsv: line 1 is longer than 65536 bytes", "p1.tsv"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = readText(dir / c.kept);
+    EXPECT_EQ(run(dir.path(), c.arguments, err), 2);
+    EXPECT_EQ(err, "korva-type: " + std::string(c.message) + "\n");
+    EXPECT_EQ(readText(dir / c.kept), before);
+    EXPECT_FALSE(fs::exists(dir / "merged.tsv"));
+    EXPECT_EQ(fs::file_size(dir / "sparse.tsv"), std::uintmax_t{2} << 30);
+  }
+}
+
+// A shard's summary ends with its mark, which readers skip; the leftover of a killed writer goes;
+// a --jobs beyond any machine is capped, not refused.
+TEST(KorvaTypeTest, ShardsAreMarkedLeftoversGoAndJobsAreCapped) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  writeStar(dir / "b.txt", 2, 1.0);
+  writeStar(dir / "c.txt", 3, 1.0);
+  std::ofstream(dir / ".korva-save-Ab12Cd") << "half a summary";  // no writer holds it
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--jobs 99999999999 --shard 2/2 --summary p2.tsv .", err), 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(fs::exists(dir / ".korva-save-Ab12Cd"));
+  const std::vector<std::string> rows = lines(readText(dir / "p2.tsv"));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].rfind("b.txt\t", 0), 0u);
+  EXPECT_EQ(rows[3], "# korva-type shard 2/2 of 3 inputs");
+  std::vector<TypeRow> parsed;
+  std::string error;
+  ASSERT_TRUE(parseTypeSummary(readText(dir / "p2.tsv"), parsed, error)) << error;
+  EXPECT_EQ(parsed.size(), 2u);
+}
+
+// Thread stacks of 600 MB in 2 GB of address space: the system makes only a few threads.
+TEST(KorvaTypeTest, ARunGoesOnWithTheThreadsTheSystemMakesAndSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  ScratchDir dir;
+  for (int i = 0; i < 8; ++i) writeStar(dir / ("s" + std::to_string(i) + ".txt"), i, 1.0);
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--jobs 1 --summary single.tsv .", err), 0) << err;
+  ASSERT_EQ(run(dir.path(), "--jobs 20000 --summary many.tsv .", err,
+                "ulimit -v 2000000 && ulimit -s 600000 && "),
+            0)
+      << err;
+  EXPECT_NE(err.find(" threads could be made; the run went on with "), std::string::npos) << err;
+  EXPECT_EQ(readText(dir / "many.tsv"), readText(dir / "single.tsv"));
+}
+
+// The list reader of korva-classify guards korva-type's lists too.
+TEST(KorvaTypeTest, AListNoRealListIsLikeIsRefused) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  std::ofstream(dir / "nul.lst", std::ios::binary) << std::string("a.txt\0b.txt\n", 12);
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--from-list nul.lst", err), 2);
+  EXPECT_EQ(err,
+            "korva-type: cannot read the list nul.lst: line 1 holds a NUL byte, which no path "
+            "holds\n");
+  EXPECT_EQ(run(dir.path(), "--from-list /dev/zero", err), 2);
+  EXPECT_EQ(err, "korva-type: cannot read the list /dev/zero: line 1 is longer than 4095 bytes\n");
+}
+
+}  // namespace
+
+namespace {
+
+// An input that is a FIFO is named as one that cannot be typed; nothing waits for a writer.
+TEST(KorvaTypeTest, AFifoGivenAsAnInputIsNamedNotWaitedFor) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--summary out.tsv a.txt pipe.txt", err, "timeout 60 "), 1);
+  EXPECT_EQ(err, "korva-type: pipe.txt: not a regular file\n");
+  EXPECT_EQ(lines(readText(dir / "out.tsv")).size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// Typing a spectrum file (two-column text or FITS) as it is on disk.
+#pragma once
+
+#include <string>
+
+#include "typing/reference_library.h"
+#include "typing/typing_engine.h"
+
+// Reads the file at `path` and types it. A file that cannot be read gives typed false with the
+// reason ("no such file", "not a regular file", the FITS reader's reason, ...).
+TypingResult typeFile(const std::string& path, const ReferenceLibrary& library);

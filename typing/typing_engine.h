@@ -1,0 +1,42 @@
+// Typing one spectrum against the reference library: preparation (continuum, radial velocity,
+// resolution matched), then the k nearest references under a distance weighted to the lines that
+// classify, and the type and parameters as weighted medians of theirs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "typing/mk_type.h"
+#include "typing/reference_library.h"
+
+constexpr int kTypingNeighbours = 5;  // references the type is taken from, and listed
+
+struct TypingNeighbour {
+  std::size_t star;  // index into the library's stars
+  double distance;   // weighted rms difference of the prepared spectra
+};
+
+struct TypingResult {
+  bool typed = false;   // false: `reason` says why the spectrum cannot be typed
+  std::string reason;   // for a message, such as "covers only 120 A of 3800-4610 A"
+  MkType mk{};          // the type found
+  std::string type;     // mk as the field writes it ("G8 III")
+  double teffK = 0;     // effective temperature, kelvin
+  double logg = 0;      // surface gravity, log cgs
+  double feh = 0;       // [Fe/H], dex
+  double rvKms = 0;     // radial velocity found against the references, km/s
+  double fwhmAngstrom = 0;  // resolution estimated for the input, FWHM in angstrom
+  double quality = 0;       // 0..1: share of the neighbours (by weight) that agree with `type`
+  std::vector<TypingNeighbour> nearest;  // up to kTypingNeighbours, closest first
+};
+
+// Types the spectrum given as `count` points (wavelengths ascending, angstrom; flux raw or
+// normalised in any units). A library of fewer than kTypingNeighbours stars types nothing.
+TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
+                          const ReferenceLibrary& library);
+
+// The weight of each grid sample in the distance: 1, plus 3 at the Gaussian windows of the lines
+// and bands that classify (Ca II K and H, the Balmer lines, He I and He II, Mg II 4481, Fe I,
+// Ca I 4226, Sr II, the Fe II / Ti II blends, the CN and G bands, TiO 4584).
+const std::vector<float>& featureWeights();
