@@ -144,9 +144,12 @@ int runBatchCommand(int argc, const char* const* argv) {
   std::map<std::string, std::vector<std::string>> lists;
   std::vector<PlannedInput> planned;
   if (!planInputs(options, lists, planned, error)) return runError(error);
-  const InputRange shard = shardRange(planned.size(), options.shardIndex, options.shardCount);
-  const std::vector<PlannedInput> mine(planned.begin() + static_cast<std::ptrdiff_t>(shard.first),
-                                       planned.begin() + static_cast<std::ptrdiff_t>(shard.last));
+  const std::size_t plannedCount = planned.size();
+  const InputRange shard = shardRange(plannedCount, options.shardIndex, options.shardCount);
+  // This part's inputs, cut out in place rather than copied.
+  planned.erase(planned.begin() + static_cast<std::ptrdiff_t>(shard.last), planned.end());
+  planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
+  const std::vector<PlannedInput>& mine = planned;
   if (!outputsSpareInputs(options, mine, lists, error)) return runError(error);
   const int threads = runThreads(options.jobs);
   Messages messages(isatty(STDERR_FILENO) == 1);
@@ -170,16 +173,19 @@ int runBatchCommand(int argc, const char* const* argv) {
     }
   }
 
-  std::vector<Outcome> outcomes(mine.size());
+  // Each input keeps only its row, in place; a failure is said at once and then forgotten.
+  std::vector<SummaryRow> rows(mine.size());
   std::atomic<std::size_t> done{0};
   std::atomic<std::size_t> failed{0};
   const auto classifyOne = [&](std::size_t i) {
-    outcomes[i] = runInput(mine[i], library, options.skipDone);
-    if (!outcomes[i].layoutNote.empty()) {
-      messages.say("warning: " + mine[i].path + ": " + outcomes[i].layoutNote);
+    Outcome outcome = runInput(mine[i], library, options.skipDone);
+    if (!outcome.layoutNote.empty()) {
+      messages.say("warning: " + mine[i].path + ": " + outcome.layoutNote);
     }
-    if (!outcomes[i].classified) {
-      messages.say(mine[i].path + ": " + outcomes[i].failure);
+    if (outcome.classified) {
+      rows[i] = std::move(outcome.row);
+    } else {
+      messages.say(mine[i].path + ": " + outcome.failure);
       ++failed;
     }
     ++done;
@@ -196,17 +202,16 @@ int runBatchCommand(int argc, const char* const* argv) {
   bool durable = syncFolder(options.outDir.c_str(), &error);
   if (!durable) messages.say("the reports in " + options.outDir + " may not be on disk: " + error);
 
-  std::vector<SummaryRow> rows;
-  for (Outcome& outcome : outcomes) {
-    if (!outcome.classified) continue;
-    SummaryRow& row = rows.emplace_back(std::move(outcome.row));
+  // A classified row names its input; the others are the places of failed inputs.
+  std::erase_if(rows, [](const SummaryRow& row) { return row.input.empty(); });
+  for (SummaryRow& row : rows) {
     row.bestType = typeOfStandard(types, row.best.name);
     row.secondType = typeOfStandard(types, row.second.name);
   }
   std::string summary = formatSummary(rows, options.withTypes);
   // A shard says which part it is, for the merge to see that none is missing.
   if (options.shardCount > 1) {
-    summary += shardMarkLine({options.shardIndex, options.shardCount, planned.size()});
+    summary += shardMarkLine({options.shardIndex, options.shardCount, plannedCount});
   }
   if (!writeSummary(options.summary, summary)) {
     messages.say("cannot write the summary " + options.summary);

@@ -59,9 +59,9 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   cut = onGrid.cut;
   layoutNote = onGrid.read.layoutNote;
   classification.report = reportHeader(input.name);
-  classification.standards.reserve(input.standards->size());
+  // The standards that cannot be compared are said once for the run, not kept for each input.
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
-    addStandard(classification, *program, onGrid.gridCount, *standard);
+    appendStandardLine(classification.report, *program, onGrid.gridCount, *standard);
   }
   rankClassification(classification);
   return true;

@@ -86,10 +86,11 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const fs::path& fold
   return {took.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// korva-classify over the list `inputs` of `folder`, reports into `out`, the summary beside.
+// korva-classify over the list `inputs` of `folder`, reports into `out`, the summary beside;
+// into a fresh folder unless `replacing`, when the reports of the run before are replaced.
 ProcessRun runBatch(const fs::path& folder, const std::string& inputs, int jobs,
-                    const fs::path& out) {
-  fs::remove_all(out);
+                    const fs::path& out, bool replacing = false) {
+  if (!replacing) fs::remove_all(out);
   return runProcess({KORVA_CLASSIFY_BINARY, "--jobs", std::to_string(jobs), "--from-list", inputs,
                      "--standards-dir", "standards", "--out", out.string(), "--summary",
                      (folder / ("summary-" + inputs)).string()},
@@ -298,8 +299,8 @@ void realSurvey() {
   bool failed = false;
   // Some inputs exit 1 (a file that cannot be used is named and left out), so only a usage or
   // setup failure (2) or a crash counts.
-  auto batch = [&](int jobs, const fs::path& to) {
-    const ProcessRun run = runBatch(dir, "inputs.txt", jobs, to);
+  auto batch = [&](int jobs, const fs::path& to, bool replacing = false) {
+    const ProcessRun run = runBatch(dir, "inputs.txt", jobs, to, replacing);
     failed = failed || run.status < 0 || run.status > 1;
     return run.seconds;
   };
@@ -321,11 +322,18 @@ void realSurvey() {
       measurePairs([&] { return batch(1, fast); }, [&] { return batch(cores(), fast); }, kPairs);
   const PairedTimes reports =
       measurePairs([&] { return batch(1, out); }, [&] { return batch(1, fast); }, kPairs);
+  const PairedTimes replacing = measurePairs(
+      [&] { return batch(1, out, true); }, [&] { return batch(cores(), out, true); }, kPairs);
   if (failed) std::printf("korva-classify failed: the figures mean nothing\n");
+  std::printf("into a fresh folder of reports (every report a new file):\n");
   std::printf("korva-classify, 1 thread:    %8.1f inputs/s (goal: at least 2500)\n",
               kInputs / versusPeer.medianSecondsB);
   std::printf("korva-classify, %2d threads:  %8.1f inputs/s (%.1f x one thread; goal %.1f)\n",
               cores(), kInputs / threads.medianSecondsB, threads.medianRatio, 0.7 * cores());
+  std::printf("the same over the reports of the run before, each replaced:\n");
+  std::printf("korva-classify, 1 thread:    %8.1f inputs/s\n", kInputs / replacing.medianSecondsA);
+  std::printf("korva-classify, %2d threads:  %8.1f inputs/s (%.1f x one thread; goal %.1f)\n",
+              cores(), kInputs / replacing.medianSecondsB, replacing.medianRatio, 0.7 * cores());
   std::printf("the same with the reports on %s, where a flush costs nothing:\n", fastName);
   std::printf(
       "korva-classify, 1 thread:    %8.1f inputs/s; in pairs with runs writing to disk, the "

@@ -54,12 +54,16 @@ void prepareStandard(std::string_view name, std::string_view standardsDirectory,
   into.outcome.status = putOnGrid(scratch, into.samples).status;
 }
 
+void appendStandardLine(std::string& report, const GridSamples& program, int n,
+                        const PreparedStandard& standard) {
+  if (standard.outcome.status != StandardStatus::Compared) return;
+  const StandardMatch match = matchStandard(program, standard.samples, n);
+  appendReportLine(report, standard.outcome.name, match.rms, match.lag);
+}
+
 void addStandard(Classification& classification, const GridSamples& program, int n,
                  const PreparedStandard& standard) {
-  if (standard.outcome.status == StandardStatus::Compared) {
-    const StandardMatch match = matchStandard(program, standard.samples, n);
-    appendReportLine(classification.report, standard.outcome.name, match.rms, match.lag);
-  }
+  appendStandardLine(classification.report, program, n, standard);
   classification.standards.push_back(standard.outcome);
 }
 

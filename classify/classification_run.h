@@ -47,6 +47,11 @@ struct PreparedStandard {
 void prepareStandard(std::string_view name, std::string_view standardsDirectory,
                      ComparisonSpectrum& scratch, PreparedStandard& into);
 
+// Appends the standard's report line when it can be compared, and nothing else: for a caller
+// that says once per run which standards could not be compared.
+void appendStandardLine(std::string& report, const GridSamples& program, int n,
+                        const PreparedStandard& standard);
+
 // Adds a standard to a classification in progress: its report line when it can be compared,
 // its outcome in any case. Standards are added in list order after the report's header.
 void addStandard(Classification& classification, const GridSamples& program, int n,

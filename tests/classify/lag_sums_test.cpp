@@ -98,6 +98,32 @@ TEST(LagSums, EqualThePlainLoopWhenSumsOverflow) {
   EXPECT_GT(overflowed, 100);  // the case is there
 }
 
+TEST(LagSums, KeepNaNsWhereThePlainLoopHasThem) {
+  // The sign a NaN sum carries is the compiler's choice (it may swap the operands of an add),
+  // in the plain loop too; where the sums are NaN and where they are not is fixed.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const int n : {5, 20, 21, 64}) {
+    std::vector<float> program(n, 0.5f), standard(n + kMaxLag, 0.25f);
+    program[n / 2] = -nan;
+    standard[n - 1] = nan;
+    const LagSums expected = plainLagSums(program.data(), standard.data(), n);
+    for (const int width : widthsHere()) {
+      SCOPED_TRACE(width);
+      LagSums sums;
+      accumulateLagSumsInLanes(width, program.data(), standard.data(), n, sums);
+      for (int i = 0; i < kLagCount; ++i) {
+        EXPECT_EQ(std::isnan(sums.search[i]), std::isnan(expected.search[i])) << n << " " << i;
+        if (!std::isnan(expected.search[i])) {
+          EXPECT_EQ(sums.search[i], expected.search[i]);
+        }
+        if (sums.hasDifference) {
+          EXPECT_EQ(std::isnan(sums.difference[i]), std::isnan(expected.difference[i]));
+        }
+      }
+    }
+  }
+}
+
 TEST(LagSums, ReadNoStandardSampleBeyondTheLastLag) {
   // Exactly n + 20 standard samples: the sanitizer build catches any read past them.
   const int n = 33;
