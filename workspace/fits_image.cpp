@@ -116,6 +116,9 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
   const bool plainFloats = bitpix == FLOAT_IMG &&
                            readNumber(file, "BSCALE", scale) != KeyRead::Bad && scale == 1.0 &&
                            readNumber(file, "BZERO", zero) != KeyRead::Bad && zero == 0.0;
+  // Room for every sample at once, so that the samples are never moved to grow it.
+  samples.out.reserve(samples.out.size() +
+                      std::min(static_cast<std::size_t>(count), samples.max));
   std::vector<float> floats(plainFloats ? kChunkValues : 0);
   std::vector<double> flux(plainFloats ? 0 : kChunkValues);
   std::vector<char> blank(plainFloats ? 0 : kChunkValues);
