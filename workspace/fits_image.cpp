@@ -1,6 +1,7 @@
 #include "workspace/fits_image.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -35,6 +36,37 @@ struct LinearAxis {
     }
   }
 };
+
+// The common image, float pixels on a linear axis of angstrom in air: adds the `count` pixels
+// from `firstPixel` on in one pass that works out each wavelength as LinearAxis::fill does and
+// pairs it with its flux. Returns false when a pixel is not usable (a NaN, a wavelength beyond
+// float range), leaving the run to the general collector; `more` is then not set.
+bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux,
+                 std::size_t count, SampleCollector& samples, bool& more) {
+  const double value = axis.crval;
+  const double reference = axis.crpix;
+  const double step = axis.delta;
+  const double base = static_cast<double>(firstPixel);
+  const int values = static_cast<int>(count);
+  // Every rounded step of the sum is monotonic in the pixel, so the wavelengths lie between
+  // those of the run's ends, and are all within float range when those two are.
+  const double firstWave = value + ((base + 0) - reference) * step;
+  const double lastWave = value + ((base + (values - 1)) - reference) * step;
+  if (!SampleCollector::fitsFloat(firstWave) || !SampleCollector::fitsFloat(lastWave)) {
+    return false;
+  }
+  if (samples.run.size() < count) samples.run.resize(count);
+  SpectrumPoint* const points = samples.run.data();
+  int unusable = 0;
+  for (int i = 0; i < values; ++i) {
+    const float f = flux[i];
+    unusable |= !(std::fabs(f) <= FLT_MAX);
+    points[i] = {static_cast<float>(value + ((base + i) - reference) * step), f};
+  }
+  if (unusable != 0) return false;
+  more = samples.addSamples(points, count);
+  return true;
+}
 
 // Log10 wavelengths stay below this in any unit; a larger CRVAL1 of a "-LOG" axis is a
 // wavelength itself, written in the WCS form.
@@ -116,6 +148,8 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
   const bool plainFloats = bitpix == FLOAT_IMG &&
                            readNumber(file, "BSCALE", scale) != KeyRead::Bad && scale == 1.0 &&
                            readNumber(file, "BZERO", zero) != KeyRead::Bad && zero == 0.0;
+  const bool plainAngstrom = plainFloats && !axis.wcsLogarithmic && !samples.logarithmic &&
+                             samples.angstromPerUnit == 1.0 && !samples.vacuum;
   // Room for every sample at once, so that the samples are never moved to grow it.
   samples.out.reserve(samples.out.size() +
                       std::min(static_cast<std::size_t>(count), samples.max));
@@ -136,11 +170,17 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
       error = statusReason(status);
       return false;
     }
+    bool more = true;
+    if (plainAngstrom &&
+        addPlainRun(axis, first + 1, floats.data(), static_cast<std::size_t>(n), samples, more)) {
+      if (!more) return true;
+      continue;
+    }
     const auto fill = [&axis, first](double* into, std::size_t values) {
       axis.fill(first + 1, into, values);
     };
-    const bool more = plainFloats ? samples.addRun(n, fill, floats.data(), nullptr)
-                                  : samples.addRun(n, fill, flux.data(), blank.data());
+    more = plainFloats ? samples.addRun(n, fill, floats.data(), nullptr)
+                       : samples.addRun(n, fill, flux.data(), blank.data());
     if (!more) return true;
   }
   return true;

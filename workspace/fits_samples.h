@@ -92,6 +92,12 @@ struct SampleCollector {
         valid += usable;
       }
     }
+    return addSamples(points, valid);
+  }
+
+  // Adds the `valid` samples at `points`, already in air angstrom and finite floats, as far as
+  // there is room. Returns false once the samples are complete (a valid one beyond `max`).
+  bool addSamples(const SpectrumPoint* points, std::size_t valid) {
     const std::size_t room = max - out.size();
     const std::size_t kept = std::min(valid, room);
     const bool descends =
