@@ -36,9 +36,10 @@ using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 
 // Reads the image in the current HDU: a spectrum, or an archive's layout of more dimensions.
 // Sets `pixels` to the image's pixel count (0: an empty data array, nothing read; -2: a layout
-// of more dimensions, or of multispec).
-bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
+// of more dimensions, or of multispec). `content` is the file's own bytes.
+bool readImageHdu(fitsfile* file, std::string_view content, SampleCollector& samples,
                   Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
+  const std::size_t fileBytes = content.size();
   std::vector<long long> lengths;
   pixels = imagePixels(file, lengths, error);
   if (pixels == -1) return false;
@@ -50,7 +51,7 @@ bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& sample
   if (pixels == -2) {
     return readArchiveImage(file, fileBytes, lengths, samples, headerMedium, note, error);
   }
-  return pixels == 0 || readImage(file, fileBytes, pixels, samples, headerMedium, error);
+  return pixels == 0 || readImage(file, content, pixels, samples, headerMedium, error);
 }
 
 // Reads the spectrum of an opened FITS file: the primary array, or else the first extension.
@@ -58,7 +59,10 @@ bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& sample
 bool readOpenedFits(fitsfile* file, std::string_view content, std::size_t fileBytes,
                     SampleCollector& samples, std::string& note, std::string& error) {
   long long pixels = 0;
-  if (!readImageHdu(file, fileBytes, samples, Medium::Unknown, pixels, note, error)) return false;
+  const std::string_view fileContent = content.substr(0, fileBytes);
+  if (!readImageHdu(file, fileContent, samples, Medium::Unknown, pixels, note, error)) {
+    return false;
+  }
   if (pixels != 0) return true;
   const Medium primaryMedium = mediumKeywords(file);
 
@@ -81,7 +85,7 @@ bool readOpenedFits(fitsfile* file, std::string_view content, std::size_t fileBy
     return false;
   }
   if (type != IMAGE_HDU) return readTable(file, fileBytes, samples, primaryMedium, note, error);
-  if (!readImageHdu(file, fileBytes, samples, primaryMedium, pixels, note, error)) return false;
+  if (!readImageHdu(file, fileContent, samples, primaryMedium, pixels, note, error)) return false;
   if (pixels == 0) {
     error = "no spectrum (the first extension is an empty image)";
     return false;
