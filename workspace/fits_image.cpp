@@ -84,7 +84,8 @@ bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux
     points[i] = {static_cast<float>(value + ((base + i) - reference) * step), f};
   }
   if (unusable != 0) return false;
-  more = samples.addSamples(points, count);
+  // A rising axis gives rising wavelengths, for the same reason.
+  more = samples.addSamples(points, count, step > 0);
   return true;
 }
 
