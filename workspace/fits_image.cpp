@@ -63,8 +63,8 @@ void decodeFloats(const char* bytes, float* into, std::size_t count) {
 // pairs it with its flux, in `points` (room for `count`). Returns false when a pixel is not
 // usable (a NaN, a wavelength beyond float range), leaving the run to the general collector;
 // `more` is then not set.
-bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux,
-                 std::size_t count, SpectrumPoint* points, SampleCollector& samples, bool& more) {
+bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux, std::size_t count,
+                 SpectrumPoint* points, SampleCollector& samples, bool& more) {
   const double value = axis.crval;
   const double reference = axis.crpix;
   const double step = axis.delta;
@@ -149,8 +149,8 @@ bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, M
 
 }  // namespace
 
-bool readImage(fitsfile* file, std::string_view content, long long count,
-               SampleCollector& samples, Medium headerMedium, std::string& error) {
+bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
+               Medium headerMedium, std::string& error) {
   const std::size_t fileBytes = content.size();
   LinearAxis axis;
   if (!readImageAxis(file, axis, samples, headerMedium, error)) return false;
@@ -181,8 +181,7 @@ bool readImage(fitsfile* file, std::string_view content, long long count,
                              addressStatus == 0;
   const char* const pixels = content.data() + dataStart;
   // Room for every sample at once, so that the samples are never moved to grow it.
-  samples.out.reserve(samples.out.size() +
-                      std::min(static_cast<std::size_t>(count), samples.max));
+  samples.out.reserve(samples.out.size() + std::min(static_cast<std::size_t>(count), samples.max));
   // Buffers left unset: every value is written before it is read.
   const auto floats = std::make_unique_for_overwrite<float[]>(plainFloats ? kChunkValues : 0);
   const auto points =
@@ -205,8 +204,7 @@ bool readImage(fitsfile* file, std::string_view content, long long count,
     } else if (plainFloats) {
       fits_read_img(file, TFLOAT, first + 1, n, nullptr, floats.get(), &anyBlank, &status);
     } else {
-      fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank,
-                        &status);
+      fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank, &status);
     }
     if (status != 0) {
       error = statusReason(status);

@@ -19,5 +19,5 @@ long long imagePixels(fitsfile* file, std::vector<long long>& lengths, std::stri
 
 // The samples of the 1-D image in the current HDU, of `count` pixels, from the file whose whole
 // content CFITSIO reads is `content`.
-bool readImage(fitsfile* file, std::string_view content, long long count,
-               SampleCollector& samples, Medium headerMedium, std::string& error);
+bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
+               Medium headerMedium, std::string& error);

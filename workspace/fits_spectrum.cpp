@@ -118,7 +118,8 @@ std::size_t paddedBytes(std::size_t size) {
 // paddedBytes(size), so that CFITSIO never reads past it; the padding counts as missing data.
 bool readFitsContent(char* content, std::size_t size, std::vector<SpectrumPoint>& out,
                      std::size_t maxSamples, FitsReadInfo& info, std::string& error) {
-  if (size < kFitsSignatureChars || std::memcmp(content, kFitsSignature, kFitsSignatureChars) != 0) {
+  if (size < kFitsSignatureChars ||
+      std::memcmp(content, kFitsSignature, kFitsSignatureChars) != 0) {
     error = "not a FITS file";
     return false;
   }
