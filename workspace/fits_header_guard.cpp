@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -97,11 +98,11 @@ double keywordValue(const char* card, const char* name) {
 // Why a table extension's header does not begin with the keywords every table begins with, in
 // their order and with whole values in range; empty when it does, or is no table. CFITSIO's
 // check of them leaves the column count unset for some bad values and goes on with it.
-std::string tableStartRefusal(const std::string& content, std::size_t from) {
+std::string tableStartRefusal(std::string_view content, std::size_t from) {
   if (from + 8 * kCardChars > content.size() || content.compare(from, 10, "XTENSION= ") != 0) {
     return {};
   }
-  const std::string type = content.substr(from + 10, 10);
+  const std::string_view type = content.substr(from + 10, 10);
   if (type != "'BINTABLE'" && type != "'TABLE   '") return {};
   const struct {
     const char* name;
@@ -123,7 +124,7 @@ std::string tableStartRefusal(const std::string& content, std::size_t from) {
 
 }  // namespace
 
-std::string headerRefusal(const std::string& content, std::size_t from, std::size_t maxFileBytes) {
+std::string headerRefusal(std::string_view content, std::size_t from, std::size_t maxFileBytes) {
   constexpr std::ptrdiff_t kValueIndicatorChars = 10;  // CFITSIO takes an '=' anywhere in these
   constexpr std::ptrdiff_t kLongestValueChars = 68;
   const std::string tableStart = tableStartRefusal(content, from);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Why the header that starts at `from` in `content` (up to its END card) must not reach CFITSIO;
 // empty when it may. Every card up to END is looked at, whatever bytes it holds, since CFITSIO
@@ -17,4 +18,4 @@
 // - a table whose mandatory keywords (BITPIX ... TFIELDS) do not open its header, in order,
 //   each a whole number in range: CFITSIO goes on after some bad ones with values it never set;
 // - a tile-compressed image (ZIMAGE true), whose tiles CFITSIO's decoders do not read safely.
-std::string headerRefusal(const std::string& content, std::size_t from, std::size_t maxFileBytes);
+std::string headerRefusal(std::string_view content, std::size_t from, std::size_t maxFileBytes);

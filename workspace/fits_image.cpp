@@ -1,9 +1,13 @@
 #include "workspace/fits_image.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,6 +39,55 @@ struct LinearAxis {
     }
   }
 };
+
+// The `count` pixels at `bytes`, big-endian IEEE floats, as the floats they hold: what CFITSIO
+// gives for an unscaled float image read as floats, bit for bit. Moved byte by byte, a loop
+// that vectorises.
+void decodeFloats(const char* bytes, float* into, std::size_t count) {
+  const auto* const from = reinterpret_cast<const unsigned char*>(bytes);
+  auto* const to = reinterpret_cast<unsigned char*>(into);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::memcpy(to, from, 4 * count);
+  } else {
+    for (std::size_t i = 0; i < 4 * count; i += 4) {
+      to[i] = from[i + 3];
+      to[i + 1] = from[i + 2];
+      to[i + 2] = from[i + 1];
+      to[i + 3] = from[i];
+    }
+  }
+}
+
+// The common image, float pixels on a linear axis of angstrom in air: adds the `count` pixels
+// from `firstPixel` on in one pass that works out each wavelength as LinearAxis::fill does and
+// pairs it with its flux, in `points` (room for `count`). Returns false when a pixel is not
+// usable (a NaN, a wavelength beyond float range), leaving the run to the general collector;
+// `more` is then not set.
+bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux, std::size_t count,
+                 SpectrumPoint* points, SampleCollector& samples, bool& more) {
+  const double value = axis.crval;
+  const double reference = axis.crpix;
+  const double step = axis.delta;
+  const double base = static_cast<double>(firstPixel);
+  const int values = static_cast<int>(count);
+  // Every rounded step of the sum is monotonic in the pixel, so the wavelengths lie between
+  // those of the run's ends, and are all within float range when those two are.
+  const double firstWave = value + ((base + 0) - reference) * step;
+  const double lastWave = value + ((base + (values - 1)) - reference) * step;
+  if (!SampleCollector::fitsFloat(firstWave) || !SampleCollector::fitsFloat(lastWave)) {
+    return false;
+  }
+  int unusable = 0;
+  for (int i = 0; i < values; ++i) {
+    const float f = flux[i];
+    unusable |= !(std::fabs(f) <= FLT_MAX);
+    points[i] = {static_cast<float>(value + ((base + i) - reference) * step), f};
+  }
+  if (unusable != 0) return false;
+  // A rising axis gives rising wavelengths, for the same reason.
+  more = samples.addSamples(points, count, step > 0);
+  return true;
+}
 
 // Log10 wavelengths stay below this in any unit; a larger CRVAL1 of a "-LOG" axis is a
 // wavelength itself, written in the WCS form.
@@ -96,8 +149,9 @@ bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, M
 
 }  // namespace
 
-bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCollector& samples,
+bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
                Medium headerMedium, std::string& error) {
+  const std::size_t fileBytes = content.size();
   LinearAxis axis;
   if (!readImageAxis(file, axis, samples, headerMedium, error)) return false;
   int bitpix = 0;
@@ -116,18 +170,41 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
   const bool plainFloats = bitpix == FLOAT_IMG &&
                            readNumber(file, "BSCALE", scale) != KeyRead::Bad && scale == 1.0 &&
                            readNumber(file, "BZERO", zero) != KeyRead::Bad && zero == 0.0;
-  std::vector<float> floats(plainFloats ? kChunkValues : 0);
+  // Where the pixels start in the file, which holds them all (holdsData).
+  long long headerStart = 0;
+  long long dataStart = 0;
+  long long dataEnd = 0;
+  int addressStatus = 0;
+  fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &addressStatus);
+  const bool plainAngstrom = plainFloats && !axis.wcsLogarithmic && !samples.logarithmic &&
+                             samples.angstromPerUnit == 1.0 && !samples.vacuum &&
+                             addressStatus == 0;
+  const char* const pixels = content.data() + dataStart;
+  // Room for every sample at once, so that the samples are never moved to grow it.
+  samples.out.reserve(samples.out.size() + std::min(static_cast<std::size_t>(count), samples.max));
+  // Buffers left unset: every value is written before it is read.
+  const auto floats = std::make_unique_for_overwrite<float[]>(plainFloats ? kChunkValues : 0);
+  const auto points =
+      std::make_unique_for_overwrite<SpectrumPoint[]>(plainAngstrom ? kChunkValues : 0);
   std::vector<double> flux(plainFloats ? 0 : kChunkValues);
   std::vector<char> blank(plainFloats ? 0 : kChunkValues);
   for (long long first = 0; first < count; first += kChunkValues) {
     const long long n = std::min(kChunkValues, count - first);
     int anyBlank = 0;
     int status = 0;
-    if (plainFloats) {
-      fits_read_img(file, TFLOAT, first + 1, n, nullptr, floats.data(), &anyBlank, &status);
+    bool more = true;
+    if (plainAngstrom) {
+      // Read straight from the file's bytes, sparing CFITSIO's copy of them.
+      decodeFloats(pixels + 4 * first, floats.get(), static_cast<std::size_t>(n));
+      if (addPlainRun(axis, first + 1, floats.get(), static_cast<std::size_t>(n), points.get(),
+                      samples, more)) {
+        if (!more) return true;
+        continue;
+      }
+    } else if (plainFloats) {
+      fits_read_img(file, TFLOAT, first + 1, n, nullptr, floats.get(), &anyBlank, &status);
     } else {
-      fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank,
-                        &status);
+      fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank, &status);
     }
     if (status != 0) {
       error = statusReason(status);
@@ -136,8 +213,8 @@ bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCol
     const auto fill = [&axis, first](double* into, std::size_t values) {
       axis.fill(first + 1, into, values);
     };
-    const bool more = plainFloats ? samples.addRun(n, fill, floats.data(), nullptr)
-                                  : samples.addRun(n, fill, flux.data(), blank.data());
+    more = plainFloats ? samples.addRun(n, fill, floats.get(), nullptr)
+                       : samples.addRun(n, fill, flux.data(), blank.data());
     if (!more) return true;
   }
   return true;

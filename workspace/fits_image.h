@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workspace/fits_keywords.h"
@@ -16,6 +17,7 @@
 // -2 for an image of more dimensions, whose axis lengths are then in `lengths`.
 long long imagePixels(fitsfile* file, std::vector<long long>& lengths, std::string& error);
 
-// The samples of the 1-D image in the current HDU, of `count` pixels.
-bool readImage(fitsfile* file, std::size_t fileBytes, long long count, SampleCollector& samples,
+// The samples of the 1-D image in the current HDU, of `count` pixels, from the file whose whole
+// content CFITSIO reads is `content`.
+bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
                Medium headerMedium, std::string& error);

@@ -92,11 +92,18 @@ struct SampleCollector {
         valid += usable;
       }
     }
+    return addSamples(points, valid);
+  }
+
+  // Adds the `valid` samples at `points`, already in air angstrom and finite floats, as far as
+  // there is room; `inOrder`: they are known to be in ascending wavelength, and are not looked
+  // at for it. Returns false once the samples are complete (a valid one beyond `max`).
+  bool addSamples(const SpectrumPoint* points, std::size_t valid, bool inOrder = false) {
     const std::size_t room = max - out.size();
     const std::size_t kept = std::min(valid, room);
     const bool descends =
         kept > 0 && !out.empty() && points[0].wavelength < out.back().wavelength;
-    ascending = ascending && !descends && inAscendingWavelength(points, kept);
+    ascending = ascending && !descends && (inOrder || inAscendingWavelength(points, kept));
     out.insert(out.end(), points, points + kept);
     overflowed = valid > room;
     return !overflowed;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <utility>
 
 #include "workspace/fits_archive_image.h"
 #include "workspace/fits_header_guard.h"
@@ -34,9 +36,10 @@ using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 
 // Reads the image in the current HDU: a spectrum, or an archive's layout of more dimensions.
 // Sets `pixels` to the image's pixel count (0: an empty data array, nothing read; -2: a layout
-// of more dimensions, or of multispec).
-bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& samples,
+// of more dimensions, or of multispec). `content` is the file's own bytes.
+bool readImageHdu(fitsfile* file, std::string_view content, SampleCollector& samples,
                   Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
+  const std::size_t fileBytes = content.size();
   std::vector<long long> lengths;
   pixels = imagePixels(file, lengths, error);
   if (pixels == -1) return false;
@@ -48,15 +51,18 @@ bool readImageHdu(fitsfile* file, std::size_t fileBytes, SampleCollector& sample
   if (pixels == -2) {
     return readArchiveImage(file, fileBytes, lengths, samples, headerMedium, note, error);
   }
-  return pixels == 0 || readImage(file, fileBytes, pixels, samples, headerMedium, error);
+  return pixels == 0 || readImage(file, content, pixels, samples, headerMedium, error);
 }
 
 // Reads the spectrum of an opened FITS file: the primary array, or else the first extension.
 // `content` is the file's content (padded to whole blocks), of `fileBytes` real bytes.
-bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t fileBytes,
+bool readOpenedFits(fitsfile* file, std::string_view content, std::size_t fileBytes,
                     SampleCollector& samples, std::string& note, std::string& error) {
   long long pixels = 0;
-  if (!readImageHdu(file, fileBytes, samples, Medium::Unknown, pixels, note, error)) return false;
+  const std::string_view fileContent = content.substr(0, fileBytes);
+  if (!readImageHdu(file, fileContent, samples, Medium::Unknown, pixels, note, error)) {
+    return false;
+  }
   if (pixels != 0) return true;
   const Medium primaryMedium = mediumKeywords(file);
 
@@ -79,7 +85,7 @@ bool readOpenedFits(fitsfile* file, const std::string& content, std::size_t file
     return false;
   }
   if (type != IMAGE_HDU) return readTable(file, fileBytes, samples, primaryMedium, note, error);
-  if (!readImageHdu(file, fileBytes, samples, primaryMedium, pixels, note, error)) return false;
+  if (!readImageHdu(file, fileContent, samples, primaryMedium, pixels, note, error)) return false;
   if (pixels == 0) {
     error = "no spectrum (the first extension is an empty image)";
     return false;
@@ -103,22 +109,27 @@ void sortByWavelength(std::vector<SpectrumPoint>& samples) {
   std::stable_sort(samples.begin(), samples.end(), ascending);
 }
 
-// Reads the FITS content in `content` (padded here with zeros to whole blocks, so that CFITSIO
-// never reads past it; the padding counts as missing data).
-bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
-                     FitsReadInfo& info, std::string& error) {
-  const std::size_t size = content.size();
-  if (size < kFitsSignatureChars || content.compare(0, kFitsSignatureChars, kFitsSignature) != 0) {
+// The bytes of `size` bytes of content padded with zeros to whole blocks.
+std::size_t paddedBytes(std::size_t size) {
+  return (size + kFitsBlockBytes - 1) / kFitsBlockBytes * kFitsBlockBytes;
+}
+
+// Reads the FITS content of `size` bytes at `content`, which is followed by zeros up to
+// paddedBytes(size), so that CFITSIO never reads past it; the padding counts as missing data.
+bool readFitsContent(char* content, std::size_t size, std::vector<SpectrumPoint>& out,
+                     std::size_t maxSamples, FitsReadInfo& info, std::string& error) {
+  if (size < kFitsSignatureChars ||
+      std::memcmp(content, kFitsSignature, kFitsSignatureChars) != 0) {
     error = "not a FITS file";
     return false;
   }
-  error = headerRefusal(content, 0, kMaxFitsBytes);
+  error = headerRefusal(std::string_view(content, size), 0, kMaxFitsBytes);
   if (!error.empty()) return false;
-  content.resize((size + kFitsBlockBytes - 1) / kFitsBlockBytes * kFitsBlockBytes, '\0');
+  const std::string_view padded(content, paddedBytes(size));
   // A fixed name: CFITSIO reads brackets in a name as a choice of extension or a filter.
   fitsfile* opened = nullptr;
-  void* memory = content.data();
-  std::size_t memorySize = content.size();
+  void* memory = content;
+  std::size_t memorySize = padded.size();
   int status = 0;
   fits_open_memfile(&opened, "spectrum", READONLY, &memory, &memorySize, 0, nullptr, &status);
   if (status != 0) {
@@ -133,7 +144,7 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   FitsPtr file(opened);
   out.clear();
   SampleCollector samples{out, maxSamples, 1.0, false, false};
-  if (!readOpenedFits(file.get(), content, size, samples, info.note, error)) return false;
+  if (!readOpenedFits(file.get(), padded, size, samples, info.note, error)) return false;
   if (out.empty()) {
     error = info.note.empty() ? "no valid sample (every value is blank or not finite)"
                               : "no valid sample (" + info.note + ")";
@@ -145,52 +156,61 @@ bool readFitsContent(std::string& content, std::vector<SpectrumPoint>& out, std:
   return true;
 }
 
-// Reads the whole regular file at `path`; a pipe or a device is refused, not waited for.
-bool readWholeFile(const char* path, std::string& bytes, std::string& error) {
-  const RegularFile opened = openRegularFile(path);
-  if (opened.descriptor < 0) {
-    error = opened.notRegular ? "not a regular file" : "the file cannot be opened";
-    return false;
-  }
-  bool ok = opened.bytes <= kMaxFitsBytes;
-  if (!ok) error = "larger than " + std::to_string(kMaxFitsBytes >> 20) + " MB";
-  if (ok) {
-    // Room for the padding to whole blocks too, so that the content is never copied for it.
-    bytes.reserve(static_cast<std::size_t>(opened.bytes) + kFitsBlockBytes);
-    bytes.resize(static_cast<std::size_t>(opened.bytes));
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-      const ssize_t got = read(opened.descriptor, bytes.data() + have, bytes.size() - have);
-      if (got < 0) {
-        error = "the file cannot be read";
-        ok = false;
-        break;
-      }
-      if (got == 0) break;  // shortened while being read
-      have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-  }
-  close(opened.descriptor);
-  return ok;
+// Content read into memory with room after it for the padding to whole blocks, so that it is
+// never copied for it.
+struct PaddedContent {
+  std::unique_ptr<char[]> bytes;  // paddedBytes(size) of them, the padding not yet zeroed
+  std::size_t size;               // the content's own bytes
+};
+
+// Room for `size` bytes of content and their padding.
+PaddedContent paddedRoom(std::size_t size) {
+  return {std::make_unique_for_overwrite<char[]>(paddedBytes(size)), size};
 }
 
-// Reads FITS or gzip-compressed FITS content, taking `bytes` over.
-bool readFitsBytes(std::string& bytes, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
+// Reads the whole regular file open at `opened` from its start.
+bool readWholeFile(const RegularFile& opened, PaddedContent& content, std::string& error) {
+  if (opened.bytes > kMaxFitsBytes) {
+    error = "larger than " + std::to_string(kMaxFitsBytes >> 20) + " MB";
+    return false;
+  }
+  content = paddedRoom(static_cast<std::size_t>(opened.bytes));
+  std::size_t have = 0;
+  while (have < content.size) {
+    const ssize_t got = pread(opened.descriptor, content.bytes.get() + have, content.size - have,
+                              static_cast<off_t>(have));
+    if (got < 0) {
+      error = "the file cannot be read";
+      return false;
+    }
+    if (got == 0) break;  // shortened while being read
+    have += static_cast<std::size_t>(got);
+  }
+  content.size = have;
+  return true;
+}
+
+// Reads FITS or gzip-compressed FITS content, taking `content` over.
+bool readFitsBytes(PaddedContent content, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                    FitsReadInfo& info, std::string& error) {
   info = {false, false, {}};
   bool ok = false;
   try {
-    if (startsLikeGzip(bytes.data(), bytes.size())) {
-      std::string content;
-      ok = inflateGzip(bytes.data(), bytes.size(), kMaxDecompressedFitsBytes, content, error);
-      bytes = std::string();
+    if (startsLikeGzip(content.bytes.get(), content.size)) {
+      std::string inflated;
+      ok = inflateGzip(content.bytes.get(), content.size, kMaxDecompressedFitsBytes, inflated,
+                       error);
+      content.bytes.reset();
       if (ok) {
-        ok = readFitsContent(content, out, maxSamples, info, error);
+        const std::size_t size = inflated.size();
+        inflated.resize(paddedBytes(size), '\0');
+        ok = readFitsContent(inflated.data(), size, out, maxSamples, info, error);
         if (!ok && error == "not a FITS file") error = "compressed, but not a FITS file";
       }
     } else {
-      ok = readFitsContent(bytes, out, maxSamples, info, error);
+      char* const bytes = content.bytes.get();
+      std::memset(bytes + content.size, 0, paddedBytes(content.size) - content.size);
+      ok = readFitsContent(bytes, content.size, out, maxSamples, info, error);
     }
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read it";
@@ -211,24 +231,37 @@ bool startsLikeFits(const void* bytes, std::size_t size) {
 bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
                                 std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                                 FitsReadInfo& info, std::string& error) {
-  std::string copy;
+  PaddedContent copy;
   try {
-    copy.assign(static_cast<const char*>(bytes), size);
+    copy = paddedRoom(size);
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read it";
     return false;
   }
-  return readFitsBytes(copy, out, maxSamples, info, error);
+  if (size > 0) std::memcpy(copy.bytes.get(), bytes, size);
+  return readFitsBytes(std::move(copy), out, maxSamples, info, error);
+}
+
+bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>& out,
+                          std::size_t maxSamples, FitsReadInfo& info, std::string& error) {
+  PaddedContent content;
+  try {
+    if (!readWholeFile(opened, content, error)) return false;
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to read it";
+    return false;
+  }
+  return readFitsBytes(std::move(content), out, maxSamples, info, error);
 }
 
 bool readFitsSpectrum(const char* path, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                       FitsReadInfo& info, std::string& error) {
-  std::string bytes;
-  try {
-    if (!readWholeFile(path, bytes, error)) return false;
-  } catch (const std::bad_alloc&) {
-    error = "not enough memory to read it";
+  const RegularFile opened = openRegularFile(path);
+  if (opened.descriptor < 0) {
+    error = opened.notRegular ? "not a regular file" : "the file cannot be opened";
     return false;
   }
-  return readFitsBytes(bytes, out, maxSamples, info, error);
+  const bool read = readOpenFitsSpectrum(opened, out, maxSamples, info, error);
+  close(opened.descriptor);
+  return read;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "workspace/regular_file.h"
 #include "workspace/workspace.h"
 
 // Largest file that is read.
@@ -36,6 +37,11 @@ bool startsLikeFits(const void* bytes, std::size_t size);
 bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
                                 std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                                 FitsReadInfo& info, std::string& error);
+
+// The same for the regular file open at `opened` (from openRegularFile), read whole from its
+// start into memory; the descriptor stays open.
+bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>& out,
+                          std::size_t maxSamples, FitsReadInfo& info, std::string& error);
 
 // The same for the regular file at `path`, read whole into memory first: the name is never
 // handed to CFITSIO, so brackets, '+' or a "mem://" prefix in it cannot change what is read.

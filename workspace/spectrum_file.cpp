@@ -84,12 +84,16 @@ int storeSamples(Workspace& ws, int slot, const char* path, HWND owner,
   return slot;
 }
 
-// The FITS spectrum at `path` into the slot; a file it cannot read gets a box naming the reason.
-int readFitsIntoSlot(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
+// The FITS spectrum open at `opened`, the file at `path`, into the slot; a file it cannot read
+// gets a box naming the reason. The descriptor is closed once read, before any box.
+int readFitsIntoSlot(Workspace& ws, int slot, const RegularFile& opened, const char* path,
+                     HWND owner, bool* convertedToAir) {
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info;
   std::string reason;
-  if (!readFitsSpectrum(path, samples, kMaxPoints, info, reason)) {
+  const bool read = readOpenFitsSpectrum(opened, samples, kMaxPoints, info, reason);
+  close(opened.descriptor);
+  if (!read) {
     const std::string text = std::string(path) + "\nis not a spectrum that can be read: " + reason;
     MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
     return -1;
@@ -109,11 +113,11 @@ int readFitsIntoSlot(Workspace& ws, int slot, const char* path, HWND owner, bool
 
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
   assert(slot >= 0 && slot < kSlotCount && "slot index");
-  const int descriptor = openRegularFile(path).descriptor;
+  const RegularFile opened = openRegularFile(path);
+  const int descriptor = opened.descriptor;
   // Chosen by content, never by name, so that every text file reads as it always has.
   if (descriptor >= 0 && startsLikeFitsFile(descriptor)) {
-    close(descriptor);
-    return readFitsIntoSlot(ws, slot, path, owner, convertedToAir);
+    return readFitsIntoSlot(ws, slot, opened, path, owner, convertedToAir);
   }
   if (convertedToAir != nullptr) *convertedToAir = false;
   FilePtr file(descriptor >= 0 ? fdopen(descriptor, "r") : nullptr, &std::fclose);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,40 @@ TEST_F(FitsSpectrumTest, BlankNanAndInfiniteValuesAreSkipped) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
       EXPECT_EQ(samples[i].wavelength, c.samples[i].wavelength) << c.file << " " << i;
       EXPECT_EQ(samples[i].flux, c.samples[i].flux) << c.file << " " << i;
+    }
+  }
+}
+
+// Pixels whose wavelength lies beyond float range are left out at either end of a float image,
+// the others keep their flux, whichever way the axis runs.
+TEST_F(FitsSpectrumTest, WavelengthsBeyondFloatRangeAreSkipped) {
+  const std::string primary = readBytes(fitsFixture("image_primary.fits"));
+  std::vector<SpectrumPoint> plain;
+  FitsReadInfo info{};
+  std::string error;
+  ASSERT_TRUE(readFitsSpectrumFromMemory(primary.data(), primary.size(), plain, kMaxPoints, info,
+                                         error));
+  ASSERT_EQ(plain.size(), 64u);
+  const std::string nearLimit = withCard(primary, "CRVAL1", "3.4E38");
+  const struct {
+    const char* cdelt;
+    std::size_t firstPixel;  // from 0, of the pixels kept
+    std::size_t kept;
+  } cases[] = {{"1.0E36", 0, 11}, {"-1.0E36", 10, 54}};
+  for (const auto& c : cases) {
+    const std::string bytes = withCard(nearLimit, "CDELT1", c.cdelt);
+    std::vector<SpectrumPoint> samples;
+    ASSERT_TRUE(readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info,
+                                           error))
+        << error;
+    ASSERT_EQ(samples.size(), c.kept) << c.cdelt;
+    const double step = std::atof(c.cdelt);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      // Ascending wavelength: a descending axis comes reversed.
+      const std::size_t pixel = step > 0 ? c.firstPixel + i : c.firstPixel + c.kept - 1 - i;
+      const double wave = 3.4e38 + (static_cast<double>(pixel + 1) - 11.0) * step;
+      EXPECT_EQ(samples[i].wavelength, static_cast<float>(wave)) << c.cdelt << " " << i;
+      EXPECT_EQ(samples[i].flux, plain[pixel].flux) << c.cdelt << " " << i;
     }
   }
 }
