@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -57,13 +56,8 @@ bool writeSummary(const std::string& destination, const std::string& text) {
 // reason in `error`.
 bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
                      std::vector<ShardMark>& marks, bool& withTypes, std::string& error) {
-  std::error_code code;
   std::ifstream file;
-  if (std::filesystem::is_regular_file(path, code)) file.open(path, std::ios::binary);
-  if (!file.is_open()) {
-    error = "cannot read the summary " + path;
-    return false;
-  }
+  if (!openSummaryFile(path, file, error)) return false;
   std::vector<std::string> comments;
   std::string reason;
   std::size_t lines = 0;

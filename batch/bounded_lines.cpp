@@ -1,5 +1,6 @@
 #include "batch/bounded_lines.h"
 
+#include <filesystem>
 #include <vector>
 
 bool readBoundedLines(std::istream& in, const LineLimits& limits,
@@ -31,4 +32,12 @@ bool readBoundedLines(std::istream& in, const LineLimits& limits,
     if (!take(line, number)) return false;
     if (atEnd) return true;
   }
+}
+
+bool openSummaryFile(const std::string& path, std::ifstream& file, std::string& error) {
+  std::error_code code;
+  if (std::filesystem::is_regular_file(path, code)) file.open(path, std::ios::binary);
+  if (file.is_open()) return true;
+  error = "cannot read the summary " + path;
+  return false;
 }

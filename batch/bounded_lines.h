@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <fstream>
 #include <functional>
 #include <istream>
 #include <string>
@@ -16,6 +17,10 @@ struct LineLimits {
 // A summary table holds no row longer than a path and a few names and figures, and not more
 // rows than any survey has spectra.
 inline constexpr LineLimits kSummaryLimits{65536, std::size_t{1} << 26};
+
+// Opens the summary at `path` into `file` when it names a regular file; else false with "cannot
+// read the summary <path>" in `error`.
+bool openSummaryFile(const std::string& path, std::ifstream& file, std::string& error);
 
 // Calls take(line, number) for each line of `in` in order, numbered from 1, without its line
 // end (a last line without one counts). Returns false with a reason in `error` when a line is

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -109,13 +108,8 @@ bool parseTypeSummary(const std::string& text, std::vector<TypeRow>& rows, std::
 
 bool readTypeSummaryFile(const std::string& path, std::vector<TypeRow>& rows,
                          std::vector<ShardMark>& marks, std::string& error) {
-  std::error_code code;
   std::ifstream file;
-  if (std::filesystem::is_regular_file(path, code)) file.open(path, std::ios::binary);
-  if (!file.is_open()) {
-    error = "cannot read the summary " + path;
-    return false;
-  }
+  if (!openSummaryFile(path, file, error)) return false;
   std::vector<std::string> comments;
   std::string reason;
   if (!parseTypeSummaryLines(file, rows, comments, reason)) {
