@@ -16,14 +16,13 @@ bool parseCount(std::string_view text, int& value) {
   return failure == std::errc() && stop == end && value > 0;
 }
 
-// "I/N" with 1 <= I <= N.
+}  // namespace
+
 bool parseShard(std::string_view text, int& index, int& count) {
   const std::size_t slash = text.find('/');
   return slash != std::string_view::npos && parseCount(text.substr(0, slash), index) &&
          parseCount(text.substr(slash + 1), count) && index <= count;
 }
-
-}  // namespace
 
 bool parseJobs(std::string_view text, int& value) {
   if (parseCount(text, value)) return true;

@@ -25,6 +25,9 @@ struct BatchOptions {
 bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
                        std::string& error);
 
+// Reads the value of --shard, "I/N" with 1 <= I <= N. False for anything else.
+bool parseShard(std::string_view text, int& index, int& count);
+
 // Reads the value of --jobs: a whole number of at least 1. One too large for an int still asks
 // for threads, the most there are (INT_MAX); runThreads caps it. False for anything else.
 bool parseJobs(std::string_view text, int& value);

@@ -23,6 +23,7 @@
 #include "batch/run_plan.h"
 #include "batch/shard_mark.h"
 #include "batch/standard_library.h"
+#include "batch/summary_output.h"
 #include "batch/summary_table.h"
 #include "batch/used_standards.h"
 #include "batch/worker_pool.h"
@@ -41,15 +42,6 @@ int usageError(const std::string& reason) {
 int runError(const std::string& reason) {
   std::cerr << "korva-classify: " << reason << '\n';
   return kUsageExit;
-}
-
-// The summary goes to standard output for "-", else replaces its file whole.
-bool writeSummary(const std::string& destination, const std::string& text) {
-  if (destination == "-") {
-    std::cout << text << std::flush;
-    return static_cast<bool>(std::cout);
-  }
-  return replaceFileContents(destination.c_str(), text);
 }
 
 // Reads the summary `path` into `rows`, its shard mark (if any) into `marks`. False with a
@@ -110,7 +102,7 @@ int runMerge(const BatchOptions& options) {
               << " inputs appear more than once in the summaries, each kept once (the first: "
               << repeated.front() << ")\n";
   }
-  if (!writeSummary(options.summary, formatSummary(merged, withTypes))) {
+  if (!writeSummaryOutput(options.summary, formatSummary(merged, withTypes))) {
     return runError("cannot write the summary " + options.summary);
   }
   return 0;
@@ -207,7 +199,7 @@ int runBatchCommand(int argc, const char* const* argv) {
   if (options.shardCount > 1) {
     summary += shardMarkLine({options.shardIndex, options.shardCount, plannedCount});
   }
-  if (!writeSummary(options.summary, summary)) {
+  if (!writeSummaryOutput(options.summary, summary)) {
     messages.say("cannot write the summary " + options.summary);
     return 1;
   }

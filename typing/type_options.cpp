@@ -1,22 +1,6 @@
 #include "typing/type_options.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "batch/batch_options.h"
-
-namespace {
-
-// A whole positive decimal number, at most `limit`.
-bool positiveNumber(const char* text, int limit, int& value) {
-  char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < 1 || v > limit) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
-}  // namespace
 
 bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -50,11 +34,7 @@ bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, s
       }
     } else if (arg == "--shard") {
       if (!value(text)) return false;
-      std::size_t slash = text.find('/');
-      if (slash == std::string::npos ||
-          !positiveNumber(text.substr(0, slash).c_str(), 1000000, options.shardIndex) ||
-          !positiveNumber(text.substr(slash + 1).c_str(), 1000000, options.shardCount) ||
-          options.shardIndex > options.shardCount) {
+      if (!parseShard(text, options.shardIndex, options.shardCount)) {
         error = "--shard needs I/N with 1 <= I <= N, not '" + text + "'";
         return false;
       }

@@ -19,6 +19,7 @@
 #include "batch/output_targets.h"
 #include "batch/run_plan.h"
 #include "batch/shard_mark.h"
+#include "batch/summary_output.h"
 #include "batch/worker_pool.h"
 #include "typing/reference_location.h"
 #include "typing/type_file.h"
@@ -39,16 +40,6 @@ int usageError(const std::string& reason) {
 int runError(const std::string& reason) {
   std::cerr << "korva-type: " << reason << '\n';
   return kUsageExit;
-}
-
-// The summary goes to standard output for "-", else replaces its file whole.
-bool writeSummary(const std::string& destination, const std::string& text, std::string& why) {
-  if (destination == "-") {
-    std::cout << text << std::flush;
-    why = "standard output cannot be written";
-    return static_cast<bool>(std::cout);
-  }
-  return replaceFileContents(destination.c_str(), text, &why);
 }
 
 // What a killed run left half-written beside the summary goes; a temporary of a run still at work
@@ -73,7 +64,7 @@ int runMerge(const TypeOptions& options) {
   for (const std::string& input : repeated)
     std::cerr << "korva-type: " << input << " is in more than one summary; kept once\n";
   removeLeftovers(options.summary);
-  if (!writeSummary(options.summary, formatTypeSummary(merged), error))
+  if (!writeSummaryOutput(options.summary, formatTypeSummary(merged), &error))
     return runError("cannot write the summary " + options.summary + ": " + error);
   return 0;
 }
@@ -205,7 +196,7 @@ int runKorvaType(int argc, const char* const* argv) {
   // A shard says which part it is, for the merge to see that none is missing.
   if (options.shardCount > 1)
     summary += shardMarkLine({options.shardIndex, options.shardCount, runInputs}, kTypeProgram);
-  if (!writeSummary(options.summary, summary, error)) {
+  if (!writeSummaryOutput(options.summary, summary, &error)) {
     std::cerr << "korva-type: cannot write the summary " << options.summary << ": " << error
               << '\n';
     return kFailedExit;
