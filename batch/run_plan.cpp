@@ -23,9 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A standards list is read whole: this is over a thousand times the largest library in use.
-constexpr std::uintmax_t kLargestList = std::uintmax_t{64} << 20;
-
 // A folder the reports can be written to: made if missing, then proven by creating a file in it.
 bool outputFolderWritable(const std::string& folder, std::string& reason) {
   std::error_code code;
@@ -66,15 +63,9 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
         options.standardsList.empty() ? names.listName : options.standardsList;
     auto [list, added] = lists.try_emplace(listPath);
     if (added) {
-      std::string text;
-      std::error_code code;
-      if (fs::is_regular_file(listPath, code) && fs::file_size(listPath, code) > kLargestList) {
-        error = "cannot read the standards list " + listPath + ": it is larger than " +
-                std::to_string(kLargestList >> 20) + " MiB, larger than any list of standards";
-        return false;
-      }
-      if (!readWholeFile(listPath, text)) {
-        error = "cannot read the standards list " + listPath;
+      std::string text, reason;
+      if (!readStandardsListFile(listPath, text, reason)) {
+        error = "cannot read the standards list " + listPath + (reason.empty() ? "" : ": " + reason);
         return false;
       }
       std::vector<std::string> repeated;

@@ -138,8 +138,8 @@ AutoRun runAutoClassification(const std::string& inputPath, std::string_view lis
   }
 
   const std::string listPath = joinPath(listDirectory, names.listName);
-  std::string list;
-  if (!readWholeFile(listPath, list)) {
+  std::string list, tooLarge;
+  if (!readStandardsListFile(listPath, list, tooLarge)) {
     run.failure = RunFailure::ListUnreadable;
     run.failedPath = listPath;
     return run;

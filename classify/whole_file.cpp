@@ -14,3 +14,15 @@ bool readWholeFile(const std::string& path, std::string& text) {
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
+
+bool readStandardsListFile(const std::string& path, std::string& text, std::string& error) {
+  error.clear();
+  std::error_code code;
+  if (std::filesystem::is_regular_file(path, code) &&
+      std::filesystem::file_size(path, code) > kLargestStandardsList) {
+    error = "it is larger than " + std::to_string(kLargestStandardsList >> 20) +
+            " MiB, larger than any list of standards";
+    return false;
+  }
+  return readWholeFile(path, text);
+}

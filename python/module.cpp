@@ -78,8 +78,11 @@ std::tuple<FloatArray, FloatArray, bool, py::bytes> readSpectrum(const std::stri
 
 // The names of the standards list at `path`, in list order.
 py::list readStandardsList(const std::string& path) {
-  std::string text;
-  if (!readWholeFile(path, text)) throw ClassifyFailure("cannot read the standards list " + path);
+  std::string text, reason;
+  if (!readStandardsListFile(path, text, reason)) {
+    throw ClassifyFailure("cannot read the standards list " + path +
+                          (reason.empty() ? "" : ": " + reason));
+  }
   py::list names;
   for (const std::string& name : parseStandardsList(text)) names.append(py::bytes(name));
   return names;

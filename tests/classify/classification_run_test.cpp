@@ -1,6 +1,7 @@
 // The whole run on small fixtures in a temporary directory: the report byte for byte, the
 // results, the skipped standards and the failures that stop the run.
 #include "classify/classification_run.h"
+#include "classify/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -151,6 +152,13 @@ TEST_F(ClassificationRun, FailuresStopTheRunAndKeepTheOldReport) {
   AutoRun result = run("star.rec");
   EXPECT_EQ(result.failure, RunFailure::ListUnreadable);
   EXPECT_EQ(fs::path(result.failedPath), dir / "stan.rec");
+  EXPECT_EQ(contentsOf(dir / "star.acor"), "old report\n");
+
+  // A list larger than any list of standards (a sparse file) is not read into memory.
+  write("stan.rec", "low.rec\n");
+  fs::resize_file(dir / "stan.rec", kLargestStandardsList + 1);
+  result = run("star.rec");
+  EXPECT_EQ(result.failure, RunFailure::ListUnreadable);
   EXPECT_EQ(contentsOf(dir / "star.acor"), "old report\n");
 
   // A report that cannot be replaced (a directory stands in its place) stops the run too.
