@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-// The version shown in the title bar, the About box and by "--version".
-inline constexpr char kProgramVersion[] = "2.4a";
+#include "workspace/program_version.h"
 
 // Answers "--help" and "--version" on `out` (status 0), and any other option with a short usage
 // on `err` (status 2). Returns the exit status when the program should end now, or nothing when
