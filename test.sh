@@ -17,3 +17,7 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset"
+# The sanitizer build has no Python module; the default one is tried as pip installs it too.
+if [ "$preset" = default ]; then
+  tests/python/run_in_venv.sh build
+fi

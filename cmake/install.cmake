@@ -29,5 +29,7 @@ endif()
 if(TARGET _korva)
   install(TARGETS _korva LIBRARY DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korva)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/korva/ DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korva
-          FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+          FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
+  install(FILES ${PROJECT_BINARY_DIR}/python/korva/_build.py
+          DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korva)
 endif()

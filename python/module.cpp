@@ -25,6 +25,7 @@
 #include "python/whole_spectrum.h"
 #include "typing/reference_location.h"
 #include "typing/typing_engine.h"
+#include "workspace/program_version.h"
 #include "workspace/vacuum_to_air.h"
 
 namespace py = pybind11;
@@ -263,7 +264,7 @@ py::array_t<double> vacuumToAir(const DoubleArray& vacuum) {
 
 PYBIND11_MODULE(_korva, m) {
   m.doc() = "The C++ core of the korva package; use the functions of korva itself.";
-  m.attr("__version__") = KORVA_VERSION;
+  m.attr("PROGRAM_VERSION") = kProgramVersion;
   m.attr("MAX_POINTS") = kMaxComparisonPoints;
   m.attr("MAX_FITS_SAMPLES") = kMaxFitsSamples;
   auto& korvaError = py::register_exception<KorvaFailure>(m, "KorvaError");

@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
           libgtest-dev libgmock-dev fonts-liberation fontconfig libcfitsio-dev
           zlib1g-dev desktop-file-utils xvfb xauth imagemagick xdotool parallel
           poppler-utils libxml2-utils python3-dev pybind11-dev python3-numpy python3-pytest
-          python3-venv python3-specutils python3-dask python3-matplotlib)
+          python3-venv python3-pip python3-setuptools python3-wheel python3-specutils python3-dask
+          python3-matplotlib python3-tqdm)
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libbenchmark-dev python3-matplotlib libfftw3-dev python3-numpy libopenblas0) ;;

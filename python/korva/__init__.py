@@ -17,12 +17,18 @@ import os
 import tempfile
 import warnings
 
-from . import _korva
+from ._interpreter import load_extension
+
+_korva = load_extension()
+# The names below import the extension themselves; it is loaded, with its checks, by now.
+from ._version import python_version  # noqa: E402
 from ._inputs import spectrum_arrays
 from ._results import BatchResult, Classification, Entry, Skipped, SummaryRow
 from ._typing import TypeResult, type_many, type_spectrum
 
-__version__ = _korva.__version__
+#: The program's version in PEP 440 spelling ("2.4a" is "2.4a0"), as the package metadata has it.
+__version__ = python_version(_korva.PROGRAM_VERSION)
+PROGRAM_VERSION = _korva.PROGRAM_VERSION  #: the version as the program's own commands say it
 MAX_FITS_SAMPLES = _korva.MAX_FITS_SAMPLES  #: the most samples read from a FITS spectrum
 KorvaError = _korva.KorvaError
 SpectrumError = _korva.SpectrumError
