@@ -3,15 +3,21 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/stat.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "batch/input_outcome.h"
+#include "batch/input_set.h"
 #include "batch/summary_table.h"
 #include "batch/used_standards.h"
 #include "classify/classification_run.h"
@@ -20,6 +26,8 @@
 #include "classify/whole_file.h"
 #include "python/array_program.h"
 #include "python/batch_call.h"
+#include "python/continuum_division.h"
+#include "python/flux_level.h"
 #include "python/prepared_list.h"
 #include "python/typing_call.h"
 #include "python/whole_spectrum.h"
@@ -47,20 +55,59 @@ struct ClassifyFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A failure whose cause is the system's (no such file, no permission, an I/O error): raised as
+// the korva error that is also the OSError of its errno (korva/_errors.py chooses which).
+struct SystemFailure : std::runtime_error {
+  SystemFailure(const std::string& message, int number, std::string file, bool ofStandards)
+      : std::runtime_error(message), errorNumber(number), path(std::move(file)),
+        standards(ofStandards) {}
+  int errorNumber;   // errno of the failed call
+  std::string path;  // the file or folder it failed on
+  bool standards;    // a standards list or folder (ClassifyError); false: a spectrum
+};
+
+// Raises a SystemFailure in Python as the error korva._errors makes of it.
+void raiseSystemFailure(const SystemFailure& failure) {
+  const py::object error = py::module_::import("korva._errors")
+                               .attr("system_error")(failure.standards, failure.errorNumber,
+                                                     failure.what(), py::bytes(failure.path));
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+}
+
+// The system's reason for errno `number`, worded as the program's messages end ("no such file or
+// directory").
+std::string systemReason(int number) {
+  std::string reason = std::generic_category().message(number);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+  return reason;
+}
+
+// errno of a path that cannot be looked at, 0 for one that can.
+int lookupError(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
+}
+
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note), cut telling
-// whether samples beyond the most that are read were left out, note the choice a FITS layout
-// held (empty: none).
-std::tuple<FloatArray, FloatArray, bool, py::bytes> readSpectrum(const std::string& path) {
+// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note, fits, vacuum), cut
+// telling whether samples beyond the most that are read were left out, note the choice a FITS
+// layout held (empty: none), fits whether it was read as FITS, vacuum whether its wavelengths
+// were vacuum ones, converted to air.
+std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
+    const std::string& path) {
   WholeSpectrum whole;
   {
     const py::gil_scoped_release unlocked;
     whole = readWholeSpectrum(path.c_str());
   }
   if (!whole.read.opened) {
-    throw SpectrumFailure(path + ": " +
-                          programFailureText({RunFailure::InputUnreadable, false, 0, whole.read}));
+    const std::string message =
+        path + ": " + programFailureText({RunFailure::InputUnreadable, false, 0, whole.read});
+    if (whole.read.errorNumber != 0) {
+      throw SystemFailure(message, whole.read.errorNumber, path, false);
+    }
+    throw SpectrumFailure(message);
   }
   if (whole.points.empty()) {
     throw SpectrumFailure(path + ": holds no spectrum: no line begins with two numbers.");
@@ -74,15 +121,21 @@ std::tuple<FloatArray, FloatArray, bool, py::bytes> readSpectrum(const std::stri
     w[i] = whole.points[static_cast<std::size_t>(i)].wavelength;
     f[i] = whole.points[static_cast<std::size_t>(i)].flux;
   }
-  return {wavelength, flux, whole.read.overflowed, py::bytes(whole.note)};
+  return {wavelength, flux, whole.read.overflowed, py::bytes(whole.note), whole.fits,
+          whole.convertedToAir};
 }
 
 // The names of the standards list at `path`, in list order.
 py::list readStandardsList(const std::string& path) {
   std::string text, reason;
   if (!readStandardsListFile(path, text, reason)) {
-    throw ClassifyFailure("cannot read the standards list " + path +
-                          (reason.empty() ? "" : ": " + reason));
+    const std::string message =
+        "cannot read the standards list " + path + (reason.empty() ? "" : ": " + reason);
+    if (const int number = lookupError(path); number != 0) {
+      throw SystemFailure(message + (reason.empty() ? ": " : ", ") + systemReason(number),
+                          number, path, true);
+    }
+    throw ClassifyFailure(message);
   }
   py::list names;
   for (const std::string& name : parseStandardsList(text)) names.append(py::bytes(name));
@@ -90,9 +143,15 @@ py::list readStandardsList(const std::string& path) {
 }
 
 // Reads the standards `names` from `standardsDirectory` once, for any number of
-// classifications.
+// classifications. A folder that cannot be looked at is refused: every standard would be left
+// out, and the classification would have no result and no word why.
 std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& names,
                                                 const std::string& standardsDirectory) {
+  if (const int number = lookupError(standardsDirectory); number != 0) {
+    throw SystemFailure("cannot read the standards folder " + standardsDirectory + ": " +
+                            systemReason(number),
+                        number, standardsDirectory, true);
+  }
   const py::gil_scoped_release unlocked;
   return std::make_shared<PreparedList>(prepareList(names, standardsDirectory));
 }
@@ -100,8 +159,9 @@ std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& 
 // The program spectrum (wavelength, flux) against the prepared standards, as Auto compares a
 // file named `inputName`: a dict of the report text, its entries (name, value, lag) in list
 // order, the indices of the best and the second (-1: none), every standard's (name, path, why it
-// was left out or empty, cut), whether the program spectrum was cut, and the names listed more
-// than once (each compared once, at its first place, as Auto does).
+// was left out or empty, cut), whether the program spectrum was cut, the names listed more
+// than once (each compared once, at its first place, as Auto does), and the program's flux
+// level against the standards' (its ratio, and whether the figures can rank them).
 py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
                           const FloatArray& flux, const std::string& inputName) {
   if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
@@ -111,12 +171,14 @@ py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
+  FluxLevel level{0.0, true};
   {
     const py::gil_scoped_release unlocked;
     const auto program = std::make_unique_for_overwrite<GridSamples>();
     onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
     if (onGrid.failure == RunFailure::None) {
       classification = classifyOnList(*program, onGrid.gridCount, inputName, list);
+      level = programFluxLevel(*program, onGrid.gridCount, list);
     }
   }
   if (onGrid.failure != RunFailure::None) {
@@ -141,7 +203,26 @@ py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength
   result["standards"] = standards;
   result["input_cut"] = onGrid.cut;
   result["repeated"] = repeats;
+  result["level_ratio"] = level.ratio;
+  result["level_comparable"] = level.comparable;
   return result;
+}
+
+// The spectrum (wavelengths ascending) on the typing grid, divided by its pseudo-continuum:
+// (wavelength, flux), the flux NaN where the spectrum gives no valid sample.
+std::tuple<FloatArray, FloatArray> prepareSpectrum(const FloatArray& wavelength,
+                                                   const FloatArray& flux) {
+  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
+    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
+  }
+  std::vector<float> gridWavelength, gridFlux;
+  {
+    const py::gil_scoped_release unlocked;
+    divideByPseudoContinuum(wavelength.data(), flux.data(), static_cast<int>(wavelength.shape(0)),
+                            gridWavelength, gridFlux);
+  }
+  return {FloatArray(static_cast<py::ssize_t>(gridWavelength.size()), gridWavelength.data()),
+          FloatArray(static_cast<py::ssize_t>(gridFlux.size()), gridFlux.data())};
 }
 
 // The reference library at `path`, read once for any number of typings.
@@ -212,6 +293,15 @@ py::bytes listNameFor(const std::string& name) {
   return py::bytes(reportNamesFor(name).listName);
 }
 
+// How many inputs korva-classify takes from `given` (paths, folders standing for their files);
+// -1 when a folder cannot be listed, which the run itself then reports.
+long long countInputs(const std::vector<std::string>& given) {
+  std::vector<std::string> inputs;
+  std::string error;
+  const py::gil_scoped_release unlocked;
+  return collectInputs(given, inputs, error) ? static_cast<long long>(inputs.size()) : -1;
+}
+
 // korva-classify with `arguments`, run here on its own threads: (exit status, messages). Every
 // text handed back is bytes, as file names are: the package decodes them as the file system does.
 py::tuple runBatch(const std::vector<std::string>& arguments) {
@@ -273,8 +363,18 @@ PYBIND11_MODULE(_korva, m) {
       "A spectrum that cannot be read or compared, named with the reason.";
   py::register_exception<ClassifyFailure>(m, "ClassifyError", korvaError.ptr()).attr("__doc__") =
       "A classification run that cannot start, with the program's message.";
+  py::register_exception_translator([](std::exception_ptr failure) {
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const SystemFailure& system) {
+      raiseSystemFailure(system);
+    }
+  });
+  m.attr("COMPARABLE_LEVEL_FACTOR") = kComparableLevelFactor;
+  m.def("prepare_spectrum", &prepareSpectrum, py::arg("wavelength"), py::arg("flux"),
+        "(wavelength, flux) on the typing grid, divided by the pseudo-continuum.");
   m.def("read_spectrum", &readSpectrum, py::arg("path"),
-        "(wavelength, flux, cut, note): every sample of the spectrum file at path.");
+        "(wavelength, flux, cut, note, fits, vacuum): every sample of the spectrum file at path.");
   m.def("partly_read_reason", &partlyReadReason,
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
@@ -299,6 +399,8 @@ PYBIND11_MODULE(_korva, m) {
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),
         "korva-classify's run with these arguments, in this process: (status, messages).");
+  m.def("count_inputs", &countInputs, py::arg("given"),
+        "How many inputs korva-classify takes from these paths; -1 when it cannot list them.");
   m.def("parse_summary", &parseSummaryText, py::arg("text"),
         "The rows of a korva-classify summary table.");
   m.def("vacuum_to_air", &vacuumToAir, py::arg("vacuum"),

@@ -32,7 +32,7 @@ bool readRest(int descriptor, std::string& bytes) {
 }  // namespace
 
 WholeSpectrum readWholeSpectrum(const char* path) {
-  WholeSpectrum whole{{false, false, 0, false, {}}, {}, {}};
+  WholeSpectrum whole{{false, false, 0, false, {}}, {}, {}, false, false};
   const RegularFile opened = openRegularFile(path);
   if (opened.descriptor < 0) {
     whole.read.notPlainFile = opened.notRegular;
@@ -45,6 +45,7 @@ WholeSpectrum readWholeSpectrum(const char* path) {
   if (got > 0) bytes.assign(head, static_cast<std::size_t>(got));
   if (startsLikeFits(bytes.data(), bytes.size())) {
     close(opened.descriptor);
+    whole.fits = true;
     FitsReadInfo info{};
     if (!readFitsSpectrum(path, whole.points, kMaxFitsSamples, info, whole.read.fitsError)) {
       whole.points.clear();
@@ -53,6 +54,7 @@ WholeSpectrum readWholeSpectrum(const char* path) {
     whole.read.opened = true;
     whole.read.overflowed = info.overflowed;
     whole.note = info.note;
+    whole.convertedToAir = info.convertedToAir;
     return whole;
   }
   const bool complete = got >= 0 && readRest(opened.descriptor, bytes);

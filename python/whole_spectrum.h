@@ -11,6 +11,8 @@ struct WholeSpectrum {
   ComparisonRead read;                // opened, or why not, as the classification's reader says
   std::vector<SpectrumPoint> points;  // in file order (FITS: ascending, in air)
   std::string note;                   // the choice a FITS file's layout held, for a warning
+  bool fits;                          // read as FITS; false: as two-column text
+  bool convertedToAir;                // FITS vacuum wavelengths, converted to air
 };
 
 // Reads the regular file at `path`: FITS (or gzip-compressed FITS) by its content, as the

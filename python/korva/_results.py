@@ -1,6 +1,12 @@
-"""The records the korva functions return: plain, frozen, comparable."""
+"""The records the korva functions return: plain, frozen, comparable, each able to become an
+astropy table (to_table)."""
+import math
 from dataclasses import dataclass
-from typing import Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
+
+from ._tables import rows_table
+
+_NO_FIGURE = math.nan
 
 
 @dataclass(frozen=True)
@@ -10,6 +16,17 @@ class Entry:
     name: str  #: the standard's file name as the standards list gives it
     figure: float  #: the root-mean-square difference as the report writes it (six decimals)
     lag: int  #: the shift of the best match in grid samples of 0.5 angstrom
+
+
+def _entry_cells(prefix: str, entry: Optional[Entry]) -> Dict[str, Any]:
+    """A result's three cells (name, figure, lag); an empty name and NaN without one."""
+    if entry is None:
+        return {prefix: "", prefix + "_figure": _NO_FIGURE, prefix + "_lag": _NO_FIGURE}
+    return {prefix: entry.name, prefix + "_figure": entry.figure, prefix + "_lag": float(entry.lag)}
+
+
+_SUMMARY_NAMES = ["input", "best", "best_figure", "best_lag", "second", "second_figure",
+                  "second_lag"]
 
 
 @dataclass(frozen=True)
@@ -32,6 +49,29 @@ class Classification:
     skipped: Tuple[Skipped, ...]  #: the standards left out, in list order
     repeated: Tuple[str, ...]  #: names listed more than once: compared once, at the first place
     cut: bool  #: the spectrum held more points than are read; the first ones were compared
+    name: str = "spectrum"  #: the program spectrum's name, as the report's first line gives it
+    #: the program's median flux over the nearest standard's on the grid (NaN: none compared)
+    level_ratio: float = math.nan
+
+    def table_names(self) -> List[str]:
+        """The columns of table_row."""
+        return list(_SUMMARY_NAMES)
+
+    def table_row(self) -> Dict[str, Any]:
+        """The spectrum's row: input, best, best_figure, best_lag, second, ... (NaN: none)."""
+        return {"input": self.name, **_entry_cells("best", self.best),
+                **_entry_cells("second", self.second)}
+
+    def to_table(self):
+        """An astropy Table of one row, as korva.to_table makes one of many classifications."""
+        return rows_table([self.table_row()], self.table_names())
+
+    def entries_table(self):
+        """An astropy Table of the report's lines: standard, figure, lag, and shift_A, the shift
+        in angstrom that the lag stands for (-0.5 angstrom per sample)."""
+        rows = [{"standard": e.name, "figure": e.figure, "lag": float(e.lag),
+                 "shift_A": -0.5 * e.lag} for e in self.entries]
+        return rows_table(rows, ["standard", "figure", "lag", "shift_A"])
 
 
 @dataclass(frozen=True)
@@ -44,6 +84,23 @@ class SummaryRow:
     best_type: Optional[str] = None  #: with_types: the best's published type ("" if unknown)
     second_type: Optional[str] = None  #: with_types: the second's
 
+    def table_names(self) -> List[str]:
+        """The columns of table_row: the summary's, with the types when the run gave them."""
+        with_types = self.best_type is not None
+        return _SUMMARY_NAMES + (["best_type", "second_type"] if with_types else [])
+
+    def table_row(self) -> Dict[str, Any]:
+        """The row's cells by column name (NaN for a figure or lag there is none of)."""
+        row = {"input": self.input, **_entry_cells("best", self.best),
+               **_entry_cells("second", self.second)}
+        if self.best_type is not None:
+            row.update(best_type=self.best_type, second_type=self.second_type)
+        return row
+
+    def to_table(self):
+        """An astropy Table of this one row."""
+        return rows_table([self.table_row()], self.table_names())
+
 
 @dataclass(frozen=True)
 class BatchResult:
@@ -53,3 +110,8 @@ class BatchResult:
     summary: str  #: the summary table's text, as korva-classify writes it
     messages: Tuple[str, ...]  #: what the run said on failures, without the program's name
     status: int  #: korva-classify's exit status: 0 all classified, 1 something failed
+
+    def to_table(self):
+        """An astropy Table of the summary: a row for each input, in the run's order."""
+        names = self.rows[0].table_names() if self.rows else list(_SUMMARY_NAMES)
+        return rows_table((row.table_row() for row in self.rows), names)

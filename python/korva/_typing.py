@@ -1,22 +1,57 @@
 """The typing engine from Python: korva.type_spectrum and korva.type_many give the fields of the
-row korva-type writes for a spectrum."""
+row korva-type writes for a spectrum, numbers as floats."""
 import collections
 import functools
+import math
 import os
+from typing import Any, Dict, List, Optional, Sequence
 
 from . import _korva
-from ._inputs import spectrum_arrays
+from ._inputs import is_spectrum, spectrum_arrays
+from ._progress import Progress, finish, reporter
+from ._tables import rows_table
 
-#: One typed spectrum: the fields of korva-type's summary row as it writes them (text; empty when
-#: not typed or unknown), then `typed` and, when not typed, the `reason`.
-TypeResult = collections.namedtuple(
-    "TypeResult", _korva.TYPE_SUMMARY_HEADER.split("\t") + ["typed", "reason"])
-TypeResult.__doc__ = ("A spectrum typed as korva-type types it: %s as its summary row writes "
-                      "them, typed, and reason (empty when typed)."
-                      % ", ".join(_korva.TYPE_SUMMARY_HEADER.split("\t")))
+_COLUMNS = _korva.TYPE_SUMMARY_HEADER.split("\t")
+# Columns that hold words (types, names, flags); every other column holds a number.
+_TEXT_COLUMNS = {"input", "type", "nearest", "nearest_type", "type_low", "type_high", "flags",
+                 "nearest_star"}
+_PathLike = Any
 
 
-def _shipped_reference():
+class TypeResult(collections.namedtuple("TypeResult", _COLUMNS + ["typed", "reason"])):
+    """A spectrum typed as korva-type types it: the columns of its summary row, the words as
+    text ("" when unknown) and the numbers as floats (NaN when unknown), then `typed` and the
+    `reason` it could not be typed ("" when it was)."""
+
+    __slots__ = ()
+
+    def table_names(self) -> List[str]:
+        """The columns of table_row: those of korva-type's summary."""
+        return list(_COLUMNS)
+
+    def table_row(self) -> Dict[str, Any]:
+        """The result's cells by column name."""
+        return {name: getattr(self, name) for name in _COLUMNS}
+
+    def to_table(self):
+        """An astropy Table of one row, with units (teff K, logg and feh dex, rv_kms km/s,
+        fwhm_A angstrom); korva.to_table makes one table of many results."""
+        return rows_table([self.table_row()], self.table_names())
+
+
+def _cell(column: str, text: str) -> Any:
+    """A summary cell as its value: text for the word columns, else a float, NaN when empty."""
+    if column in _TEXT_COLUMNS:
+        return text
+    if not text:
+        return math.nan
+    try:
+        return float(text)
+    except ValueError:
+        return text
+
+
+def _shipped_reference() -> str:
     """The reference library shipped with the program: under the prefix's share/korva when the
     package is installed, beside the typing engine in a build tree."""
     package = os.path.dirname(os.path.abspath(__file__))
@@ -32,56 +67,128 @@ def _shipped_reference():
 
 
 @functools.lru_cache(maxsize=8)
-def _library(path):
+def _library(path: str):
     """The library at path, read once and kept for later calls."""
     return _korva.Reference(os.fsencode(path))
 
 
-def _reference(reference):
+def _reference(reference: Optional[_PathLike]):
     """The library a call names: None for the shipped one, else a path."""
     return _library(os.path.abspath(_shipped_reference() if reference is None else reference))
 
 
-def _result(name, typed):
+def _result(name: str, typed) -> TypeResult:
     """A TypeResult from the module's (typed, reason, cells)."""
     done, reason, cells = typed
-    return TypeResult(name, *(os.fsdecode(cell) for cell in cells), done, os.fsdecode(reason))
+    values = [_cell(column, os.fsdecode(cell)) for column, cell in zip(_COLUMNS[1:], cells)]
+    return TypeResult(name, *values, done, os.fsdecode(reason))
 
 
-def type_spectrum(wavelength, flux=None, reference=None, *, name="spectrum", vacuum=False):
+def type_spectrum(wavelength: Any, flux: Any = None, reference: Optional[_PathLike] = None, *,
+                  name: str = "spectrum", vacuum: bool = False) -> TypeResult:
     """Type a spectrum with the typing engine, as korva-type types a file of these points.
 
-    wavelength, flux: as classify takes them (any real dtype, an astropy Quantity, or a
-    specutils Spectrum1D alone; vacuum=True converts vacuum wavelengths to air first).
-    reference: the path of a reference library (.korvaref); None takes the one shipped with the
-    program. A library is read once and kept for later calls.
-    name: the input's name in the row.
+    Parameters
+    ----------
+    wavelength, flux : array_like, astropy Quantity or specutils Spectrum1D
+        As `classify` takes them: any real dtype, masked points left out, a Quantity in any
+        spectral unit, or a Spectrum1D alone.
+    reference : path, optional
+        A reference library (.korvaref); None takes the one shipped with the program. A library
+        is read once and kept for later calls.
+    name : str
+        The input's name in the row.
+    vacuum : bool
+        True when the wavelengths are in vacuum: they are converted to air first.
 
-    Returns a TypeResult: the fields of the summary row korva-type writes (type, teff, logg,
-    feh, rv_kms, quality, nearest, nearest_type, fwhm_A, distance, as text), typed, and the
-    reason when it could not be typed. Releases the GIL while it works.
+    Returns
+    -------
+    TypeResult
+        The columns of the summary row korva-type writes (type, teff, logg, feh, rv_kms, ...),
+        numbers as floats, `typed`, and the `reason` when it could not be typed.
+
+    Notes
+    -----
+    Releases the GIL while it works.
     """
-    wave, values = spectrum_arrays(wavelength, flux, vacuum)
+    wave, values = spectrum_arrays(wavelength, flux, vacuum, name)
     return _result(name, _reference(reference).type(os.fsencode(name), wave, values))
 
 
-def type_many(spectra, reference=None, *, names=None, jobs=0, vacuum=False):
-    """Type many spectra on `jobs` threads (0: one per core), releasing the GIL.
+def _jobs(jobs: Any) -> int:
+    """jobs as a thread count (0: one per core); ValueError naming the argument otherwise."""
+    if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 0:
+        raise ValueError("jobs must be a whole number of at least 0, not %r" % (jobs,))
+    return jobs
 
-    spectra: a sequence of (wavelength, flux) pairs or of Spectrum1D objects; names: their names
-    for the rows (default "spectrum 1", "spectrum 2", ...). Returns a list of TypeResult in the
-    order given, each what type_spectrum gives for it.
+
+def _item_arrays(index: int, spectrum: Any, vacuum: bool, name: str):
+    """The arrays of item `index` of type_many's spectra; errors name the item."""
+    try:
+        if is_spectrum(spectrum):
+            return spectrum_arrays(spectrum, None, vacuum, name)
+        if isinstance(spectrum, (str, bytes, os.PathLike)) or not hasattr(spectrum, "__len__") \
+                or len(spectrum) != 2:
+            raise TypeError("give a (wavelength, flux) pair or a Spectrum1D, not %s"
+                            % type(spectrum).__name__)
+        return spectrum_arrays(spectrum[0], spectrum[1], vacuum, name)
+    except (TypeError, ValueError) as error:
+        raise type(error)("spectra[%d]: %s" % (index, error)) from error
+
+
+def type_many(spectra: Sequence[Any], reference: Optional[_PathLike] = None, *,
+              names: Optional[Sequence[str]] = None, jobs: int = 0, vacuum: bool = False,
+              progress: Progress = None) -> List[TypeResult]:
+    """Type many spectra on threads, with the GIL released.
+
+    Parameters
+    ----------
+    spectra : sequence
+        (wavelength, flux) pairs or Spectrum1D objects.
+    reference : path, optional
+        As for `type_spectrum`.
+    names : sequence of str, optional
+        Their names for the rows; default "spectrum 1", "spectrum 2", ...
+    jobs : int
+        Worker threads; 0 for one per core.
+    vacuum : bool
+        True when every spectrum's wavelengths are in vacuum.
+    progress : None, True or callable
+        Called as progress(done, total) as the spectra are typed, on the calling thread; True
+        shows a tqdm bar where tqdm is installed.
+
+    Returns
+    -------
+    list of TypeResult
+        In the order given, each what `type_spectrum` gives for it; korva.to_table makes one
+        table of them.
+
+    Raises
+    ------
+    TypeError, ValueError
+        For a bad argument, naming it, and for a bad spectrum, naming its index
+        ("spectra[3]: ...").
+    KeyboardInterrupt
+        Ctrl-C stops the run after the spectra being typed; nothing is returned.
     """
     spectra = list(spectra)
     names = list(names) if names is not None else ["spectrum %d" % (i + 1)
                                                    for i in range(len(spectra))]
     if len(names) != len(spectra):
-        raise ValueError("%d names for %d spectra" % (len(names), len(spectra)))
-    if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 0:
-        raise ValueError("jobs must be a whole number of at least 0, not %r" % (jobs,))
-    arrays = []
-    for name, spectrum in zip(names, spectra):
-        pair = (spectrum,) if hasattr(spectrum, "spectral_axis") else tuple(spectrum)
-        arrays.append((os.fsencode(name),) + spectrum_arrays(*pair, vacuum=vacuum))
-    typed = _reference(reference).type_many(arrays, jobs)
+        raise ValueError("names: %d names for %d spectra" % (len(names), len(spectra)))
+    threads = _jobs(jobs) or os.cpu_count() or 1
+    arrays = [(os.fsencode(name),) + _item_arrays(i, spectrum, vacuum, name)
+              for i, (name, spectrum) in enumerate(zip(names, spectra))]
+    library = _reference(reference)
+    report = reporter(progress, "korva.type_many")
+    # In parts, so that Ctrl-C (handled when the GIL comes back) and progress come between them.
+    part = 16 * threads
+    typed = []
+    try:
+        for first in range(0, len(arrays), part):
+            typed += library.type_many(arrays[first:first + part], threads)
+            if report is not None:
+                report(len(typed), len(arrays))
+    finally:
+        finish(report)
     return [_result(name, one) for name, one in zip(names, typed)]

@@ -124,26 +124,33 @@ def test_long_spectra_are_kept_as_the_reader_keeps_a_files(demo, tmp_path, run_p
     wavelength, flux = korva.read_spectrum(demo / "hd_g8iii.rec")
     fine = np.arange(3700.0, 4700.0, 0.04)
     fine_flux = np.interp(fine, wavelength, flux)
-    # Ascending, every point the grid needs is kept; out of order, only the first 16000.
-    shuffled = fine.copy()
-    shuffled[[5, 6]] = shuffled[[6, 5]]
-    for name, w in [("fine.rec", fine), ("unordered.rec", shuffled)]:
-        np.savetxt(tmp_path / name, np.c_[w, fine_flux], fmt="%.2f %.6f")
+    np.savetxt(tmp_path / "fine.rec", np.c_[fine, fine_flux], fmt="%.2f %.6f")
     done = run_program(["--standards-dir", demo / "standards", "--standards-list",
-                        demo / "stan.rec", "--out", "out", "--summary", "s.tsv", "fine.rec",
-                        "unordered.rec"], cwd=tmp_path)
-    said = done.stderr.decode()
-    for name in ["fine.rec", "unordered.rec"]:
-        w, f = korva.read_spectrum(tmp_path / name)
-        assert w.size == fine.size
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always")
-            result = korva.classify(w, f, demo / "stan.rec", demo / "standards", name=name)
-        assert result.report.encode() == (tmp_path / "out" / _report_name(name)).read_bytes()
-        assert result.cut == (name == "unordered.rec")
-        assert [str(c.message) for c in caught] == (
-            ["unordered.rec " + korva._korva.partly_read_reason()] if result.cut else [])
-    assert "unordered.rec" in said and "fine.rec" not in said
+                        demo / "stan.rec", "--out", "out", "--summary", "s.tsv", "fine.rec"],
+                       cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    w, f = korva.read_spectrum(tmp_path / "fine.rec")
+    assert w.size == fine.size
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        result = korva.classify(w, f, demo / "stan.rec", demo / "standards", name="fine.rec")
+    assert result.report.encode() == (tmp_path / "out" / "fine.acor").read_bytes()
+    assert not result.cut
+
+
+def test_wavelengths_out_of_order_are_refused_with_the_index(demo):
+    wavelength, flux = korva.read_spectrum(demo / "hd_g8iii.rec")
+    standards = korva.Standards(demo / "stan.rec", demo / "standards")
+    cases = [(lambda w: w[[0, 2, 1] + list(range(3, w.size))], 2),  # one pair swapped
+             (lambda w: np.r_[w[:500], w[400:]][: w.size], 500),      # a stretch again
+             (lambda w: w[::-1], 1)]                                  # falling throughout
+    for reorder, index in cases:
+        with pytest.raises(korva.SpectrumError, match="out of order at index %d: " % index):
+            korva.classify(reorder(wavelength), flux, standards, name="star")
+    # A point left out (not finite) does not break the order of those kept.
+    holed = wavelength.astype(np.float64)
+    holed[10] = np.nan
+    assert korva.classify(holed, flux, standards).best is not None
 
 
 def test_a_name_listed_twice_is_compared_once_as_auto_compares_it(demo):

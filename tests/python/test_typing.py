@@ -21,9 +21,19 @@ def _program_rows(type_binary, inputs, folder):
     return rows, said
 
 
+_COLUMNS = korva._korva.TYPE_SUMMARY_HEADER.split("\t")
+
+
 def _line(result):
-    """A TypeResult as korva-type's summary line."""
-    return "\t".join(result[:len(korva._korva.TYPE_SUMMARY_HEADER.split("\t"))])
+    """A TypeResult's values of korva-type's summary columns, NaN as None."""
+    return [None if value != value else value for value in result[:len(_COLUMNS)]]
+
+
+def _row_values(line):
+    """The values korva-type's summary line stands for: its words as text, its numbers as the
+    floats its text gives."""
+    return [None if value != value else value
+            for value in (korva._typing._cell(c, t) for c, t in zip(_COLUMNS, line.split("\t")))]
 
 
 def test_demo_rows_equal_korva_type(demo, tmp_path, type_binary):
@@ -34,9 +44,11 @@ def test_demo_rows_equal_korva_type(demo, tmp_path, type_binary):
         wavelength, flux = korva.read_spectrum(path)
         result = korva.type_spectrum(wavelength, flux, name=str(path))
         assert result.typed and result.reason == ""
-        assert _line(result) == rows[str(path)]
+        assert _line(result) == _row_values(rows[str(path)])
     g8 = korva.type_spectrum(*korva.read_spectrum(demo / "hd_g8iii.rec"))
-    assert g8.type and float(g8.teff) > 3000
+    assert g8.type and g8.teff > 3000
+    assert all(isinstance(getattr(g8, c), float) for c in ("teff", "logg", "feh", "rv_kms"))
+    assert g8.to_table()["teff"].unit == "K"
 
 
 def test_what_cannot_be_typed_says_why_as_korva_type_says_it(tmp_path, type_binary):
@@ -75,4 +87,4 @@ def test_real_spectra_rows_equal_korva_type(realdata, tmp_path, type_binary):
     results = korva.type_many([korva.read_spectrum(path) for path in inputs],
                               names=[str(path) for path in inputs], jobs=4)
     for path, result in zip(inputs, results):
-        assert _line(result) == rows[str(path)]
+        assert _line(result) == _row_values(rows[str(path)])

@@ -1,0 +1,176 @@
+"""Reading spectrum files with the program's readers: as arrays (read_spectrum) or as a specutils
+Spectrum1D (read_spectrum1d); and the readers' vacuum-to-air conversion."""
+import os
+import warnings
+from typing import Any, Dict, Tuple
+
+import numpy as np
+
+from . import _korva
+
+#: The conversion's name, as meta["vacuum_to_air"] gives it for a converted file.
+VACUUM_TO_AIR_FORMULA = "Edlen 1953 as adopted by the IAU (Morton 1991, ApJS 77, 119)"
+
+
+class SpectrumWarning(UserWarning):
+    """A spectrum was read with a choice the caller should know of (which part of an archive
+    file, or only part of the spectrum); the message says which."""
+
+
+def path_bytes(path: Any, what: str = "path") -> bytes:
+    """A path as the bytes the C++ side opens; ValueError naming the argument for a NUL byte,
+    which would end it early and so name another file."""
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError("%s: embedded null byte in the path %r" % (what, path))
+    return encoded
+
+
+def _read(path: Any) -> Tuple[np.ndarray, np.ndarray, bool, bool]:
+    """(wavelength, flux, fits, converted from vacuum) of the file, warning of its choices."""
+    wavelength, flux, cut, note, fits, vacuum = _korva.read_spectrum(path_bytes(path))
+    if note:
+        warnings.warn("%s: %s." % (os.fsdecode(path), os.fsdecode(note)), SpectrumWarning,
+                      stacklevel=3)
+    if cut:
+        warnings.warn("%s holds more than %d samples; only the first %d were read."
+                      % (os.fsdecode(path), _korva.MAX_FITS_SAMPLES, _korva.MAX_FITS_SAMPLES),
+                      SpectrumWarning, stacklevel=3)
+    return wavelength, flux, fits, vacuum
+
+
+def read_spectrum(path: Any) -> Tuple[np.ndarray, np.ndarray]:
+    """Read every sample of the spectrum file at path.
+
+    Parameters
+    ----------
+    path : str, bytes or os.PathLike
+        Two-column text (wavelength in angstrom, flux; lines that do not begin with two numbers
+        are left out) or FITS in every layout the program opens (1-D images with a linear or
+        logarithmic dispersion, tables with wavelength and flux columns, the archive layouts,
+        gzip-compressed files), chosen by the content as the program chooses.
+
+    Returns
+    -------
+    wavelength, flux : numpy.ndarray of float32
+        Every sample, in file order (FITS: ascending), the wavelength in angstrom in air (FITS
+        vacuum wavelengths are converted with `vacuum_to_air`).
+
+    Raises
+    ------
+    SpectrumFileNotFoundError
+        The file does not exist (a FileNotFoundError and a SpectrumError); other failures the
+        system gives (no permission, an I/O error) raise a SpectrumOSError, an OSError.
+    SpectrumError
+        The file holds no spectrum that can be read, with the program's message.
+
+    Warns
+    -----
+    SpectrumWarning
+        An archive layout held a choice (which row, which order), or a FITS spectrum held more
+        than MAX_FITS_SAMPLES samples and only the first were read.
+    """
+    wavelength, flux, _, _ = _read(path)
+    return wavelength, flux
+
+
+def _fits_header(path: Any):
+    """The primary header of a FITS file (gzip-compressed too), or None where astropy cannot
+    read it."""
+    from astropy.io import fits
+
+    try:
+        with fits.open(os.fsdecode(path), memmap=False, lazy_load_hdus=True) as hdul:
+            return hdul[0].header.copy()
+    except (OSError, ValueError):
+        return None
+
+
+def _flux_unit(header):
+    """The flux unit a header names (BUNIT), or dimensionless where it names none that astropy
+    knows."""
+    from astropy import units as u
+
+    text = header.get("BUNIT") if header is not None else None
+    if isinstance(text, str) and text.strip():
+        try:
+            return u.Unit(text.strip(), parse_strict="raise")
+        except ValueError:
+            pass
+    return u.dimensionless_unscaled
+
+
+def read_spectrum1d(path: Any):
+    """Read a spectrum file with the program's readers as a specutils Spectrum1D.
+
+    Parameters
+    ----------
+    path : str, bytes or os.PathLike
+        Any file `read_spectrum` reads.
+
+    Returns
+    -------
+    specutils.Spectrum1D
+        The samples `read_spectrum` gives: the spectral axis in angstrom, in air; the flux in
+        the unit the FITS header names (BUNIT), else dimensionless; `mask` all False, as the
+        readers leave out the pixels a layout marks bad (blank, NaN, a mask column, a zero
+        inverse variance) rather than return them. `meta` holds "path", "format" ("fits" or
+        "text"), "medium" ("air"), "vacuum_to_air" (the formula, for a file whose vacuum
+        wavelengths were converted; else absent), "note" (the layout's choice, "" for none) and,
+        for FITS, "header" (the primary header).
+
+    Raises
+    ------
+    SpectrumError, SpectrumOSError, SpectrumFileNotFoundError
+        As `read_spectrum`.
+    """
+    from astropy import units as u
+    from specutils import Spectrum1D
+
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always", SpectrumWarning)
+        wavelength, flux, fits, vacuum = _read(path)
+    for warning in said:
+        warnings.warn(warning.message, warning.category, stacklevel=2)
+    meta: Dict[str, Any] = {"path": os.fsdecode(path), "format": "fits" if fits else "text",
+                            "medium": "air",
+                            "note": " ".join(str(w.message) for w in said
+                                             if "holds more than" not in str(w.message))}
+    header = _fits_header(path) if fits else None
+    if fits:
+        meta["header"] = header
+    if vacuum:
+        meta["vacuum_to_air"] = VACUUM_TO_AIR_FORMULA
+    return Spectrum1D(flux=flux * _flux_unit(header), spectral_axis=wavelength * u.AA,
+                      mask=np.zeros(flux.shape, dtype=bool), meta=meta)
+
+
+def vacuum_to_air(wavelength: Any) -> Any:
+    """Air wavelengths of vacuum wavelengths.
+
+    Parameters
+    ----------
+    wavelength : array_like or astropy Quantity
+        Vacuum wavelengths in angstrom, or a Quantity in any spectral unit.
+
+    Returns
+    -------
+    numpy.ndarray of float64, or Quantity
+        The air wavelengths: in angstrom for plain numbers, in the given unit for a Quantity.
+
+    Notes
+    -----
+    The formula the FITS reader applies to vacuum spectra: Edlen's refractive index of standard
+    air (1953) as adopted by the IAU (Morton 1991, ApJS 77, 119). Wavelengths below 2000
+    angstrom, and values that are not finite, are returned as they are.
+    """
+    unit = getattr(wavelength, "unit", None)
+    if unit is None:
+        return _korva.vacuum_to_air(wavelength)
+    from astropy import units as u
+
+    from ._inputs import angstrom
+
+    air = _korva.vacuum_to_air(np.asarray(angstrom(wavelength), dtype=np.float64)) * u.AA
+    return air.to(unit, equivalencies=u.spectral())
+
