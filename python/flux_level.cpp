@@ -2,28 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
-namespace {
-
-// The median of the first n grid samples.
-double medianGridFlux(const GridSamples& samples, int n) {
-  std::vector<double> values(samples.value, samples.value + n);
+FluxLevel programFluxLevel(const GridSamples& program, int n, const PreparedList& list) {
+  std::vector<double> values(program.value, program.value + n);
   const auto middle = values.begin() + n / 2;
   std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
-}  // namespace
-
-FluxLevel programFluxLevel(const GridSamples& program, int n, const PreparedList& list) {
-  const double level = medianGridFlux(program, n);
+  const double level = *middle;
   double nearest = std::numeric_limits<double>::quiet_NaN();
-  for (const auto& standard : list.standards) {
-    if (standard->outcome.status != StandardStatus::Compared) continue;
-    const double ratio = level / medianGridFlux(standard->samples, n);
-    // The distance of a ratio from 1 by its logarithm; NaN (0 / 0) never replaces a ratio.
+  for (const double standardLevel : list.levels) {
+    const double ratio = level / standardLevel;
+    // The distance of a ratio from 1 by its logarithm; NaN (not compared) never replaces one.
     if (std::isnan(nearest) || std::fabs(std::log(ratio)) < std::fabs(std::log(nearest))) {
       nearest = ratio;
     }

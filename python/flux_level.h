@@ -16,8 +16,7 @@ struct FluxLevel {
   bool comparable;  // the ratio lies within kComparableLevelFactor either way, or is NaN
 };
 
-// The level (median) of the first n grid samples of `program` (n >= 1) against the same samples
-// of the compared standard of `list` whose level is nearest to it by ratio: standards of every
-// temperature lie far apart in level, and the program needs to be comparable with those of its
-// own.
+// The level (median) of the first n grid samples of `program` (n >= 1) against the level of the
+// compared standard of `list` nearest to it by ratio: standards of every temperature lie far
+// apart in level, and a program spectrum needs to be comparable with those of its own.
 FluxLevel programFluxLevel(const GridSamples& program, int n, const PreparedList& list);

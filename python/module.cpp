@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -156,14 +158,37 @@ std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& 
   return std::make_shared<PreparedList>(prepareList(names, standardsDirectory));
 }
 
+// What the prepared standards are, the same for every spectrum classified against them: the
+// names of those compared (the report's entries, in list order), every standard's (name, path,
+// why it was left out or empty, cut), and the names listed more than once (each compared once,
+// at its first place, as Auto does).
+py::tuple describeStandards(const PreparedList& list) {
+  py::list compared, standards, repeats;
+  for (const auto& standard : list.standards) {
+    const StandardOutcome& outcome = standard->outcome;
+    if (outcome.status == StandardStatus::Compared) compared.append(py::bytes(outcome.name));
+    standards.append(py::make_tuple(py::bytes(outcome.name), py::bytes(outcome.path),
+                                    standardFailureReason(outcome.status), outcome.cut));
+  }
+  for (const std::string& name : list.repeated) repeats.append(py::bytes(name));
+  return py::make_tuple(compared, standards, repeats);
+}
+
+// The figure as the report writes it (six decimals), as the double that text stands for.
+double writtenFigure(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return std::strtod(text, nullptr);
+}
+
 // The program spectrum (wavelength, flux) against the prepared standards, as Auto compares a
-// file named `inputName`: a dict of the report text, its entries (name, value, lag) in list
-// order, the indices of the best and the second (-1: none), every standard's (name, path, why it
-// was left out or empty, cut), whether the program spectrum was cut, the names listed more
-// than once (each compared once, at its first place, as Auto does), and the program's flux
-// level against the standards' (its ratio, and whether the figures can rank them).
-py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
-                          const FloatArray& flux, const std::string& inputName) {
+// file named `inputName`: (report text, figures, lags, best, second, cut, level ratio, level
+// comparable): the entries' figures (as written) and lags as arrays in the order of
+// describeStandards' names, the indices of the best and the second (-1: none), whether the
+// program spectrum was cut, and its flux level against the standards'. Holds the GIL only to
+// copy the arrays in and out, so threads classify in parallel.
+py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
+                           const FloatArray& flux, const std::string& inputName) {
   if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
     throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
   }
@@ -172,6 +197,8 @@ py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength
   Classification classification;
   ProgramOnGrid onGrid;
   FluxLevel level{0.0, true};
+  std::vector<double> figures;
+  std::vector<int> lags;
   {
     const py::gil_scoped_release unlocked;
     const auto program = std::make_unique_for_overwrite<GridSamples>();
@@ -179,33 +206,21 @@ py::dict classifyPrepared(const PreparedList& list, const FloatArray& wavelength
     if (onGrid.failure == RunFailure::None) {
       classification = classifyOnList(*program, onGrid.gridCount, inputName, list);
       level = programFluxLevel(*program, onGrid.gridCount, list);
+      for (const ReportEntry& entry : classification.entries) {
+        figures.push_back(writtenFigure(entry.value));
+        lags.push_back(entry.lag);
+      }
     }
   }
   if (onGrid.failure != RunFailure::None) {
     throw SpectrumFailure(inputName + ": " + programFailureText(onGrid));
   }
-  py::list entries;
-  for (const ReportEntry& entry : classification.entries) {
-    entries.append(py::make_tuple(py::bytes(entry.name), entry.value, entry.lag));
-  }
-  py::list standards;
-  for (const StandardOutcome& standard : classification.standards) {
-    standards.append(py::make_tuple(py::bytes(standard.name), py::bytes(standard.path),
-                                    standardFailureReason(standard.status), standard.cut));
-  }
-  py::list repeats;
-  for (const std::string& name : list.repeated) repeats.append(py::bytes(name));
-  py::dict result;
-  result["report"] = py::bytes(classification.report);
-  result["entries"] = entries;
-  result["best"] = classification.ranking.best;
-  result["second"] = classification.ranking.second;
-  result["standards"] = standards;
-  result["input_cut"] = onGrid.cut;
-  result["repeated"] = repeats;
-  result["level_ratio"] = level.ratio;
-  result["level_comparable"] = level.comparable;
-  return result;
+  return py::make_tuple(py::bytes(classification.report),
+                        py::array_t<double>(static_cast<py::ssize_t>(figures.size()),
+                                            figures.data()),
+                        py::array_t<int>(static_cast<py::ssize_t>(lags.size()), lags.data()),
+                        classification.ranking.best, classification.ranking.second, onGrid.cut,
+                        level.ratio, level.comparable);
 }
 
 // The spectrum (wavelengths ascending) on the typing grid, divided by its pseudo-continuum:
@@ -382,8 +397,10 @@ PYBIND11_MODULE(_korva, m) {
   py::class_<PreparedList, std::shared_ptr<PreparedList>>(
       m, "PreparedStandards", "Standards read and put on the grid once.")
       .def(py::init(&readStandardsOnce), py::arg("names"), py::arg("standards_dir"))
+      .def("describe", &describeStandards,
+           "(compared names, every standard's (name, path, reason, cut), repeated names).")
       .def("classify", &classifyPrepared, py::arg("wavelength"), py::arg("flux"), py::arg("name"),
-           "The classification of float32 arrays against these standards, as a dict.");
+           "(report, figures, lags, best, second, cut, level ratio, level comparable).");
   py::class_<ReferenceLibrary, std::shared_ptr<ReferenceLibrary>>(
       m, "Reference", "A typing reference library, read once.")
       .def(py::init(&readReference), py::arg("path"))

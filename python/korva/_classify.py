@@ -1,14 +1,15 @@
 """The classification of "Auto" on spectra held in memory: korva.Standards and korva.classify."""
-import math
 import os
 import warnings
-from typing import Any, Optional, Sequence, Union
+from typing import Any, Union
+
+import numpy as np
 
 from . import _korva
 from ._errors import KorvaWarning
 from ._inputs import spectrum_arrays
 from ._reading import SpectrumWarning, path_bytes
-from ._results import Classification, Entry, Skipped
+from ._results import Classification, Skipped
 
 _PathLike = Union[str, bytes, "os.PathLike[str]"]
 
@@ -65,6 +66,12 @@ class Standards:
                           os.path.abspath(self.directory))
         self._prepared = _korva.PreparedStandards(names, path_bytes(standards_dir,
                                                                     "standards_dir"))
+        compared, standards, repeated = self._prepared.describe()
+        # The same for every spectrum: the entries' names, the left out, the repeated.
+        self._compared = tuple(os.fsdecode(name) for name in compared)
+        self._skipped = tuple(Skipped(os.fsdecode(n), os.fsdecode(p), reason)
+                              for n, p, reason, _ in standards if reason)
+        self._repeated = tuple(os.fsdecode(name) for name in repeated)
 
     def __reduce__(self):
         return (Standards, self._absolute)
@@ -73,15 +80,10 @@ class Standards:
         return "Standards(%r, %r)" % self._absolute
 
 
-def _entry(name: bytes, figure: float, lag: int) -> Entry:
-    """An Entry; its figure rounded to the six decimals the report writes."""
-    return Entry(os.fsdecode(name), float("%f" % float(figure)), int(lag))
-
-
-def _warn_of_level(name: str, ratio: float, comparable: bool, entries) -> None:
+def _warn_of_level(name: str, ratio: float, comparable: bool, figures: np.ndarray) -> None:
     """KorvaWarning when the flux level cannot be compared with the standards' or the figures
     are not finite: the figures then rank levels, not shapes."""
-    overflowed = any(not math.isfinite(entry.figure) for entry in entries)
+    overflowed = not np.isfinite(figures).all()
     if comparable and not overflowed:
         return
     said = ("its figures are not finite" if overflowed else
@@ -157,21 +159,13 @@ def classify(wavelength: Any, flux: Any = None, standards_list: Any = None,
         standards_list = _korva.list_name_for(path_bytes(name, "name"))
     if not isinstance(standards_list, Standards):
         standards_list = Standards(standards_list, standards_dir)
-    done = standards_list._prepared.classify(wave, values, path_bytes(name, "name"))
-    if done["input_cut"]:
+    report, figures, lags, best, second, cut, ratio, comparable = \
+        standards_list._prepared.classify(wave, values, path_bytes(name, "name"))
+    if cut:
         warnings.warn("%s %s" % (name, _korva.partly_read_reason()), SpectrumWarning,
                       stacklevel=2)
-    entries = tuple(_entry(*entry) for entry in done["entries"])
-    _warn_of_level(name, done["level_ratio"], done["level_comparable"], entries)
-    skipped = tuple(Skipped(os.fsdecode(n), os.fsdecode(p), reason)
-                    for n, p, reason, _ in done["standards"] if reason)
-    return Classification(
-        entries=entries,
-        best=entries[done["best"]] if done["best"] >= 0 else None,
-        second=entries[done["second"]] if done["second"] >= 0 else None,
-        report=os.fsdecode(done["report"]),
-        skipped=skipped,
-        repeated=tuple(os.fsdecode(n) for n in done["repeated"]),
-        cut=done["input_cut"],
-        name=name,
-        level_ratio=float(done["level_ratio"]))
+    _warn_of_level(name, ratio, comparable, figures)
+    return Classification(standards_list._compared, figures, lags,
+                          best if best >= 0 else None, second if second >= 0 else None,
+                          os.fsdecode(report), standards_list._skipped, standards_list._repeated,
+                          cut, name, ratio)

@@ -38,20 +38,71 @@ class Skipped:
     reason: str  #: "cannot be read", "has fewer than two points" or "lies outside 3800 to ..."
 
 
-@dataclass(frozen=True)
 class Classification:
-    """What "Auto" finds for one program spectrum."""
+    """What "Auto" finds for one program spectrum. Frozen and comparable, as the other records;
+    its entries are made when first asked for, so that a survey that wants only the best pays
+    for no more."""
 
-    entries: Tuple[Entry, ...]  #: the report's lines in list order, one per compared standard
-    best: Optional[Entry]  #: the closest standard (the first of equals); None without a result
-    second: Optional[Entry]  #: the runner-up; None when there is none
-    report: str  #: the report's whole text, as the report file holds it
-    skipped: Tuple[Skipped, ...]  #: the standards left out, in list order
-    repeated: Tuple[str, ...]  #: names listed more than once: compared once, at the first place
-    cut: bool  #: the spectrum held more points than are read; the first ones were compared
-    name: str = "spectrum"  #: the program spectrum's name, as the report's first line gives it
-    #: the program's median flux over the nearest standard's on the grid (NaN: none compared)
-    level_ratio: float = math.nan
+    __slots__ = ("_names", "_figures", "_lags", "_entries", "best", "second", "report",
+                 "skipped", "repeated", "cut", "name", "level_ratio")
+    _FIELDS = ("entries", "best", "second", "report", "skipped", "repeated", "cut", "name")
+
+    def __init__(self, names, figures, lags, best: Optional[int], second: Optional[int],
+                 report: str, skipped: Tuple["Skipped", ...], repeated: Tuple[str, ...],
+                 cut: bool, name: str = "spectrum", level_ratio: float = math.nan):
+        put = object.__setattr__
+        put(self, "_names", names)  # the entries' standards, in list order
+        put(self, "_figures", figures)  # their figures as the report writes them
+        put(self, "_lags", lags)  # their lags in grid samples
+        put(self, "_entries", None)  # made when first asked for
+        #: the closest standard (the first of equals); None without a result
+        put(self, "best", self._entry(best))
+        put(self, "second", self._entry(second))  #: the runner-up; None when there is none
+        put(self, "report", report)  #: the report's whole text, as the report file holds it
+        put(self, "skipped", skipped)  #: the standards left out, in list order
+        #: names listed more than once: compared once, at the first place
+        put(self, "repeated", repeated)
+        #: the spectrum held more points than are read; the first ones were compared
+        put(self, "cut", cut)
+        #: the program spectrum's name, as the report's first line gives it
+        put(self, "name", name)
+        #: the program's median flux over the nearest standard's on the grid (NaN: none compared)
+        put(self, "level_ratio", level_ratio)
+
+    def _entry(self, index: Optional[int]) -> Optional[Entry]:
+        """Entry number `index` of the report, None for None."""
+        if index is None:
+            return None
+        return Entry(self._names[index], float(self._figures[index]), int(self._lags[index]))
+
+    @property
+    def entries(self) -> Tuple[Entry, ...]:
+        """The report's lines in list order, one per compared standard."""
+        if self._entries is None:
+            made = tuple(map(Entry, self._names, self._figures.tolist(), self._lags.tolist()))
+            object.__setattr__(self, "_entries", made)
+        return self._entries
+
+    def __setattr__(self, name, value):
+        raise AttributeError("a Classification cannot be changed")
+
+    def __eq__(self, other):
+        if not isinstance(other, Classification):
+            return NotImplemented
+        return all(getattr(self, f) == getattr(other, f) for f in self._FIELDS)
+
+    def __hash__(self):
+        return hash(tuple(getattr(self, f) for f in self._FIELDS))
+
+    def __repr__(self):
+        return "Classification(%s)" % ", ".join("%s=%r" % (f, getattr(self, f))
+                                                for f in ("name", "best", "second", "cut"))
+
+    def __reduce__(self):
+        return (_classification, (self._names, self._figures, self._lags,
+                                  *(getattr(self, f) for f in ("report", "skipped", "repeated",
+                                                               "cut", "name", "level_ratio")),
+                                  self.best, self.second))
 
     def table_names(self) -> List[str]:
         """The columns of table_row."""
@@ -72,6 +123,16 @@ class Classification:
         rows = [{"standard": e.name, "figure": e.figure, "lag": float(e.lag),
                  "shift_A": -0.5 * e.lag} for e in self.entries]
         return rows_table(rows, ["standard", "figure", "lag", "shift_A"])
+
+
+def _classification(names, figures, lags, report, skipped, repeated, cut, name, level_ratio,
+                    best, second):
+    """A Classification again from what its pickle holds."""
+    found = Classification(names, figures, lags, None, None, report, skipped, repeated, cut,
+                           name, level_ratio)
+    object.__setattr__(found, "best", best)
+    object.__setattr__(found, "second", second)
+    return found
 
 
 @dataclass(frozen=True)

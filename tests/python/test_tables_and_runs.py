@@ -58,6 +58,7 @@ def test_standards_pickle_by_their_paths_and_read_again(demo, program, tmp_path,
     monkeypatch.chdir(tmp_path)  # where a worker may start: the relative paths name nothing
     received = pickle.loads(sent)
     assert korva.classify(wavelength, flux, received) == expected
+    assert pickle.loads(pickle.dumps(expected)) == expected
     named = korva.Standards(["g5iii.rec", "k0iii.rec"], demo / "standards")
     assert pickle.loads(pickle.dumps(named))._absolute == named._absolute
 
