@@ -1,9 +1,13 @@
 """Spectrum1D and astropy quantities: units converted to angstrom, vacuum converted to air only
-when asked, the mask honoured; skipped where specutils is not installed."""
+when asked, the mask honoured; read_spectrum1d beside read_spectrum and beside specutils' own
+loaders; skipped where specutils is not installed."""
+import warnings
+
 import numpy as np
 import pytest
 
 import korva
+from conftest import SOURCE_DIR
 
 units = pytest.importorskip("astropy.units")
 specutils = pytest.importorskip("specutils")
@@ -62,3 +66,67 @@ def test_masked_points_are_left_out(demo, program):
                                   mask=mask)
     kept = ~mask
     assert _classify(demo, masked) == _classify(demo, wavelength[kept], flux[kept])
+
+
+ARCHIVES = SOURCE_DIR / ".." / "shared" / "archives"
+
+
+def test_read_spectrum1d_holds_what_read_spectrum_reads_and_says_how(demo, tmp_path):
+    for path in [demo / "hd_g8iii.rec", demo / "fits" / "g2v_image_linear.fits",
+                 demo / "fits" / "g2v_loglam_vacuum.fits"]:
+        wavelength, flux = korva.read_spectrum(path)
+        spectrum = korva.read_spectrum1d(path)
+        assert spectrum.spectral_axis.unit == units.AA and spectrum.meta["medium"] == "air"
+        np.testing.assert_array_equal(spectrum.spectral_axis.value, wavelength)
+        np.testing.assert_array_equal(spectrum.flux.value, flux)
+        assert not spectrum.mask.any() and spectrum.meta["path"] == str(path)
+        assert ("vacuum_to_air" in spectrum.meta) == (path.name == "g2v_loglam_vacuum.fits")
+        assert spectrum.meta["format"] == ("text" if path.suffix == ".rec" else "fits")
+        assert korva.classify(spectrum, standards_list=demo / "stan.nor",
+                              standards_dir=demo / "standards") == korva.classify(
+            wavelength, flux, demo / "stan.nor", demo / "standards")
+    assert korva.read_spectrum1d(demo / "fits" / "g2v_image_linear.fits").meta["header"][
+        "OBJECT"].startswith("KORVA demo")
+    # The flux unit the header names.
+    fits = pytest.importorskip("astropy.io.fits")
+    image = fits.PrimaryHDU(np.linspace(1.0, 2.0, 900).astype(np.float32))
+    image.header.update(CRVAL1=3750.0, CDELT1=1.0, CRPIX1=1.0, BUNIT="erg/(s cm2 Angstrom)")
+    image.writeto(tmp_path / "calibrated.fits")
+    spectrum = korva.read_spectrum1d(tmp_path / "calibrated.fits")
+    assert spectrum.flux.unit == units.erg / units.s / units.cm ** 2 / units.AA
+
+
+def _specutils(path, form):
+    """What specutils' own loader `form` reads from path."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        return specutils.Spectrum1D.read(path, format=form)
+
+
+def test_read_spectrum1d_against_specutils_own_loaders(demo):
+    """Where specutils reads the layout, both give the same pixels, but for three reasons:
+    the program gives air wavelengths (specutils keeps SDSS's vacuum ones), it leaves out the
+    pixels the file marks bad (specutils masks them), and specutils' wcs1d-fits takes a
+    DC-FLAG = 1 axis as linear (its values are the log10 of the wavelength)."""
+    cases = [(demo / "fits" / "g2v_image_linear.fits", "wcs1d-fits", lambda w: w),
+             (demo / "fits" / "g2v_image_linear.fits.gz", "wcs1d-fits", lambda w: w),
+             (demo / "fits" / "g2v_image_log.fits", "wcs1d-fits", lambda w: 10 ** w),
+             (ARCHIVES / "sdss-spec-0266-51602-0013.fits", "SDSS-III/IV spec",
+              korva.vacuum_to_air)]
+    for path, form, to_ours in cases:
+        if not path.is_file():
+            continue
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", korva.SpectrumWarning)  # the pixels left out
+            ours = korva.read_spectrum1d(path)
+        theirs = _specutils(path, form)
+        kept = np.ones(len(theirs.flux), dtype=bool)
+        if theirs.mask is not None:
+            kept &= ~np.asarray(theirs.mask)
+        if theirs.uncertainty is not None:
+            kept &= theirs.uncertainty.array != 0
+        theirs_wavelength = to_ours(theirs.spectral_axis.to_value(units.AA)[kept])
+        np.testing.assert_allclose(ours.spectral_axis.value, theirs_wavelength, rtol=2e-7,
+                                   err_msg=path.name)
+        np.testing.assert_allclose(ours.flux.value, theirs.flux.value[kept], rtol=1e-6,
+                                   err_msg=path.name)
