@@ -9,7 +9,15 @@ Usage: python_module_driver.py survey DIR     makes DIR/stan.rec, DIR/standards/
                                               the same run of korva-classify, as a subprocess
        python_module_driver.py some DIR       korva.classify of the first SOME_INPUTS spectra
        python_module_driver.py peer DIR       the numpy peer (classify_peer.py) on the same
-       python_module_driver.py start DIR      imports korva and numpy, no more"""
+       python_module_driver.py start DIR      imports korva and numpy, no more
+       python_module_driver.py each DIR       seconds per spectrum of korva.classify and of the
+                                              extension's call under it, with Standards read once
+       python_module_driver.py threads DIR    korva.classify of THREAD_INPUTS spectra on 1 and 8
+                                              threads: seconds of each, medians of 3
+       python_module_driver.py read DIR FILE...  seconds per read of read_spectrum and
+                                              read_spectrum1d on each FILE
+       python_module_driver.py dask DIR       the documented chunked Dask recipe beside one
+                                              process's loop, on every spectrum"""
 import os
 import subprocess
 import sys
@@ -17,6 +25,8 @@ import sys
 STANDARDS = 1000
 INPUTS = 1000
 SOME_INPUTS = 5  # enough work to outweigh the interpreter's start
+THREAD_INPUTS = 600
+REPEATS = 3
 
 
 def spectrum(np, seed, shift):
@@ -47,6 +57,95 @@ def make_survey(directory):
                    np.c_[spectrum(np, i * 7 % STANDARDS, 0.5 * (i % 9) - 2.0)], fmt="%8.2f %f")
 
 
+def median_seconds(work, repeats=REPEATS):
+    """The median wall time of `repeats` runs of work()."""
+    import statistics
+    import time
+
+    times = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        work()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def survey_spectra(korva, directory, count):
+    """The first `count` spectra of the survey, read."""
+    return [korva.read_spectrum(os.path.join(directory, "spectra", "star%d.rec" % i))
+            for i in range(count)]
+
+
+def each(korva, directory):
+    """Prints the seconds per spectrum of korva.classify and of the extension's call it makes."""
+    standards = korva.Standards(os.path.join(directory, "stan.rec"),
+                                os.path.join(directory, "standards"))
+    spectra = survey_spectra(korva, directory, 100)
+    module = median_seconds(lambda: [korva.classify(w, f, standards, name="star")
+                                     for w, f in spectra])
+    extension = median_seconds(lambda: [standards._prepared.classify(w, f, b"star")
+                                        for w, f in spectra])
+    print("%.9f %.9f" % (module / len(spectra), extension / len(spectra)))
+
+
+def threads(korva, directory):
+    """Prints the seconds of THREAD_INPUTS classifications on one thread and on eight."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    standards = korva.Standards(os.path.join(directory, "stan.rec"),
+                                os.path.join(directory, "standards"))
+    spectra = survey_spectra(korva, directory, THREAD_INPUTS)
+
+    def one(spectrum):
+        return korva.classify(spectrum[0], spectrum[1], standards, name="star").best
+
+    def on_eight():
+        with ThreadPoolExecutor(max_workers=8) as pool:
+            list(pool.map(one, spectra))
+
+    print("%.6f %.6f" % (median_seconds(lambda: [one(s) for s in spectra]),
+                         median_seconds(on_eight)))
+
+
+def read(korva, files):
+    """Prints, for each file, the seconds per read of read_spectrum and of read_spectrum1d."""
+    import warnings
+
+    warnings.simplefilter("ignore")
+    for path in files:
+        korva.read_spectrum1d(path)  # astropy and specutils imported before the clock runs
+        arrays = median_seconds(lambda: [korva.read_spectrum(path) for _ in range(20)], 5)
+        spectrum = median_seconds(lambda: [korva.read_spectrum1d(path) for _ in range(20)], 5)
+        print("%s %.9f %.9f" % (os.path.basename(path), arrays / 20, spectrum / 20))
+
+
+def dask_recipe(korva, directory):
+    """Prints the seconds of the survey's classification in one process's loop, by the
+    documented chunked Dask recipe on threads, and by one Dask task per spectrum."""
+    import glob
+
+    import dask.bag as db
+
+    paths = sorted(glob.glob(os.path.join(directory, "spectra", "*.rec")))
+    standards = korva.Standards(os.path.join(directory, "stan.rec"),
+                                os.path.join(directory, "standards"))
+
+    def classify_chunk(chunk):
+        results = []
+        for path in chunk:
+            wavelength, flux = korva.read_spectrum(path)
+            results.append(korva.classify(wavelength, flux, standards, name=path).best)
+        return results
+
+    loop = median_seconds(lambda: classify_chunk(paths))
+    chunked = median_seconds(lambda: db.from_sequence(paths, npartitions=8 * 4)
+                             .map_partitions(classify_chunk).compute(scheduler="threads"))
+    per_task = median_seconds(lambda: db.from_sequence(paths, npartitions=len(paths))
+                              .map(lambda p: classify_chunk([p])[0])
+                              .compute(scheduler="threads", num_workers=8), 1)
+    print("%.6f %.6f %.6f" % (loop, chunked, per_task))
+
+
 def main():
     step, directory = sys.argv[1], sys.argv[2]
     if step == "survey":
@@ -64,6 +163,12 @@ def main():
     import korva
 
     if step == "start":
+        return 0
+    steps = {"each": lambda: each(korva, directory), "threads": lambda: threads(korva, directory),
+             "read": lambda: read(korva, sys.argv[3:]),
+             "dask": lambda: dask_recipe(korva, directory)}
+    if step in steps:
+        steps[step]()
         return 0
     # A script that has korva and numpy loaded already, running the program instead.
     if step == "program":

@@ -1,6 +1,8 @@
 """Reading spectrum files with the program's readers: as arrays (read_spectrum) or as a specutils
 Spectrum1D (read_spectrum1d); and the readers' vacuum-to-air conversion."""
+import functools
 import os
+import re
 import warnings
 from typing import Any, Dict, Tuple
 
@@ -74,30 +76,54 @@ def read_spectrum(path: Any) -> Tuple[np.ndarray, np.ndarray]:
     return wavelength, flux
 
 
+_FITS_BLOCK = 2880  # bytes of a FITS header block
+_MOST_HEADER_BLOCKS = 1000  # a header longer than this is read by astropy's own opening
+
+
 def _fits_header(path: Any):
     """The primary header of a FITS file (gzip-compressed too), or None where astropy cannot
-    read it."""
+    read it. An uncompressed file's header blocks are read directly, which costs a fraction of
+    opening the file with astropy."""
     from astropy.io import fits
 
     try:
+        with open(os.fsdecode(path), "rb") as file:
+            text = b""
+            while len(text) < _MOST_HEADER_BLOCKS * _FITS_BLOCK:
+                block = file.read(_FITS_BLOCK)
+                if len(block) < _FITS_BLOCK or not text and not block.startswith(b"SIMPLE  ="):
+                    break
+                text += block
+                cards = [block[i:i + 80] for i in range(0, _FITS_BLOCK, 80)]
+                if any(card.rstrip() == b"END" for card in cards):
+                    return fits.Header.fromstring(text.decode("ascii"))
         with fits.open(os.fsdecode(path), memmap=False, lazy_load_hdus=True) as hdul:
             return hdul[0].header.copy()
-    except (OSError, ValueError):
+    except (OSError, ValueError, UnicodeDecodeError):
         return None
 
 
 def _flux_unit(header):
     """The flux unit a header names (BUNIT), or dimensionless where it names none that astropy
     knows."""
+    text = header.get("BUNIT") if header is not None else None
+    return _unit(text.strip() if isinstance(text, str) else "")
+
+
+@functools.lru_cache(maxsize=64)
+def _unit(text: str):
+    """The astropy unit a BUNIT value names, dimensionless for none; cached, as astropy's parser
+    takes milliseconds over a unit it does not know."""
     from astropy import units as u
 
-    text = header.get("BUNIT") if header is not None else None
-    if isinstance(text, str) and text.strip():
-        try:
-            return u.Unit(text.strip(), parse_strict="raise")
-        except ValueError:
-            pass
-    return u.dimensionless_unscaled
+    # SDSS writes angstrom "Ang" ("1E-17 erg/cm^2/s/Ang"), a spelling astropy does not read.
+    spelled = re.sub(r"\bAng\b", "Angstrom", text)
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", u.UnitsWarning)  # advice on the FITS unit style
+            return u.Unit(spelled, parse_strict="raise") if spelled else u.dimensionless_unscaled
+    except ValueError:
+        return u.dimensionless_unscaled
 
 
 def read_spectrum1d(path: Any):

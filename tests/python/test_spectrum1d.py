@@ -130,3 +130,4 @@ def test_read_spectrum1d_against_specutils_own_loaders(demo):
                                    err_msg=path.name)
         np.testing.assert_allclose(ours.flux.value, theirs.flux.value[kept], rtol=1e-6,
                                    err_msg=path.name)
+        assert ours.flux.unit == theirs.flux.unit, path.name
