@@ -3,17 +3,29 @@
 // (goal: within 1.2 x), and korva.classify of five inputs beside the numpy peer on them. Each
 // side is an interpreter of its own that imports korva and then does one step, so both pay the
 // same start-up: korva-classify is run from Python as a subprocess, as a script would run it
-// without the module. The figures are medians of interleaved pairs.
+// without the module. The figures are medians of interleaved pairs. Then, inside one
+// interpreter: korva.classify beside the same work called from C++ (goal: within 1.1 x), on 1
+// and 8 threads (goal: at least 5 x), read_spectrum1d beside read_spectrum (goal: within
+// 1.5 x), and the chunked Dask recipe beside a plain loop.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/paired_ratio.h"
+#include "python/array_program.h"
+#include "python/flux_level.h"
+#include "python/prepared_list.h"
+#include "python/whole_spectrum.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +49,100 @@ std::string driver(const std::string& arguments) {
   const fs::path script = fs::path(source ? source : ".") / "bench" / "python_module_driver.py";
   return "PYTHONPATH=" + quoted(KORVA_PYTHON_PATH) + " " + quoted(KORVA_PYTHON) + " " +
          quoted(script.string()) + " " + arguments;
+}
+
+// What the driver step printed on its standard output; empty when it failed.
+std::string driverOutput(const std::string& arguments) {
+  std::string text;
+  FILE* pipe = popen(driver(arguments).c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    text.append(buffer, got);
+  }
+  return pclose(pipe) == 0 ? text : std::string();
+}
+
+// Seconds per spectrum of what korva.classify has C++ do for each of the survey's first 100
+// spectra against its standards read once: the spectrum onto the grid, the report, the flux
+// level. The median of 3 runs.
+double cxxSecondsPerSpectrum(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::ifstream listed(dir / "stan.rec");
+  for (std::string name; listed >> name;) names.push_back(name);
+  const PreparedList list = prepareList(names, (dir / "standards").string());
+  std::vector<WholeSpectrum> spectra;
+  for (int i = 0; i < 100; ++i) {
+    spectra.push_back(
+        readWholeSpectrum((dir / "spectra" / ("star" + std::to_string(i) + ".rec")).c_str()));
+  }
+  std::vector<double> times;
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const WholeSpectrum& spectrum : spectra) {
+      std::vector<float> wavelength, flux;
+      for (const SpectrumPoint& point : spectrum.points) {
+        wavelength.push_back(point.wavelength);
+        flux.push_back(point.flux);
+      }
+      const auto samples = std::make_unique_for_overwrite<GridSamples>();
+      const ProgramOnGrid onGrid =
+          programFromArrays(wavelength.data(), flux.data(), wavelength.size(), *samples);
+      const Classification result = classifyOnList(*samples, onGrid.gridCount, "star", list);
+      const FluxLevel level = programFluxLevel(*samples, onGrid.gridCount, list);
+      if (result.entries.empty() || !level.comparable) return 0.0;
+    }
+    times.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return paired_detail::median(times) / static_cast<double>(spectra.size());
+}
+
+// The driver's numbers on one line, as doubles (none when it failed).
+std::vector<double> numbersOf(const std::string& line) {
+  std::istringstream words(line);
+  std::vector<double> numbers;
+  for (double number; words >> number;) numbers.push_back(number);
+  return numbers;
+}
+
+// The figures measured inside one interpreter.
+bool printInterpreterFigures(const fs::path& dir, const std::string& where) {
+  const double cxx = cxxSecondsPerSpectrum(dir);
+  const std::vector<double> each = numbersOf(driverOutput("each " + where));
+  if (each.size() != 2 || cxx <= 0) return false;
+  std::printf("classify, standards read once, per spectrum: korva.classify %.1f us, the "
+              "extension's call %.1f us, C++ %.1f us\n", each[0] * 1e6, each[1] * 1e6,
+              cxx * 1e6);
+  std::printf("korva.classify / C++: %.3f x, / the extension's call: %.3f x (goal: at most "
+              "1.1)\n", each[0] / cxx, each[0] / each[1]);
+  const std::vector<double> threads = numbersOf(driverOutput("threads " + where));
+  if (threads.size() != 2) return false;
+  std::printf("korva.classify of 600 spectra: 1 thread %.3f s, 8 threads %.3f s: %.2f x "
+              "(goal: at least 5; the machine's other load counts against it)\n", threads[0],
+              threads[1], threads[0] / threads[1]);
+  const char* source = std::getenv("KORVA_SOURCE_DIR");
+  const fs::path tree = source ? source : ".";
+  std::string files = quoted((dir / "spectra" / "star0.rec").string());
+  for (const char* demo : {"data/demo/fits/g2v_table_rows.fits", "data/demo/fits/g2v_image_log.fits",
+                           "data/demo/fits/g2v_image_linear.fits.gz"}) {
+    files += " " + quoted((tree / demo).string());
+  }
+  std::istringstream reads(driverOutput("read " + where + " " + files));
+  for (std::string line; std::getline(reads, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    const std::vector<double> times = numbersOf(line.substr(name.size()));
+    if (times.size() != 2) return false;
+    std::printf("%s: read_spectrum %.1f us, read_spectrum1d %.1f us: %.2f x (goal: at most "
+                "1.5)\n", name.c_str(), times[0] * 1e6, times[1] * 1e6, times[1] / times[0]);
+  }
+  const std::vector<double> dask = numbersOf(driverOutput("dask " + where));
+  if (dask.size() != 4) return false;
+  std::printf("4000 spectra x 30 standards: one loop %.3f s; in 32 chunks, Dask on 8 processes "
+              "%.3f s (%.2f x the loop's speed), on 8 threads %.3f s (%.2f x); one Dask task "
+              "per spectrum on 8 threads %.3f s (%.2f x)\n", dask[0], dask[2], dask[0] / dask[2],
+              dask[1], dask[0] / dask[1], dask[3], dask[0] / dask[3]);
+  return true;
 }
 
 }  // namespace
@@ -71,6 +177,7 @@ int main() {
                   [&] { ok = shell(driver("start " + where)) && ok; }, kOneInputPairs);
     std::printf("interpreter start with korva and numpy imported: %.3f s (median)\n",
                 start.medianSecondsA);
+    ok = printInterpreterFigures(dir, where) && ok;
   }
   if (!ok) std::printf("python_module_bench: a run failed; the figures above are not valid\n");
   fs::remove_all(dir);

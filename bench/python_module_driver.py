@@ -119,15 +119,22 @@ def read(korva, files):
         print("%s %.9f %.9f" % (os.path.basename(path), arrays / 20, spectrum / 20))
 
 
+DASK_STANDARDS = 30  # a list of the size of the demo's, where a task is short
+DASK_THREADS = 8
+DASK_ROUNDS = 4
+
+
 def dask_recipe(korva, directory):
-    """Prints the seconds of the survey's classification in one process's loop, by the
-    documented chunked Dask recipe on threads, and by one Dask task per spectrum."""
+    """Prints the seconds of the survey's classification against its first DASK_STANDARDS
+    standards in one process's loop, by the documented chunked Dask recipe on DASK_THREADS
+    threads (4 chunks each), the same on as many processes, and by one Dask task per spectrum
+    on DASK_THREADS threads. The survey's spectra are taken DASK_ROUNDS times."""
     import glob
 
     import dask.bag as db
 
-    paths = sorted(glob.glob(os.path.join(directory, "spectra", "*.rec")))
-    standards = korva.Standards(os.path.join(directory, "stan.rec"),
+    paths = sorted(glob.glob(os.path.join(directory, "spectra", "*.rec"))) * DASK_ROUNDS
+    standards = korva.Standards(["std%d.rec" % i for i in range(DASK_STANDARDS)],
                                 os.path.join(directory, "standards"))
 
     def classify_chunk(chunk):
@@ -138,12 +145,16 @@ def dask_recipe(korva, directory):
         return results
 
     loop = median_seconds(lambda: classify_chunk(paths))
-    chunked = median_seconds(lambda: db.from_sequence(paths, npartitions=8 * 4)
-                             .map_partitions(classify_chunk).compute(scheduler="threads"))
+    chunked = median_seconds(lambda: db.from_sequence(paths, npartitions=4 * DASK_THREADS)
+                             .map_partitions(classify_chunk)
+                             .compute(scheduler="threads", num_workers=DASK_THREADS))
+    processes = median_seconds(lambda: db.from_sequence(paths, npartitions=4 * DASK_THREADS)
+                               .map_partitions(classify_chunk)
+                               .compute(scheduler="processes", num_workers=DASK_THREADS))
     per_task = median_seconds(lambda: db.from_sequence(paths, npartitions=len(paths))
                               .map(lambda p: classify_chunk([p])[0])
-                              .compute(scheduler="threads", num_workers=8), 1)
-    print("%.6f %.6f %.6f" % (loop, chunked, per_task))
+                              .compute(scheduler="threads", num_workers=DASK_THREADS), 1)
+    print("%.6f %.6f %.6f %.6f" % (loop, chunked, processes, per_task))
 
 
 def main():

@@ -23,15 +23,17 @@ def _masked(values: Any) -> Optional[np.ndarray]:
 
 
 def _real_array(values: Any, what: str) -> np.ndarray:
-    """values as a one-dimensional float64 array, masked elements NaN; TypeError for
-    non-real dtypes, ValueError for another shape, each naming the argument."""
+    """values as a one-dimensional float32 or float64 array (float32 kept as it is, anything
+    else as float64), masked elements NaN; TypeError for non-real dtypes, ValueError for another
+    shape, each naming the argument."""
     mask = _masked(values)
     array = np.asarray(np.ma.getdata(values) if mask is not None else values)
     if array.dtype.kind not in "fiu":
         raise TypeError("%s must hold real numbers, not %s" % (what, array.dtype))
     if array.ndim != 1:
         raise ValueError("%s must be one-dimensional, not of shape %s" % (what, array.shape))
-    array = array.astype(np.float64)
+    if array.dtype != np.float32 or mask is not None:
+        array = array.astype(np.float64)
     if mask is not None:
         array[mask] = np.nan
     return array
@@ -107,13 +109,15 @@ def spectrum_arrays(wavelength: Any, flux: Any = None, vacuum: bool = False,
     if vacuum:
         wave = _korva.vacuum_to_air(wave)
     _refuse_disorder(wave, values, name)
-    return wave.astype(np.float32), _float32(values, name)
+    return wave.astype(np.float32, copy=False), _float32(values, name)
 
 
 def _float32(values: np.ndarray, name: str) -> np.ndarray:
     """Fluxes as float32; those beyond its range are refused rather than made infinite."""
+    if values.dtype == np.float32:
+        return values
     largest = np.max(np.abs(values), initial=0.0, where=np.isfinite(values))
     if largest > np.finfo(np.float32).max:
         raise SpectrumError("%s: flux values up to %g lie beyond the single precision the "
                             "comparison works in; divide the flux by a constant" % (name, largest))
-    return values.astype(np.float32)
+    return values.astype(np.float32, copy=False)

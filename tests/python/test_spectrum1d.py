@@ -131,3 +131,15 @@ def test_read_spectrum1d_against_specutils_own_loaders(demo):
         np.testing.assert_allclose(ours.flux.value, theirs.flux.value[kept], rtol=1e-6,
                                    err_msg=path.name)
         assert ours.flux.unit == theirs.flux.unit, path.name
+
+
+def test_the_vacuum_to_air_formula_is_edlen_1953_as_specutils_names_it():
+    wcs_utils = pytest.importorskip("specutils.utils.wcs_utils")
+    vacuum = np.array([3000.0, 4000.0, 6563.0]) * units.AA
+    ours = korva.vacuum_to_air(vacuum)
+    np.testing.assert_allclose(ours.value, wcs_utils.vac_to_air(vacuum, method="Edlen1953").value,
+                               rtol=1e-12)
+    # specutils' default formula differs by 0.06 angstrom at 4000 angstrom.
+    default = wcs_utils.vac_to_air(4000 * units.AA)
+    assert (korva.vacuum_to_air(4000 * units.AA) - default).to_value(units.AA) == pytest.approx(
+        0.062, abs=0.001)
