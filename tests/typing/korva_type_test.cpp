@@ -250,3 +250,22 @@ TEST(KorvaTypeTest, AFifoGivenAsAnInputIsNamedNotWaitedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels an archive's own mask leaves out are said as korva-classify and the window say them.
+TEST(KorvaTypeTest, MaskedArchivePixelsAreWarnedOf) {
+  ScratchDir dir;
+  fs::copy_file(fs::path(KORVA_SOURCE_DIR) / "tests/workspace/fixtures/fits" /
+                    "archive_lamost_dr8_table.fits",
+                dir / "lamost.fits");
+  std::string err;
+  run(dir.path(), "--summary out.tsv lamost.fits", err);
+  EXPECT_EQ(err.rfind("korva-type: warning: lamost.fits: 2 pixels masked or of inverse variance 0 "
+                      "were left out\n",
+                      0),
+            0u)
+      << err;
+}
+
+}  // namespace
