@@ -70,6 +70,17 @@ if ! no_display "$prefix/bin/korva-classify" --help >"$work/classify-help.txt" |
   fail=1
 fi
 
+# Outside a workspace, korva-classify says where it looked for the list and where the installed
+# demo holds lists.
+mkdir "$work/elsewhere" && cp "$prefix/share/korva/demo/hd_f8v.rec" "$work/elsewhere/star.txt"
+(cd "$work/elsewhere" && no_display "$prefix/bin/korva-classify" star.txt) 2>"$work/no-list.txt"
+if ! grep -qF "(looked for in $(realpath "$work/elsewhere"))" "$work/no-list.txt" ||
+    ! grep -qF "holds both lists, in $(realpath "$prefix")/share/korva/demo" "$work/no-list.txt"; then
+  cat "$work/no-list.txt"
+  echo "FAIL: korva-classify outside a workspace does not name the folder and the installed demo"
+  fail=1
+fi
+
 # The installed korva-type finds the installed library by itself.
 if ! no_display "$prefix/bin/korva-type" "$prefix/share/korva/demo/hd_g8iii.rec" >"$work/type.tsv" ||
     [ "$(cut -f2 "$work/type.tsv" | sed -n 2p)" = "" ]; then
