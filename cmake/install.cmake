@@ -9,9 +9,12 @@ if(TARGET korva-classify)
 endif()
 
 # The entry takes the files a file manager opens with KORVA (%F) and names the FITS and plain
-# text types it opens.
-install(FILES ${PROJECT_SOURCE_DIR}/share/korva.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# text types it opens; its Exec= names the installed program by its full path, written when the
+# prefix is known, at install time.
+install(CODE "set(korva_entry_source [[${PROJECT_SOURCE_DIR}/share/korva.desktop]])
+              set(korva_entry_bindir [[${CMAKE_INSTALL_BINDIR}]])
+              set(korva_entry_datadir [[${CMAKE_INSTALL_DATADIR}]])")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_desktop_entry.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/share/korva.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
