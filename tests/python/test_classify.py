@@ -265,7 +265,10 @@ def test_messages_are_clean_when_standard_error_is_a_terminal(demo, tmp_path):
               "r = korva.classify_files(sys.argv[1:3], sys.argv[3], sys.argv[4],"
               " standards_list=sys.argv[5], jobs=2)\n"
               "print(repr(r.messages))\n")
-    leader, follower = os.openpty()
+    try:
+        leader, follower = os.openpty()
+    except OSError as error:  # a chroot or container without /dev/pts
+        pytest.skip("no terminal can be opened: %s" % error)
     try:
         done = subprocess.run([sys.executable, "-c", script, str(demo / "hd_a2v.rec"),
                                str(tmp_path / "missing.rec"), str(demo / "standards"),
