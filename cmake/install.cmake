@@ -1,6 +1,6 @@
-# What `cmake --install` puts where: the program in bin/, its desktop entry and icon where desktops
-# look for them, the guide and the demo workspace in share/korva/. Included after every
-# subdirectory, so targets defined there can be tested for.
+# What `cmake --install` puts where: the programs in bin/, the desktop entry and icon where
+# desktops look for them, the guide, the demo workspace and the Slurm scripts in share/korva/.
+# Included after every subdirectory, so targets defined there can be tested for.
 include(GNUInstallDirs)
 
 install(TARGETS korva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -27,6 +27,11 @@ if(TARGET korva-type)
   install(TARGETS korva-type korva-make-reference RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/reference/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/reference)
 endif()
+
+# The Slurm array scripts of both survey commands, to submit from where they are installed.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/slurm-classify.sh
+                 ${PROJECT_SOURCE_DIR}/scripts/slurm-type.sh
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/scripts)
 
 # The Python package, where the interpreter of a venv at the prefix (or PYTHONPATH) finds it.
 if(TARGET _korva)

@@ -36,6 +36,8 @@ need -f share/applications/korva.desktop
 need -f share/icons/hicolor/scalable/apps/korva.svg
 need -f share/korva/docs/guide.md
 need -f share/korva/docs/batch.md
+need -x share/korva/scripts/slurm-classify.sh
+need -x share/korva/scripts/slurm-type.sh
 for image in "$source_dir"/docs/images/*.png; do
   [ -e "$image" ] && need -f "share/korva/docs/images/$(basename "$image")"
 done
