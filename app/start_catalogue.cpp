@@ -17,13 +17,6 @@ std::string startFolder() {
 
 }  // namespace
 
-fs::path installedShareFolder() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error || program.empty()) return {};
-  return (program.parent_path() / KORVA_SHARE_FROM_BIN).lexically_normal();
-}
-
 fs::path installedDemoCatalogue() {
   const fs::path share = installedShareFolder();
   return share.empty() ? fs::path() : share / "demo" / kCatalogueName;

@@ -4,13 +4,9 @@
 
 #include <filesystem>
 
+#include "classify/installed_share.h"
 #include "lines/line_catalogue.h"
 #include "platform/winapi.h"
-
-// The folder of the installed guide and demo, found from where this program itself stands
-// (<prefix>/share/korva for <prefix>/bin/korva), so it holds for any install prefix. Empty when
-// the program's own path cannot be read.
-std::filesystem::path installedShareFolder();
 
 // The installed demo's catalogue, <share folder>/demo/linedata.dat; empty with the folder.
 std::filesystem::path installedDemoCatalogue();

@@ -45,8 +45,9 @@ std::string readFailureReason(const ComparisonRead& read) {
 }
 
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
-// with a reason when the input cannot be compared. `cut` tells whether only part of the input
-// could be compared, `layoutNote` the choice its FITS layout held (empty: none).
+// with a reason when the input cannot be compared or its fluxes are in other units than the
+// standards'. `cut` tells whether only part of the input could be compared, `layoutNote` the
+// choice its FITS layout held (empty: none).
 bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
                    Classification& classification, std::string& failure, bool& cut,
                    std::string& layoutNote) {
@@ -59,12 +60,18 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   cut = onGrid.cut;
   layoutNote = onGrid.read.layoutNote;
   classification.report = reportHeader(input.name);
+  FluxRange levels;
   // The standards that cannot be compared are said once for the run, not kept for each input.
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
     appendStandardLine(classification.report, *program, onGrid.gridCount, *standard);
+    includeStandardLevel(levels, standard->outcome);
   }
   rankClassification(classification);
-  return true;
+  const FluxLevelCheck level =
+      fluxLevelOfResult(classification, levels, *program, onGrid.gridCount);
+  if (level.outOfLine)
+    failure = "its " + fluxLevelReason(level) + "; it is most likely not normalised";
+  return !level.outOfLine;
 }
 
 // Why the figures of a report tell nothing, as the end of a message; empty when they do.

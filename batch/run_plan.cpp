@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/input_set.h"
+#include "classify/installed_share.h"
 #include "classify/paths.h"
 #include "classify/report.h"
 #include "classify/whole_file.h"
@@ -65,7 +66,16 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     if (added) {
       std::string text, reason;
       if (!readStandardsListFile(listPath, text, reason)) {
-        error = "cannot read the standards list " + listPath + (reason.empty() ? "" : ": " + reason);
+        error =
+            "cannot read the standards list " + listPath +
+            (reason.empty() ? " (looked for in " + folderLookedIn(listPath) + ")" : ": " + reason);
+        if (reason.empty() && options.standardsList.empty()) {
+          error +=
+              "; korva-classify reads stan.rec and stan.nor from the current folder, so run "
+              "it in a workspace folder or name a list with --standards-list; the demo "
+              "workspace installed with KORVA holds both lists, in " +
+              installedDemoText();
+        }
         return false;
       }
       std::vector<std::string> repeated;

@@ -46,6 +46,11 @@ std::string failureText(const AutoRun& run) {
       return "The program spectrum bears the name of its own report, which would replace it:\n" +
              run.failedPath +
              "\nRename it (a report's name ends in \".aco\" and a letter); nothing is written.";
+    case RunFailure::InputOutOfLine:
+      return "The program spectrum's " + fluxLevelReason(run.fluxLevel) +
+             ": it is most likely not normalised. Divide it by its peak (Normalize, Accept) or "
+             "rectify it; nothing is loaded and no report is written.\n" +
+             run.failedPath;
     case RunFailure::ListUnreadable:
       return "Cannot open the standards list\n" + run.failedPath;
     case RunFailure::ReportUnwritable:

@@ -51,7 +51,11 @@ void prepareStandard(std::string_view name, std::string_view standardsDirectory,
   if (!read.opened) return;
   into.outcome.cut = read.overflowed;
   into.outcome.layoutNote = read.layoutNote;
-  into.outcome.status = putOnGrid(scratch, into.samples).status;
+  const OnGrid onGrid = putOnGrid(scratch, into.samples);
+  into.outcome.status = onGrid.status;
+  if (onGrid.status == StandardStatus::Compared) {
+    into.outcome.fluxLevel = gridFluxLevel(into.samples, onGrid.gridCount);
+  }
 }
 
 void appendStandardLine(std::string& report, const GridSamples& program, int n,
@@ -70,6 +74,19 @@ void addStandard(Classification& classification, const GridSamples& program, int
 void rankClassification(Classification& classification) {
   classification.entries = parseReport(classification.report);
   classification.ranking = rankReport(classification.entries);
+}
+
+void includeStandardLevel(FluxRange& range, const StandardOutcome& standard) {
+  if (standard.status == StandardStatus::Compared) includeFluxLevel(range, standard.fluxLevel);
+}
+
+FluxLevelCheck fluxLevelOfResult(const Classification& classification, const FluxRange& standards,
+                                 const GridSamples& program, int n) {
+  if (figureDoubt(classification.entries, classification.ranking) != FigureDoubt::None ||
+      classification.ranking.best < 0) {
+    return {};
+  }
+  return checkFluxLevel(program, n, standards);
 }
 
 Classification classifyAgainstList(const GridSamples& program, int n, std::string_view inputName,
@@ -118,7 +135,7 @@ bool reportReplacesInput(const std::string& inputPath, const std::string& report
 
 AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,
                               std::string_view standardsDirectory) {
-  AutoRun run{RunFailure::None, {}, {}, false, {}, {}, {}, {}, {}};
+  AutoRun run{RunFailure::None, {}, {}, false, {}, {}, {}, {}, {}, {}};
   const std::string_view inputName = fileNameOf(inputPath);
   const ReportNames names = reportNamesFor(inputName);
   run.reportPath = joinPath(listDirectory, names.reportName);
@@ -148,6 +165,16 @@ AutoRun runAutoClassification(const std::string& inputPath, std::string_view lis
       firstOfEachName(parseStandardsList(list), run.repeatedStandards);
   run.classification =
       classifyAgainstList(*program, onGrid.gridCount, inputName, standards, standardsDirectory);
+  FluxRange levels;
+  for (const StandardOutcome& standard : run.classification.standards) {
+    includeStandardLevel(levels, standard);
+  }
+  run.fluxLevel = fluxLevelOfResult(run.classification, levels, *program, onGrid.gridCount);
+  if (run.fluxLevel.outOfLine) {
+    run.failure = RunFailure::InputOutOfLine;
+    run.failedPath = inputPath;
+    return run;
+  }
   if (!replaceFileContents(run.reportPath.c_str(), run.classification.report, &run.failedReason)) {
     run.failure = RunFailure::ReportUnwritable;
     run.failedPath = run.reportPath;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classify/comparison_grid.h"
+#include "classify/flux_level.h"
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
 
@@ -27,6 +28,7 @@ struct StandardOutcome {
   StandardStatus status;
   bool cut;  // it held more points than are read; the first kMaxComparisonPoints were compared
   std::string layoutNote = {};  // the choice its FITS layout held, for a warning; else empty
+  float fluxLevel = 0.0f;       // gridFluxLevel over its grid count, when Compared
 };
 
 struct Classification {
@@ -60,6 +62,15 @@ void addStandard(Classification& classification, const GridSamples& program, int
 // Reads the finished report back and ranks it, as Auto does to find its results.
 void rankClassification(Classification& classification);
 
+// Widens `range` by the standard's level when it was compared.
+void includeStandardLevel(FluxRange& range, const StandardOutcome& standard);
+
+// The program's level (samples 0 .. n - 1) against `standards`, the levels of the standards it
+// was compared with, for a ranked classification whose figures raise no doubt of their own
+// (figureDoubt None); figures that tell nothing already say so, and pass here.
+FluxLevelCheck fluxLevelOfResult(const Classification& classification, const FluxRange& standards,
+                                 const GridSamples& program, int n);
+
 // Compares the program samples (grid count n, kMinProgramGridCount .. kGridPointCount) with the
 // standard at `standardsDirectory`/name for each name, in list order, and ranks the report
 // that results. Reads the standards; writes nothing.
@@ -74,6 +85,7 @@ enum class RunFailure {
   InputOutsideGrid,  // covers less than kMinProgramGridCount samples of the grid
   InputDescends,     // its wavelengths descend
   InputIsItsReport,  // failedPath: the program spectrum, the very file its report would replace
+  InputOutOfLine,    // failedPath: the program spectrum, its fluxes in other units than the list's
   ListUnreadable,    // failedPath: the standards list
   ReportUnwritable,  // failedPath: the report
 };
@@ -102,6 +114,7 @@ struct AutoRun {
   std::string reportPath;
   std::vector<std::string> repeatedStandards;  // names the list holds more than once, each once
   Classification classification;
+  FluxLevelCheck fluxLevel;  // the program's level against the compared standards'
   std::string bestPath;    // the closest standard's file; empty when there is no result
   std::string secondPath;  // the runner-up's; empty when there is none
 };
@@ -112,7 +125,9 @@ bool reportReplacesInput(const std::string& inputPath, const std::string& report
 
 // The whole run for the program spectrum at `inputPath`: its file name chooses the standards
 // list in `listDirectory` and names the report, written there whole or not at all (an old
-// report stays when the run fails). A standard the list names more than once is compared once,
-// at its first place. Changes no current directory and shows nothing.
+// report stays when the run fails). A program spectrum whose figures would give a result but
+// whose fluxes lie far from every standard's is refused (InputOutOfLine) with no report. A
+// standard the list names more than once is compared once, at its first place. Changes no
+// current directory and shows nothing.
 AutoRun runAutoClassification(const std::string& inputPath, std::string_view listDirectory,
                               std::string_view standardsDirectory);

@@ -1,6 +1,6 @@
-# What `cmake --install` puts where: the program in bin/, its desktop entry and icon where desktops
-# look for them, the guide and the demo workspace in share/korva/. Included after every
-# subdirectory, so targets defined there can be tested for.
+# What `cmake --install` puts where: the programs in bin/, the desktop entry and icon where
+# desktops look for them, the guide, the demo workspace and the Slurm scripts in share/korva/.
+# Included after every subdirectory, so targets defined there can be tested for.
 include(GNUInstallDirs)
 
 install(TARGETS korva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -9,9 +9,12 @@ if(TARGET korva-classify)
 endif()
 
 # The entry takes the files a file manager opens with KORVA (%F) and names the FITS and plain
-# text types it opens.
-install(FILES ${PROJECT_SOURCE_DIR}/share/korva.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# text types it opens; its Exec= names the installed program by its full path, written when the
+# prefix is known, at install time.
+install(CODE "set(korva_entry_source [[${PROJECT_SOURCE_DIR}/share/korva.desktop]])
+              set(korva_entry_bindir [[${CMAKE_INSTALL_BINDIR}]])
+              set(korva_entry_datadir [[${CMAKE_INSTALL_DATADIR}]])")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_desktop_entry.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/share/korva.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
@@ -24,6 +27,11 @@ if(TARGET korva-type)
   install(TARGETS korva-type korva-make-reference RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/reference/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/reference)
 endif()
+
+# The Slurm array scripts of both survey commands, to submit from where they are installed.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/slurm-classify.sh
+                 ${PROJECT_SOURCE_DIR}/scripts/slurm-type.sh
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/korva/scripts)
 
 # The Python package, where the interpreter of a venv at the prefix (or PYTHONPATH) finds it.
 if(TARGET _korva)

@@ -2,9 +2,9 @@
 # Installs the build into a temporary prefix and checks what lands there: the programs (korva,
 # korva-classify and korva-type, each answering from the prefix with no display; korva-type typing
 # a demo spectrum with the installed reference library), the desktop entry (which must pass
-# desktop-file-validate, open files and name the FITS and text types), the icon, the guide with
-# the batch guide, and the demo workspace.
-# The prefix is removed afterwards.
+# desktop-file-validate, start the installed program by its full path, open files and name the
+# FITS and text types), the icon, the guide with the batch guide, the demo workspace, and what
+# korva-classify says outside a workspace. The prefix is removed afterwards.
 # Usage: tools/check-install.sh source-dir build-dir
 set -u
 source_dir=${1:?usage: tools/check-install.sh source-dir build-dir}
@@ -36,6 +36,8 @@ need -f share/applications/korva.desktop
 need -f share/icons/hicolor/scalable/apps/korva.svg
 need -f share/korva/docs/guide.md
 need -f share/korva/docs/batch.md
+need -x share/korva/scripts/slurm-classify.sh
+need -x share/korva/scripts/slurm-type.sh
 for image in "$source_dir"/docs/images/*.png; do
   [ -e "$image" ] && need -f "share/korva/docs/images/$(basename "$image")"
 done
@@ -48,7 +50,18 @@ if ! desktop-file-validate "$prefix/share/applications/korva.desktop"; then
   fail=1
 fi
 entry=$prefix/share/applications/korva.desktop
-grep -qx 'Exec=korva %F' "$entry" || { echo "FAIL: the entry does not pass files to korva"; fail=1; }
+# Exec= names the installed program by its full path (a desktop's PATH need not hold the prefix),
+# quoted where the prefix holds a blank.
+grep -qxF "Exec=$prefix/bin/korva %F" "$entry" ||
+  { echo "FAIL: the entry does not pass files to $prefix/bin/korva"; fail=1; }
+spaced="$work/with blank"
+if ! cmake --install "$build_dir" --prefix "$spaced" >"$work/install-spaced.log" 2>&1 ||
+    ! grep -qxF "Exec=\"$spaced/bin/korva\" %F" "$spaced/share/applications/korva.desktop" ||
+    ! desktop-file-validate "$spaced/share/applications/korva.desktop"; then
+  cat "$work/install-spaced.log"
+  echo "FAIL: the entry of a prefix with a blank does not quote the program's path"
+  fail=1
+fi
 for type in image/fits text/plain; do
   grep -q "^MimeType=.*$type;" "$entry" || { echo "FAIL: the entry does not open $type"; fail=1; }
 done
@@ -67,6 +80,17 @@ fi
 if ! no_display "$prefix/bin/korva-classify" --help >"$work/classify-help.txt" ||
     ! grep -q '^usage: korva-classify' "$work/classify-help.txt"; then
   echo "FAIL: the installed korva-classify does not answer --help"
+  fail=1
+fi
+
+# Outside a workspace, korva-classify says where it looked for the list and where the installed
+# demo holds lists.
+mkdir "$work/elsewhere" && cp "$prefix/share/korva/demo/hd_f8v.rec" "$work/elsewhere/star.txt"
+(cd "$work/elsewhere" && no_display "$prefix/bin/korva-classify" star.txt) 2>"$work/no-list.txt"
+if ! grep -qF "(looked for in $(realpath "$work/elsewhere"))" "$work/no-list.txt" ||
+    ! grep -qF "holds both lists, in $(realpath "$prefix")/share/korva/demo" "$work/no-list.txt"; then
+  cat "$work/no-list.txt"
+  echo "FAIL: korva-classify outside a workspace does not name the folder and the installed demo"
   fail=1
 fi
 

@@ -5,9 +5,11 @@
 
 #include "classify/standard_spectrum.h"
 
-TypingResult typeFile(const std::string& path, const ReferenceLibrary& library) {
+TypingResult typeFile(const std::string& path, const ReferenceLibrary& library,
+                      std::string* layoutNote) {
   auto spectrum = std::make_unique<ComparisonSpectrum>();
   ComparisonRead read = readComparisonSpectrum(path.c_str(), *spectrum);
+  if (layoutNote != nullptr) *layoutNote = read.layoutNote;
   if (!read.opened || !read.fitsError.empty()) {
     TypingResult result;
     if (!read.fitsError.empty())

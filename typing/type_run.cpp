@@ -168,7 +168,9 @@ int runKorvaType(int argc, const char* const* argv) {
     if (kept != done.end()) {
       rows[i] = kept->second;
     } else {
-      TypingResult result = typeFile(inputs[i], library);
+      std::string layoutNote;
+      TypingResult result = typeFile(inputs[i], library, &layoutNote);
+      if (!layoutNote.empty()) say("warning: " + inputs[i] + ": " + layoutNote);
       if (!result.typed) {
         say(inputs[i] + ": " + result.reason);
         ++failed;

@@ -236,6 +236,13 @@ TEST_F(AutoCommand, ProgramSpectraThatCannotBeComparedAreRefused) {
        "The wavelengths of the program spectrum descend"},
       {"named like its own report", "x.acor", flatSpectrumInUnits(1.0),
        "The program spectrum bears the name of its own report, which would replace it"},
+      {"raw flux-calibrated units against normalised standards", "raw.rec",
+       flatSpectrumInUnits(3e-14),
+       "The program spectrum's flux level, 3e-14 (the median between 3800 and 4610 angstrom), "
+       "lies far below the standards' levels (0.75 to 1.5): it is most likely not normalised."},
+      {"counts against normalised standards", "counts.rec", flatSpectrumInUnits(2500),
+       "The program spectrum's flux level, 2.5e+03 (the median between 3800 and 4610 angstrom), "
+       "lies far above the standards' levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,6 +257,9 @@ TEST_F(AutoCommand, ProgramSpectraThatCannotBeComparedAreRefused) {
     EXPECT_EQ(theWorkspace.slots[0].loaded, 0);
     std::ifstream in(dir / c.file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+    if (fs::path(c.file).extension() == ".rec") {
+      EXPECT_FALSE(fs::exists(dir / fs::path(c.file).replace_extension(".acor")));
+    }
   }
 }
 

@@ -95,6 +95,9 @@ TEST_F(BatchTest, InputsThatWouldMisleadAreNamedLeftOutOfTheSummaryAndFailTheRun
        "the figures cannot tell them apart (see its report); the spectra are most likely not "
        "normalised\n",
        "faint.acor", 0},
+      {"physical flux units against normalised standards", "faint.rec spectra/star2.rec",
+       "korva-classify: faint.rec: its flux level, ",
+       nullptr, 1},
       {"fluxes far above the standards'", "bright.rec spectra/star2.rec",
        "korva-classify: bright.rec: no standard differs by less than 10000 (see its report); the "
        "spectra are most likely not normalised\n",

@@ -231,7 +231,7 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
        "compared\n",
        -1},
       {"unreadable list", "--standards-list none.rec spectra/star1.rec", 2,
-       "cannot read the standards list none.rec\n", -1},
+       "cannot read the standards list none.rec (looked for in /", -1},
       {"empty list", "--standards-list empty.rec spectra/star1.rec", 2,
        "the standards list empty.rec names no standard\n", -1},
       {"unreadable input list", "--from-list none.txt", 2, "cannot read the list none.txt\n", -1},

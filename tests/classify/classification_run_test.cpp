@@ -174,6 +174,26 @@ TEST_F(ClassificationRun, FailuresStopTheRunAndKeepTheOldReport) {
   EXPECT_TRUE(fs::is_directory(dir / "star.acon" / "kept"));
 }
 
+// Fluxes in other units than the standards' would make the faintest standard the result: the
+// run refuses the input by the levels and keeps the old report.
+TEST_F(ClassificationRun, FluxesFarFromTheStandardsAreRefusedByTheirLevel) {
+  write("star.acor", "old report\n");
+  for (const char* flux : {"3.2e-14", "4000"}) {
+    SCOPED_TRACE(flux);
+    std::string text;
+    for (int w = 3700; w <= 4700; ++w) text += std::to_string(w) + " " + flux + "\n";
+    write("star.rec", text);
+    const AutoRun result = run("star.rec");
+    EXPECT_EQ(result.failure, RunFailure::InputOutOfLine);
+    EXPECT_EQ(fs::path(result.failedPath), dir / "star.rec");
+    EXPECT_FLOAT_EQ(result.fluxLevel.programLevel, std::stof(flux));
+    EXPECT_FLOAT_EQ(result.fluxLevel.standards.lowest, 0.75f);
+    EXPECT_FLOAT_EQ(result.fluxLevel.standards.highest, 1.5f);
+    EXPECT_TRUE(result.bestPath.empty());
+    EXPECT_EQ(contentsOf(dir / "star.acor"), "old report\n");
+  }
+}
+
 }  // namespace
 
 // FITS standards are read like text ones: a list that names the FITS twin of a text standard

@@ -226,8 +226,8 @@ def test_real_spectra_equal_korva_classify(realdata, demo, tmp_path, run_program
                         tmp_path / "program.tsv", *inputs], cwd=tmp_path)
     result = korva.classify_files(inputs, demo / "standards", tmp_path / "module",
                                   standards_list=demo / "stan.rec", jobs=4)
-    # Raw fluxes against rectified standards: the program says which give no result.
-    assert result.status == done.returncode and len(result.rows) > 1200
+    # Raw fluxes against rectified standards: the program names each and gives it no row.
+    assert result.status == done.returncode and len(result.rows) >= 700
     assert sorted(result.messages) == sorted(line[len("korva-classify: "):] for line in
                                              done.stderr.decode().splitlines())
     assert result.summary.encode() == (tmp_path / "program.tsv").read_bytes()
@@ -243,8 +243,9 @@ def test_real_spectra_equal_korva_classify(realdata, demo, tmp_path, run_program
 def test_real_spectra_as_standards(realdata, tmp_path, run_program):
     standards = sorted(str(p.relative_to(realdata)) for p in (realdata / "miles").iterdir())[::20]
     (tmp_path / "stan.rec").write_text("\n".join(standards) + "\n")
-    programs = [realdata / "jhc1984" / name
-                for name in sorted(os.listdir(realdata / "jhc1984"))[::16]]
+    # Normalised programs, none of them among the standards: raw ones get no report.
+    programs = [realdata / "miles" / name
+                for name in sorted(os.listdir(realdata / "miles"))[10::40]]
     done = run_program(["--standards-dir", realdata, "--out", "program", "--summary",
                         "program.tsv", *programs], cwd=tmp_path)
     assert done.returncode in (0, 1) and (tmp_path / "program.tsv").exists(), done.stderr
@@ -271,7 +272,10 @@ def test_messages_are_clean_when_standard_error_is_a_terminal(demo, tmp_path):
               "r = korva.classify_files(sys.argv[1:3], sys.argv[3], sys.argv[4],"
               " standards_list=sys.argv[5], jobs=2)\n"
               "print(repr(r.messages))\n")
-    leader, follower = os.openpty()
+    try:
+        leader, follower = os.openpty()
+    except OSError as error:  # a chroot or container without /dev/pts
+        pytest.skip("no terminal can be opened: %s" % error)
     try:
         done = subprocess.run([sys.executable, "-c", script, str(demo / "hd_a2v.rec"),
                                str(tmp_path / "missing.rec"), str(demo / "standards"),

@@ -250,3 +250,53 @@ TEST(KorvaTypeTest, AFifoGivenAsAnInputIsNamedNotWaitedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels an archive's own mask leaves out are said as korva-classify and the window say them.
+TEST(KorvaTypeTest, MaskedArchivePixelsAreWarnedOf) {
+  ScratchDir dir;
+  fs::copy_file(fs::path(KORVA_SOURCE_DIR) / "tests/workspace/fixtures/fits" /
+                    "archive_lamost_dr8_table.fits",
+                dir / "lamost.fits");
+  std::string err;
+  run(dir.path(), "--summary out.tsv lamost.fits", err);
+  EXPECT_EQ(err.rfind("korva-type: warning: lamost.fits: 2 pixels masked or of inverse variance 0 "
+                      "were left out\n",
+                      0),
+            0u)
+      << err;
+}
+
+}  // namespace
+
+namespace {
+
+// The Slurm array script, its tasks run by hand as Slurm would run them (each with its own id,
+// in any order), gives the single run's table once merged.
+TEST(KorvaTypeTest, TheSlurmArrayScriptTypesOneShardPerTask) {
+  ScratchDir dir;
+  for (int i = 1; i <= 5; ++i) writeStar(dir / ("s" + std::to_string(i) + ".txt"), i, 1.0);
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--summary single.tsv s1.txt s2.txt s3.txt s4.txt s5.txt", err), 0)
+      << err;
+  const std::string script = std::string(KORVA_SOURCE_DIR) + "/scripts/slurm-type.sh";
+  const std::string tasks =
+      "cd '" + dir.path().string() +
+      "' && ls s*.txt > inputs.txt && for id in 2 0 1; do "
+      "SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_MIN=0 SLURM_ARRAY_TASK_COUNT=3 "
+      "SLURM_CPUS_PER_TASK=2 KORVA_TYPE='" KORVA_TYPE_BINARY "' '" +
+      script + "' inputs.txt survey --reference '" + shippedLibraryPath() + "' || exit 1; done";
+  ASSERT_EQ(std::system(tasks.c_str()), 0);
+  EXPECT_TRUE(fs::exists(dir / "survey/summaries/shard-3.tsv"));
+  ASSERT_EQ(run(dir.path(), "--merge survey/summaries/shard-*.tsv --summary merged.tsv", err), 0)
+      << err;
+  EXPECT_EQ(readText(dir / "merged.tsv"), readText(dir / "single.tsv"));
+  // Without an array task id the script says how it is submitted.
+  const std::string bare =
+      "env -u SLURM_ARRAY_TASK_ID '" + script + "' inputs.txt survey 2>/dev/null";
+  const int status = std::system(bare.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+}
+
+}  // namespace
