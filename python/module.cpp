@@ -29,7 +29,6 @@
 #include "python/array_program.h"
 #include "python/batch_call.h"
 #include "python/continuum_division.h"
-#include "python/flux_level.h"
 #include "python/prepared_list.h"
 #include "python/typing_call.h"
 #include "python/whole_spectrum.h"
@@ -181,12 +180,30 @@ double writtenFigure(float value) {
   return std::strtod(text, nullptr);
 }
 
+// Why the figures of a ranked classification may rank nothing, as the end of a sentence about
+// the program spectrum: its flux level far from the standards', or figures that cannot tell
+// the standards apart; empty when they raise no doubt.
+std::string rankingDoubt(const Classification& classification, const FluxLevelCheck& level) {
+  if (level.outOfLine) return "its " + fluxLevelReason(level);
+  switch (figureDoubt(classification.entries, classification.ranking)) {
+    case FigureDoubt::None:
+      return {};
+    case FigureDoubt::NoResult:
+      return "no standard differs from it by less than 10000";
+    case FigureDoubt::LowestTied:
+      return "its lowest figure is written for " +
+             std::to_string(lowestTieCount(classification.entries, classification.ranking)) +
+             " standards";
+  }
+  return {};
+}
+
 // The program spectrum (wavelength, flux) against the prepared standards, as Auto compares a
-// file named `inputName`: (report text, figures, lags, best, second, cut, level ratio, level
-// comparable): the entries' figures (as written) and lags as arrays in the order of
-// describeStandards' names, the indices of the best and the second (-1: none), whether the
-// program spectrum was cut, and its flux level against the standards'. Holds the GIL only to
-// copy the arrays in and out, so threads classify in parallel.
+// file named `inputName`: (report text, figures, lags, best, second, cut, doubt): the entries'
+// figures (as written) and lags as arrays in the order of describeStandards' names, the
+// indices of the best and the second (-1: none), whether the program spectrum was cut, and
+// why its figures may rank nothing (rankingDoubt; empty: no doubt). Holds the GIL only to copy
+// the arrays in and out, so threads classify in parallel.
 py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
                            const FloatArray& flux, const std::string& inputName) {
   if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
@@ -196,7 +213,7 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
-  FluxLevel level{0.0, true};
+  std::string doubt;
   std::vector<double> figures;
   std::vector<int> lags;
   {
@@ -205,7 +222,8 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
     onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
     if (onGrid.failure == RunFailure::None) {
       classification = classifyOnList(*program, onGrid.gridCount, inputName, list);
-      level = programFluxLevel(*program, onGrid.gridCount, list);
+      doubt = rankingDoubt(classification, fluxLevelOfResult(classification, list.levels,
+                                                             *program, onGrid.gridCount));
       for (const ReportEntry& entry : classification.entries) {
         figures.push_back(writtenFigure(entry.value));
         lags.push_back(entry.lag);
@@ -220,7 +238,7 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
                                             figures.data()),
                         py::array_t<int>(static_cast<py::ssize_t>(lags.size()), lags.data()),
                         classification.ranking.best, classification.ranking.second, onGrid.cut,
-                        level.ratio, level.comparable);
+                        py::bytes(doubt));
 }
 
 // The spectrum (wavelengths ascending) on the typing grid, divided by its pseudo-continuum:
@@ -385,7 +403,6 @@ PYBIND11_MODULE(_korva, m) {
       raiseSystemFailure(system);
     }
   });
-  m.attr("COMPARABLE_LEVEL_FACTOR") = kComparableLevelFactor;
   m.def("prepare_spectrum", &prepareSpectrum, py::arg("wavelength"), py::arg("flux"),
         "(wavelength, flux) on the typing grid, divided by the pseudo-continuum.");
   m.def("read_spectrum", &readSpectrum, py::arg("path"),
@@ -400,7 +417,7 @@ PYBIND11_MODULE(_korva, m) {
       .def("describe", &describeStandards,
            "(compared names, every standard's (name, path, reason, cut), repeated names).")
       .def("classify", &classifyPrepared, py::arg("wavelength"), py::arg("flux"), py::arg("name"),
-           "(report, figures, lags, best, second, cut, level ratio, level comparable).");
+           "(report, figures, lags, best, second, cut, doubt).");
   py::class_<ReferenceLibrary, std::shared_ptr<ReferenceLibrary>>(
       m, "Reference", "A typing reference library, read once.")
       .def(py::init(&readReference), py::arg("path"))

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "classify/classification_run.h"
+#include "classify/flux_level.h"
 
 struct PreparedList {
   std::vector<std::unique_ptr<PreparedStandard>> standards;  // list order, each name once
   std::vector<std::string> repeated;  // names the list gave more than once, each once
-  std::vector<double> levels;  // each standard's median flux over the grid; NaN: not compared
+  FluxRange levels;  // the compared standards' flux levels, for a program's to be held against
 };
 
 // Reads every standard of `names` (a name listed again is left out there, as Auto leaves it out)

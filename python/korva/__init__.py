@@ -34,8 +34,6 @@ from ._version import python_version  # noqa: E402
 __version__ = python_version(_korva.PROGRAM_VERSION)
 PROGRAM_VERSION = _korva.PROGRAM_VERSION  #: the version as the program's own commands say it
 MAX_FITS_SAMPLES = _korva.MAX_FITS_SAMPLES  #: the most samples read from a FITS spectrum
-#: classify warns when the spectrum's median flux is more than this factor from the standards'
-COMPARABLE_LEVEL_FACTOR = _korva.COMPARABLE_LEVEL_FACTOR
 
 __all__ = ["read_spectrum", "read_spectrum1d", "classify", "classify_files", "vacuum_to_air",
            "Standards", "Entry", "Skipped", "Classification", "SummaryRow", "BatchResult",

@@ -3,8 +3,6 @@ import os
 import warnings
 from typing import Any, Union
 
-import numpy as np
-
 from . import _korva
 from ._errors import KorvaWarning
 from ._inputs import spectrum_arrays
@@ -80,18 +78,14 @@ class Standards:
         return "Standards(%r, %r)" % self._absolute
 
 
-def _warn_of_level(name: str, ratio: float, comparable: bool, figures: np.ndarray) -> None:
-    """KorvaWarning when the flux level cannot be compared with the standards' or the figures
-    are not finite: the figures then rank levels, not shapes."""
-    overflowed = not np.isfinite(figures).all()
-    if comparable and not overflowed:
-        return
-    said = ("its figures are not finite" if overflowed else
-            "its median flux is %.3g times the nearest standard's" % ratio)
-    warnings.warn("%s: the flux level cannot be compared with the standards' (%s), so the "
-                  "figures rank flux levels, not line shapes; classify(..., prepare=True) divides "
-                  "the spectrum by its pseudo-continuum first, as the typing engine does"
-                  % (name, said), KorvaWarning, stacklevel=3)
+def _warn_of_doubt(name: str, doubt: bytes) -> None:
+    """KorvaWarning when the figures may rank nothing: the spectrum's flux level lies far from
+    the standards', or the figures cannot tell the standards apart."""
+    if doubt:
+        warnings.warn("%s: %s, so the figures rank flux levels, not line shapes; classify(..., "
+                      "prepare=True) divides the spectrum by its pseudo-continuum first, as the "
+                      "typing engine does" % (name, os.fsdecode(doubt)), KorvaWarning,
+                      stacklevel=3)
 
 
 def classify(wavelength: Any, flux: Any = None, standards_list: Any = None,
@@ -145,8 +139,10 @@ def classify(wavelength: Any, flux: Any = None, standards_list: Any = None,
     Warns
     -----
     KorvaWarning
-        The spectrum's flux level lies more than a factor COMPARABLE_LEVEL_FACTOR from the
-        standards', or its figures are not finite: it names prepare=True.
+        The figures may rank nothing: the spectrum's flux level lies far below or above every
+        standard's (flux-calibrated or in counts, where the standards are normalised), or no
+        standard differs from it by less than 10000, or the lowest figure is tied: it names
+        prepare=True.
 
     Notes
     -----
@@ -159,13 +155,13 @@ def classify(wavelength: Any, flux: Any = None, standards_list: Any = None,
         standards_list = _korva.list_name_for(path_bytes(name, "name"))
     if not isinstance(standards_list, Standards):
         standards_list = Standards(standards_list, standards_dir)
-    report, figures, lags, best, second, cut, ratio, comparable = \
+    report, figures, lags, best, second, cut, doubt = \
         standards_list._prepared.classify(wave, values, path_bytes(name, "name"))
     if cut:
         warnings.warn("%s %s" % (name, _korva.partly_read_reason()), SpectrumWarning,
                       stacklevel=2)
-    _warn_of_level(name, ratio, comparable, figures)
+    _warn_of_doubt(name, doubt)
     return Classification(standards_list._compared, figures, lags,
                           best if best >= 0 else None, second if second >= 0 else None,
                           os.fsdecode(report), standards_list._skipped, standards_list._repeated,
-                          cut, name, ratio)
+                          cut, name)

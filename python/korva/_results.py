@@ -44,12 +44,12 @@ class Classification:
     for no more."""
 
     __slots__ = ("_names", "_figures", "_lags", "_entries", "best", "second", "report",
-                 "skipped", "repeated", "cut", "name", "level_ratio")
+                 "skipped", "repeated", "cut", "name")
     _FIELDS = ("entries", "best", "second", "report", "skipped", "repeated", "cut", "name")
 
     def __init__(self, names, figures, lags, best: Optional[int], second: Optional[int],
                  report: str, skipped: Tuple["Skipped", ...], repeated: Tuple[str, ...],
-                 cut: bool, name: str = "spectrum", level_ratio: float = math.nan):
+                 cut: bool, name: str = "spectrum"):
         put = object.__setattr__
         put(self, "_names", names)  # the entries' standards, in list order
         put(self, "_figures", figures)  # their figures as the report writes them
@@ -66,8 +66,6 @@ class Classification:
         put(self, "cut", cut)
         #: the program spectrum's name, as the report's first line gives it
         put(self, "name", name)
-        #: the program's median flux over the nearest standard's on the grid (NaN: none compared)
-        put(self, "level_ratio", level_ratio)
 
     def _entry(self, index: Optional[int]) -> Optional[Entry]:
         """Entry number `index` of the report, None for None."""
@@ -101,7 +99,7 @@ class Classification:
     def __reduce__(self):
         return (_classification, (self._names, self._figures, self._lags,
                                   *(getattr(self, f) for f in ("report", "skipped", "repeated",
-                                                               "cut", "name", "level_ratio")),
+                                                               "cut", "name")),
                                   self.best, self.second))
 
     def table_names(self) -> List[str]:
@@ -125,11 +123,10 @@ class Classification:
         return rows_table(rows, ["standard", "figure", "lag", "shift_A"])
 
 
-def _classification(names, figures, lags, report, skipped, repeated, cut, name, level_ratio,
-                    best, second):
+def _classification(names, figures, lags, report, skipped, repeated, cut, name, best, second):
     """A Classification again from what its pickle holds."""
     found = Classification(names, figures, lags, None, None, report, skipped, repeated, cut,
-                           name, level_ratio)
+                           name)
     object.__setattr__(found, "best", best)
     object.__setattr__(found, "second", second)
     return found

@@ -63,10 +63,12 @@ def test_a_dimensionless_flux_is_taken_in_plain_ratios(program, standards):
 def test_a_flux_level_far_from_the_standards_warns_and_prepare_mends_it(program, standards):
     wavelength, flux = program
     prepared = _quietly(korva.classify, wavelength, flux, standards, prepare=True)
-    for scale in [1e-14, 1e4, 1e18]:
-        with pytest.warns(korva.KorvaWarning, match="prepare=True") as said:
+    cases = [(1e-14, "its flux level, 9.9e-15 .* lies far below the standards' levels"),
+             (1e4, "its flux level, 9.9e\\+03 .* lies far above the standards' levels"),
+             (1e18, "no standard differs from it by less than 10000")]  # inf figures
+    for scale, said in cases:
+        with pytest.warns(korva.KorvaWarning, match="^star: %s.*prepare=True" % said):
             korva.classify(wavelength, flux * scale, standards, name="star")
-        assert str(said[0].message).startswith("star: the flux level cannot be compared")
         again = _quietly(korva.classify, wavelength, flux * scale, standards, prepare=True)
         assert again.best == prepared.best
         assert all(np.isfinite(entry.figure) for entry in again.entries)
