@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/paired_ratio.h"
+#include "classify/flux_level.h"
 #include "python/array_program.h"
-#include "python/flux_level.h"
 #include "python/prepared_list.h"
 #include "python/whole_spectrum.h"
 
@@ -89,8 +89,9 @@ double cxxSecondsPerSpectrum(const fs::path& dir) {
       const ProgramOnGrid onGrid =
           programFromArrays(wavelength.data(), flux.data(), wavelength.size(), *samples);
       const Classification result = classifyOnList(*samples, onGrid.gridCount, "star", list);
-      const FluxLevel level = programFluxLevel(*samples, onGrid.gridCount, list);
-      if (result.entries.empty() || !level.comparable) return 0.0;
+      const FluxLevelCheck level =
+          fluxLevelOfResult(result, list.levels, *samples, onGrid.gridCount);
+      if (result.entries.empty() || level.outOfLine) return 0.0;
     }
     times.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
