@@ -7,9 +7,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -173,11 +172,14 @@ py::tuple describeStandards(const PreparedList& list) {
   return py::make_tuple(compared, standards, repeats);
 }
 
-// The figure as the report writes it (six decimals), as the double that text stands for.
+// The figure as the report writes it (six decimals, "%f"), as the double that text stands for.
+// Below 1e9 a float times 1e6 is exact in a double, so rounding it to the nearest integer, ties
+// to even as printf rounds, gives the text's digits; above, the float is a whole number.
 double writtenFigure(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-  return std::strtod(text, nullptr);
+  constexpr double kMicro = 1e6;
+  const double figure = static_cast<double>(value);
+  if (!(std::fabs(figure) < 1e9)) return figure;
+  return std::nearbyint(figure * kMicro) / kMicro;
 }
 
 // Why the figures of a ranked classification may rank nothing, as the end of a sentence about

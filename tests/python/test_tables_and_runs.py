@@ -4,6 +4,7 @@ import os
 import pickle
 import shutil
 import signal
+import warnings
 
 import numpy as np
 import pytest
@@ -113,3 +114,16 @@ def test_progress_true_shows_a_bar(demo, program, capsys):
     pytest.importorskip("tqdm")
     results = korva.type_many([program] * 3, jobs=1, progress=True)
     assert len(results) == 3 and "3/3" in capsys.readouterr().err
+
+
+def test_the_entries_figures_are_the_numbers_the_report_writes(demo):
+    standards = korva.Standards(demo / "stan.rec", demo / "standards")
+    for path in sorted(demo.glob("hd_*")):
+        wavelength, flux = korva.read_spectrum(path)
+        for scale in (1.0, 1e-3, 37.0):
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", korva.KorvaWarning)
+                result = korva.classify(wavelength, flux * scale, standards)
+            written = [line.split() for line in result.report.splitlines()[1:] if line.strip()]
+            assert [(e.name, e.figure, e.lag) for e in result.entries] == [
+                (name, float(figure), int(lag)) for name, figure, lag in written]
