@@ -126,16 +126,19 @@ bool printInterpreterFigures(const fs::path& dir, const std::string& where) {
   const fs::path tree = source ? source : ".";
   std::string files = quoted((dir / "spectra" / "star0.rec").string());
   for (const char* demo : {"data/demo/fits/g2v_table_rows.fits", "data/demo/fits/g2v_image_log.fits",
-                           "data/demo/fits/g2v_image_linear.fits.gz"}) {
-    files += " " + quoted((tree / demo).string());
+                           "data/demo/fits/g2v_image_linear.fits.gz",
+                           "../shared/archives/sdss-spec-0266-51602-0013.fits"}) {
+    if (fs::is_regular_file(tree / demo)) files += " " + quoted((tree / demo).string());
   }
   std::istringstream reads(driverOutput("read " + where + " " + files));
   for (std::string line; std::getline(reads, line);) {
     const std::string name = line.substr(0, line.find(' '));
     const std::vector<double> times = numbersOf(line.substr(name.size()));
-    if (times.size() != 2) return false;
+    if (times.size() != 3) return false;
     std::printf("%s: read_spectrum %.1f us, read_spectrum1d %.1f us: %.2f x (goal: at most "
-                "1.5)\n", name.c_str(), times[0] * 1e6, times[1] * 1e6, times[1] / times[0]);
+                "1.5); read_spectrum and specutils' Spectrum1D(...) by hand %.1f us: %.2f x\n",
+                name.c_str(), times[0] * 1e6, times[1] * 1e6, times[1] / times[0],
+                times[2] * 1e6, times[1] / times[2]);
   }
   const std::vector<double> dask = numbersOf(driverOutput("dask " + where));
   if (dask.size() != 4) return false;

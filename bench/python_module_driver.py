@@ -108,15 +108,26 @@ def threads(korva, directory):
 
 
 def read(korva, files):
-    """Prints, for each file, the seconds per read of read_spectrum and of read_spectrum1d."""
+    """Prints, for each file, the seconds per read of read_spectrum, of read_spectrum1d, and of
+    specutils' own Spectrum1D constructor on read_spectrum's arrays (what a caller would do)."""
     import warnings
 
+    from astropy import units as u
+    from specutils import Spectrum1D
+
     warnings.simplefilter("ignore")
+
+    def by_hand(path):
+        wavelength, flux = korva.read_spectrum(path)
+        return Spectrum1D(flux=flux * u.dimensionless_unscaled, spectral_axis=wavelength * u.AA)
+
     for path in files:
         korva.read_spectrum1d(path)  # astropy and specutils imported before the clock runs
         arrays = median_seconds(lambda: [korva.read_spectrum(path) for _ in range(20)], 5)
         spectrum = median_seconds(lambda: [korva.read_spectrum1d(path) for _ in range(20)], 5)
-        print("%s %.9f %.9f" % (os.path.basename(path), arrays / 20, spectrum / 20))
+        hand = median_seconds(lambda: [by_hand(path) for _ in range(20)], 5)
+        print("%s %.9f %.9f %.9f" % (os.path.basename(path), arrays / 20, spectrum / 20,
+                                     hand / 20))
 
 
 DASK_STANDARDS = 30  # a list of the size of the demo's, where a task is short

@@ -88,6 +88,14 @@ int lookupError(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
 }
 
+// errno of a path that is no folder to read standards from (ENOTDIR for another file), 0 for
+// a folder.
+int folderError(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
 // Every sample of the spectrum file at `path`: (wavelength, flux, cut, note, fits, vacuum), cut
@@ -147,7 +155,7 @@ py::list readStandardsList(const std::string& path) {
 // out, and the classification would have no result and no word why.
 std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& names,
                                                 const std::string& standardsDirectory) {
-  if (const int number = lookupError(standardsDirectory); number != 0) {
+  if (const int number = folderError(standardsDirectory); number != 0) {
     throw SystemFailure("cannot read the standards folder " + standardsDirectory + ": " +
                             systemReason(number),
                         number, standardsDirectory, true);

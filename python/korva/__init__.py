@@ -40,4 +40,5 @@ __all__ = ["read_spectrum", "read_spectrum1d", "classify", "classify_files", "va
            "type_spectrum", "type_many", "TypeResult", "to_table", "KorvaError", "SpectrumError",
            "ClassifyError", "SpectrumOSError", "SpectrumFileNotFoundError",
            "SpectrumPermissionError", "StandardsOSError", "StandardsNotFoundError",
-           "StandardsPermissionError", "SpectrumWarning", "KorvaWarning"]
+           "StandardsPermissionError", "SpectrumWarning", "KorvaWarning", "VACUUM_TO_AIR_FORMULA",
+           "PROGRAM_VERSION", "MAX_FITS_SAMPLES"]

@@ -57,6 +57,8 @@ def test_a_standards_list_or_folder_that_does_not_exist_raises(demo, tmp_path, p
                 attempt()
             assert isinstance(raised.value, FileNotFoundError)
             assert isinstance(raised.value, korva.ClassifyError)
+    with pytest.raises(korva.StandardsOSError, match="standards folder .*: not a directory"):
+        korva.Standards(["g5iii.rec"], demo / "stan.rec")
 
 
 def test_argument_errors_name_the_argument(demo, program):
