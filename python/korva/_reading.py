@@ -1,6 +1,7 @@
 """Reading spectrum files with the program's readers: as arrays (read_spectrum) or as a specutils
 Spectrum1D (read_spectrum1d); and the readers' vacuum-to-air conversion."""
 import functools
+import gzip
 import os
 import re
 import warnings
@@ -82,12 +83,15 @@ _MOST_HEADER_BLOCKS = 1000  # a header longer than this is read by astropy's own
 
 def _fits_header(path: Any):
     """The primary header of a FITS file (gzip-compressed too), or None where astropy cannot
-    read it. An uncompressed file's header blocks are read directly, which costs a fraction of
-    opening the file with astropy."""
+    read it. The header blocks are read directly, which costs a fraction of opening the file
+    with astropy."""
     from astropy.io import fits
 
     try:
-        with open(os.fsdecode(path), "rb") as file:
+        with open(os.fsdecode(path), "rb") as plain:
+            compressed = plain.read(2) == b"\x1f\x8b"
+        opened = gzip.open if compressed else open
+        with opened(os.fsdecode(path), "rb") as file:
             text = b""
             while len(text) < _MOST_HEADER_BLOCKS * _FITS_BLOCK:
                 block = file.read(_FITS_BLOCK)
@@ -99,7 +103,7 @@ def _fits_header(path: Any):
                     return fits.Header.fromstring(text.decode("ascii"))
         with fits.open(os.fsdecode(path), memmap=False, lazy_load_hdus=True) as hdul:
             return hdul[0].header.copy()
-    except (OSError, ValueError, UnicodeDecodeError):
+    except (OSError, ValueError, UnicodeDecodeError, EOFError):
         return None
 
 

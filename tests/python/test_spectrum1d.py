@@ -85,10 +85,13 @@ def test_read_spectrum1d_holds_what_read_spectrum_reads_and_says_how(demo, tmp_p
         assert korva.classify(spectrum, standards_list=demo / "stan.nor",
                               standards_dir=demo / "standards") == korva.classify(
             wavelength, flux, demo / "stan.nor", demo / "standards")
-    assert korva.read_spectrum1d(demo / "fits" / "g2v_image_linear.fits").meta["header"][
-        "OBJECT"].startswith("KORVA demo")
-    # The flux unit the header names.
+    # The primary header, of a gzip-compressed file too, as astropy reads it.
     fits = pytest.importorskip("astropy.io.fits")
+    for name in ["g2v_image_linear.fits", "g2v_image_linear.fits.gz"]:
+        header = korva.read_spectrum1d(demo / "fits" / name).meta["header"]
+        assert header == fits.getheader(demo / "fits" / name)
+        assert header["OBJECT"].startswith("KORVA demo")
+    # The flux unit the header names.
     image = fits.PrimaryHDU(np.linspace(1.0, 2.0, 900).astype(np.float32))
     image.header.update(CRVAL1=3750.0, CDELT1=1.0, CRPIX1=1.0, BUNIT="erg/(s cm2 Angstrom)")
     image.writeto(tmp_path / "calibrated.fits")
