@@ -14,8 +14,8 @@ ClassifyError = _korva.ClassifyError
 
 class KorvaWarning(UserWarning):
     """A result korva gives with a caveat the caller should know of (a spectrum whose flux
-    level the standards' cannot be compared with, figures that are not finite); the message says
-    what and what to do."""
+    level the standards' cannot be compared with, figures that cannot tell standards apart, how
+    a file was read: SpectrumWarning); the message says what and what to do."""
 
 
 class _SystemCause(OSError):

@@ -10,12 +10,13 @@ from typing import Any, Dict, Tuple
 import numpy as np
 
 from . import _korva
+from ._errors import KorvaWarning
 
 #: The conversion's name, as meta["vacuum_to_air"] gives it for a converted file.
 VACUUM_TO_AIR_FORMULA = "Edlen 1953 as adopted by the IAU (Morton 1991, ApJS 77, 119)"
 
 
-class SpectrumWarning(UserWarning):
+class SpectrumWarning(KorvaWarning):
     """A spectrum was read with a choice the caller should know of (which part of an archive
     file, or only part of the spectrum); the message says which."""
 
