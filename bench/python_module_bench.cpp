@@ -6,7 +6,8 @@
 // without the module. The figures are medians of interleaved pairs. Then, inside one
 // interpreter: korva.classify beside the same work called from C++ (goal: within 1.1 x), on 1
 // and 8 threads (goal: at least 5 x), read_spectrum1d beside read_spectrum (goal: within
-// 1.5 x), and the chunked Dask recipe beside a plain loop.
+// 1.5 x), the chunked Dask recipe beside a plain loop, and, where the real spectra are
+// (KORVA_REALDATA or ../shared/realdata), korva.classify on them as read and with prepare=True.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,20 @@ bool printInterpreterFigures(const fs::path& dir, const std::string& where) {
               "%.3f s (%.2f x the loop's speed), on 8 threads %.3f s (%.2f x); one Dask task "
               "per spectrum on 8 threads %.3f s (%.2f x)\n", dask[0], dask[2], dask[0] / dask[2],
               dask[1], dask[0] / dask[1], dask[3], dask[0] / dask[3]);
+  const char* real = std::getenv("KORVA_REALDATA");
+  const fs::path realdata = real ? fs::path(real) : tree / ".." / "shared" / "realdata";
+  if (fs::is_regular_file(realdata / "index.csv")) {
+    std::istringstream lines(driverOutput("realdata " + where + " " + quoted(realdata.string()) +
+                                          " " + quoted((tree / "data" / "demo").string())));
+    for (std::string line; std::getline(lines, line);) {
+      const std::vector<double> counts = numbersOf(line);
+      if (counts.size() != 5 || counts[1] <= 0) return false;
+      std::printf("real spectra against the demo's stan.rec, %s: %.0f of %.0f warned; "
+                  "temperature class right %.1f %%, within one class %.1f %%\n",
+                  counts[0] != 0 ? "prepare=True" : "as read", counts[2], counts[1],
+                  100 * counts[3] / counts[1], 100 * counts[4] / counts[1]);
+    }
+  }
   return true;
 }
 

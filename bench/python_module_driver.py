@@ -17,7 +17,11 @@ Usage: python_module_driver.py survey DIR     makes DIR/stan.rec, DIR/standards/
        python_module_driver.py read DIR FILE...  seconds per read of read_spectrum and
                                               read_spectrum1d on each FILE
        python_module_driver.py dask DIR       the documented chunked Dask recipe beside one
-                                              process's loop, on every spectrum"""
+                                              process's loop, on every spectrum
+       python_module_driver.py realdata DIR ROOT DEMO
+                                              korva.classify of every real spectrum of ROOT
+                                              against DEMO's stan.rec, as read and prepared:
+                                              warnings and temperature classes right"""
 import os
 import subprocess
 import sys
@@ -168,6 +172,33 @@ def dask_recipe(korva, directory):
     print("%.6f %.6f %.6f %.6f" % (loop, chunked, processes, per_task))
 
 
+CLASS_ORDER = "OBAFGKM"
+
+
+def realdata(korva, root, demo):
+    """Prints, for the spectra as read and for prepare=True: how many there are, how many
+    warned, how many got their published temperature class, and how many one class near it."""
+    import csv
+    import warnings
+
+    standards = korva.Standards(os.path.join(demo, "stan.rec"), os.path.join(demo, "standards"))
+    with open(os.path.join(root, "index.csv"), newline="") as index:
+        rows = list(csv.DictReader(index))
+    for prepare in (False, True):
+        warned = right = near = 0
+        for row in rows:
+            wavelength, flux = korva.read_spectrum(os.path.join(root, row["file"]))
+            with warnings.catch_warnings(record=True) as said:
+                warnings.simplefilter("always")
+                best = korva.classify(wavelength, flux, standards, prepare=prepare).best
+            warned += any(issubclass(w.category, korva.KorvaWarning) for w in said)
+            found, published = (best.name[0].upper() if best else "?"), row["temperature_class"]
+            right += found == published
+            near += (found in CLASS_ORDER and published in CLASS_ORDER and
+                     abs(CLASS_ORDER.index(found) - CLASS_ORDER.index(published)) <= 1)
+        print("%d %d %d %d %d" % (prepare, len(rows), warned, right, near))
+
+
 def main():
     step, directory = sys.argv[1], sys.argv[2]
     if step == "survey":
@@ -188,7 +219,8 @@ def main():
         return 0
     steps = {"each": lambda: each(korva, directory), "threads": lambda: threads(korva, directory),
              "read": lambda: read(korva, sys.argv[3:]),
-             "dask": lambda: dask_recipe(korva, directory)}
+             "dask": lambda: dask_recipe(korva, directory),
+             "realdata": lambda: realdata(korva, sys.argv[3], sys.argv[4])}
     if step in steps:
         steps[step]()
         return 0
