@@ -443,6 +443,12 @@ PYBIND11_MODULE(_korva, m) {
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),
         "korva-classify's run with these arguments, in this process: (status, messages).");
+  m.def(
+      "shard_end", [](std::size_t count, int index, int parts) {
+        return shardRange(count, index, parts).last;
+      },
+      py::arg("count"), py::arg("index"), py::arg("parts"),
+      "How many of `count` inputs the shards 1 .. index of `parts` take together.");
   m.def("count_inputs", &countInputs, py::arg("given"),
         "How many inputs korva-classify takes from these paths; -1 when it cannot list them.");
   m.def("parse_summary", &parseSummaryText, py::arg("text"),

@@ -119,7 +119,7 @@ def classify_files(paths: Any, standards_dir: _PathLike = ".", out_dir: _PathLik
                     raise ClassifyError("\n".join(said))
                 worst = max(worst, status)
                 if report is not None:
-                    report(inputs * part // parts, inputs)
+                    report(_korva.shard_end(inputs, part, parts), inputs)
             if parts > 1:
                 status, said = _run(["--merge", "--summary", table, "--"] + tables)
                 if status != 0:
