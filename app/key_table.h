@@ -14,6 +14,8 @@ enum WindowAction : int {
   kExportPlot = 602,
   kShowGuide = 603,
   kLeaveMouseMode = 604,
+  kMeasureLine = 605,
+  kCloseWindow = 606,
 };
 
 struct KeyBinding {

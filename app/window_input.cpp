@@ -5,6 +5,7 @@
 
 #include "app/command_table.h"
 #include "app/key_table.h"
+#include "app/line_measure_mode.h"
 #include "app/plot_export.h"
 #include "app/start_catalogue.h"
 #include "app/unsaved_result.h"
@@ -52,8 +53,10 @@ void onWheel(HWND plot, WPARAM wParam, LPARAM lParam) {
   recordWindowStep();
 }
 
-// Escape: a mouse zoom armed or being dragged is dropped, the view as it was.
+// Escape: a mouse zoom armed or being dragged, or a line measurement waiting for its clicks, is
+// dropped, the view as it was.
 void leaveMouseMode() {
+  cancelLineMeasure();
   if (theWorkspace.mouseScaleState == 0) return;
   theWorkspace.mouseScaleState = 0;
   ReleaseCapture();
@@ -87,6 +90,14 @@ LRESULT CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     onWheel(window, wParam, lParam);
     return 0;
   }
+  // While a line is measured its clicks are the measurement's, not the plot's edits.
+  if (message == WM_LBUTTONDOWN && measuringLine()) {
+    RECT client{};
+    GetClientRect(window, &client);
+    lineMeasureClick(theWorkspace, theShell, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                     client.right - client.left, client.bottom - client.top);
+    return 0;
+  }
   const LRESULT result = PlotProc(window, message, wParam, lParam);
   if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN) {
     recordWindowStep();
@@ -118,6 +129,16 @@ void onCommand(int id) {
     case kLeaveMouseMode:
       leaveMouseMode();
       return;
+    case kMeasureLine:
+      leaveMouseMode();
+      startLineMeasure(theWorkspace, theShell);
+      return;
+    case kCloseWindow:
+      PostMessageA(theShell.mainWindow, WM_CLOSE, 0, 0);
+      return;
+    case kMouseScale:
+      cancelLineMeasure();
+      break;
     case kExportPlot:
       exportPlot(theWorkspace, theShell);
       return;
