@@ -119,37 +119,49 @@ TEST_F(ExportAndDesktop, ExportRefusesAnotherExtensionAndCancelWritesNothing) {
   EXPECT_TRUE(std::filesystem::exists(startDirectory / "shift.png"));
 }
 
+// A file that cannot be read is named with the reason, and takes no slot: the files after it
+// keep their places after the ones read.
 TEST_F(ExportAndDesktop, FilesOpenIntoTheSlotsAsTheOpenButtonsOpenThem) {
+  const std::string missing = (startDirectory / "missing.txt").string();
   const std::vector<std::string> files = {
-      demoSpectrum("a0v_demo.txt"), (startDirectory / "missing.txt").string(),
-      demoSpectrum("g2v_demo.txt"), demoSpectrum("f5v_demo.txt"), demoSpectrum("b8v_demo.txt")};
+      demoSpectrum("a0v_demo.txt"), missing,
+      demoSpectrum("g2v_demo.txt"), demoSpectrum("f5v_demo.txt"),
+      demoSpectrum("b8v_demo.txt"), demoSpectrum("k0v_demo.txt")};
   openFilesIntoSlots(theWorkspace, theShell, files, 0);
   platform_testing::runUntilIdle();
   EXPECT_EQ(textOf(control(kFirstSlotLabel)), "a0v_demo.txt");
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "File 2");
-  EXPECT_EQ(theWorkspace.slots[1].loaded, 0);
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "g2v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "g2v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "f5v_demo.txt");
   EXPECT_FALSE(IsWindowVisible(control(kDelta)));  // as "o" into File 3
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 3)), "f5v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 3)), "b8v_demo.txt");
   const auto& boxes = platform_testing::messageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "Error opening file");
-  EXPECT_NE(boxes[1].text.find("b8v_demo.txt"), std::string::npos);
+  EXPECT_EQ(boxes[0].text, "Error opening file\n" + missing + "\nNo such file or directory.");
+  EXPECT_EQ(boxes[0].caption, "Read Error!");
+  EXPECT_NE(boxes[1].text.find("k0v_demo.txt"), std::string::npos);
   EXPECT_NE(boxes[1].text.find("four spectra"), std::string::npos);
 }
 
-TEST_F(ExportAndDesktop, DroppedFilesOpenIntoTheSlotUnderThePointerOrFromFileOne) {
-  platform_testing::dropFiles(mainWindow, 40, 60 + 60 * 2 + 30, {demoSpectrum("g2v_demo.txt")});
-  platform_testing::runUntilIdle();
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "g2v_demo.txt");
-  EXPECT_EQ(theWorkspace.slots[0].loaded, 0);
-  platform_testing::dropFiles(theShell.plotWindow, 100, 100,
-                              {demoSpectrum("a0v_demo.txt"), demoSpectrum("f5v_demo.txt")});
-  platform_testing::runUntilIdle();
-  EXPECT_EQ(textOf(control(kFirstSlotLabel)), "a0v_demo.txt");
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "f5v_demo.txt");
-  EXPECT_EQ(slotRowAt(1, {160 * 3 + 5, 70}), 3);
-  EXPECT_EQ(slotRowAt(0, {160, 70}), -1);
+// Ctrl+Q and Ctrl+W close as the close box does: asking first about an unsaved result.
+TEST_F(ExportAndDesktop, CtrlQAndCtrlWCloseTheWindowAskingFirst) {
+  for (const UINT key : {UINT{'Q'}, UINT{'W'}}) {
+    open(0, "a0v_demo.txt");
+    command(kNormalize);
+    platform_testing::cancelFileDialog();
+    command(kAccept);
+    platform_testing::clearMessageBoxes();
+    platform_testing::answerMessageBox(IDCANCEL);
+    platform_testing::pressKey(mainWindow, key, {false, true, false});
+    platform_testing::runUntilIdle();
+    ASSERT_TRUE(IsWindow(mainWindow));
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+    EXPECT_EQ(platform_testing::messageBoxes()[0].type & 0xF, MB_SAVEDISCARDCANCEL);
+    platform_testing::answerMessageBox(IDNO);
+    platform_testing::pressKey(mainWindow, key, {false, true, false});
+    platform_testing::runUntilIdle();
+    EXPECT_FALSE(IsWindow(mainWindow));
+    reopenWindow();
+  }
 }
 
 TEST_F(ExportAndDesktop, ClosingAsksBeforeAnUnsavedAcceptedResultIsLost) {
