@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_table.h"
+#include "app/guide_opening.h"
 #include "app/key_table.h"
 #include "app/line_measure_mode.h"
 #include "app/plot_export.h"
@@ -64,19 +65,10 @@ void leaveMouseMode() {
   InvalidateRect(theShell.plotWindow, nullptr, TRUE);
 }
 
-// F1: the installed guide, opened by the desktop's viewer.
+// F1: the installed guide.
 void showGuide() {
-  const std::filesystem::path guide = installedShareFolder() / "docs" / "guide.md";
-  std::error_code error;
-  if (!installedShareFolder().empty() && std::filesystem::is_regular_file(guide, error)) {
-    ShellExecuteA(theShell.mainWindow, "open", guide.string().c_str(), nullptr, nullptr,
-                  SW_SHOWNORMAL);
-    return;
-  }
-  MessageBoxA(theShell.mainWindow,
-              "The guide is not installed beside this korva.\n"
-              "It is docs/guide.md in the sources.",
-              "Guide", MB_OK | MB_ICONINFORMATION);
+  const std::filesystem::path share = installedShareFolder();
+  openGuide(theShell.mainWindow, share.empty() ? share : share / "docs" / "guide.md");
 }
 
 bool isClearCommand(int id) {

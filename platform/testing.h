@@ -121,6 +121,8 @@ std::string toolTip(HWND window);
 // Every document handed to the desktop to open (ShellExecuteA), in order; none is opened
 // without a screen.
 const std::vector<std::string>& documentsOpened();
+// From now on ShellExecuteA fails as on a desktop with no program for the document.
+void refuseToOpenDocuments(bool refuse = true);
 // Delivers a timer tick as if the timer had fired.
 void fireTimer(HWND window, UINT_PTR id);
 // Handles posted messages and pending Qt events (paints included) until nothing is left.

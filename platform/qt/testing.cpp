@@ -118,6 +118,10 @@ const std::vector<std::string>& documentsOpened() {
   return ::documentsOpened();
 }
 
+void refuseToOpenDocuments(bool refuse) {
+  ::refuseToOpenDocuments(refuse);
+}
+
 const DisplayList& lastPaint(HWND window) {
   static const DisplayList none;
   return isLiveWindow(window) ? window->lastPaint : none;

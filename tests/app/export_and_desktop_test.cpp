@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/guide_opening.h"
 #include "app/open_files.h"
 #include "app/plot_export.h"
 #include "main_window_fixture.h"
@@ -212,3 +213,16 @@ TEST_F(ExportAndDesktop, DiscardClosesAndASavedAcceptAsksNothing) {
 }
 
 }  // namespace
+
+// F1 on a desktop without a program for the guide says where the guide is.
+TEST_F(ExportAndDesktop, TheGuideWithoutAViewerIsNamedInABox) {
+  const std::filesystem::path guide = std::filesystem::path(KORVA_SOURCE_DIR) / "docs" / "guide.md";
+  openGuide(mainWindow, guide);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());  // the desktop opened it
+  ASSERT_EQ(platform_testing::documentsOpened().size(), 1u);
+  platform_testing::refuseToOpenDocuments();
+  openGuide(mainWindow, guide);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].caption, "Guide");
+  EXPECT_NE(platform_testing::messageBoxes()[0].text.find(guide.string()), std::string::npos);
+}
