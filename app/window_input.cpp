@@ -26,6 +26,20 @@ bool held(int virtualKey) {
 
 int wheelTurn = 0;  // wheel turn not yet taken as a step, in kWheelDelta units
 
+bool pointerSeen = false;  // a pointer movement has reached the plot since the start
+LPARAM lastPointer = 0;    // where it last was, as the movement gave it
+
+// The readout shows the value under the pointer. When the view moves under a pointer that
+// stays put (a key, the wheel, undo), it is read again at the pointer's last place, as the
+// next movement would; a zoom band being dragged keeps its readout.
+void refreshReadout(const ViewWindow& before) {
+  const ViewWindow& now = theWorkspace.view;
+  const bool moved = before.xOrigin != now.xOrigin || before.xSpan != now.xSpan ||
+                     before.yOrigin != now.yOrigin || before.ySpan != now.ySpan;
+  if (!moved || !pointerSeen || theWorkspace.mouseScaleState == 2) return;
+  SendMessageA(theShell.plotWindow, WM_MOUSEMOVE, 0, lastPointer);
+}
+
 // One wheel notch over the plot at `at`: a zoom step about the value under the pointer.
 void wheelStep(HWND plot, POINT at, bool in, bool fluxAxis) {
   RECT client{};
@@ -39,6 +53,7 @@ void wheelStep(HWND plot, POINT at, bool in, bool fluxAxis) {
 }
 
 void onWheel(HWND plot, WPARAM wParam, LPARAM lParam) {
+  const ViewWindow before = theWorkspace.view;
   wheelTurn += static_cast<short>(HIWORD(wParam));
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   const bool fluxAxis = (LOWORD(wParam) & MK_SHIFT) != 0;
@@ -52,6 +67,7 @@ void onWheel(HWND plot, WPARAM wParam, LPARAM lParam) {
   if (!moved) return;
   InvalidateRect(plot, nullptr, TRUE);
   recordWindowStep();
+  refreshReadout(before);
 }
 
 // Escape: a mouse zoom armed or being dragged, or a line measurement waiting for its clicks, is
@@ -78,6 +94,10 @@ bool isClearCommand(int id) {
 }  // namespace
 
 LRESULT CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE) {
+    pointerSeen = true;
+    lastPointer = lParam;
+  }
   if (message == WM_MOUSEWHEEL) {
     onWheel(window, wParam, lParam);
     return 0;
@@ -109,7 +129,9 @@ void onKeyDown(HWND mainWindow, UINT virtualKey, LPARAM lParam) {
   PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
-void onCommand(int id) {
+namespace {
+
+void runInput(int id) {
   switch (id) {
     case kUndo:
     case kRedo:
@@ -150,4 +172,12 @@ void onCommand(int id) {
   runCommand(theWorkspace, theShell, id);
   // A clear posts "Reset Scale", which completes it: the two are one step.
   if (!isClearCommand(id)) recordWindowStep(id);
+}
+
+}  // namespace
+
+void onCommand(int id) {
+  const ViewWindow before = theWorkspace.view;
+  runInput(id);
+  refreshReadout(before);
 }

@@ -11,6 +11,7 @@
 #include "app/control_panel.h"
 #include "app/key_table.h"
 #include "main_window_fixture.h"
+#include "plot/plot_state.h"
 #include "workspace/command_ids.h"
 #include "workspace/slot_commands.h"
 
@@ -216,6 +217,33 @@ TEST_F(WindowKeys, TheWheelZoomsAboutThePointerInTheStepsOfTheZoomButtons) {
                               {true, false, false});
   EXPECT_EQ(theWorkspace.view.ySpan, flat.ySpan * 3 / 4);
   EXPECT_EQ(theWorkspace.view.xSpan, flat.xSpan);
+}
+
+// The readout follows a view that moves under a pointer that stays put: a key, the wheel, undo.
+TEST_F(WindowKeys, TheReadoutFollowsTheViewWithoutAPointerMovement) {
+  openTwo();
+  RECT plot{};
+  GetClientRect(theShell.plotWindow, &plot);
+  const POINT at{plot.right / 3, plot.bottom / 2};
+  platform_testing::mouseMove(theShell.plotWindow, at.x, at.y);
+  platform_testing::runUntilIdle();
+  auto underPointer = [&] {
+    return xToWavelength(theWorkspace.view, thePlotState.plotWidth, at.x);
+  };
+  const float first = thePlotState.readoutWavelength;
+  EXPECT_FLOAT_EQ(first, underPointer());
+  key(VK_RIGHT);  // "=>": the range moves 50 A
+  EXPECT_FLOAT_EQ(thePlotState.readoutWavelength, first + 50.0f);
+  key('Z', {false, true, false});  // undo
+  EXPECT_FLOAT_EQ(thePlotState.readoutWavelength, first);
+  for (int notch = 0; notch < 3; ++notch) {
+    platform_testing::turnWheel(theShell.plotWindow, at.x, at.y, kWheelDelta);
+    platform_testing::runUntilIdle();
+    EXPECT_FLOAT_EQ(thePlotState.readoutWavelength, underPointer()) << notch;
+  }
+  key(VK_UP);  // the flux axis too
+  EXPECT_FLOAT_EQ(thePlotState.readoutFlux,
+                  yToFlux(theWorkspace.view, thePlotState.plotHeight, at.y));
 }
 
 }  // namespace
