@@ -101,10 +101,16 @@ TEST_F(ExportAndDesktop, ThePngAtThePictureSizeIsTheClipboardPictureAndSvgAndPdf
 }
 
 TEST_F(ExportAndDesktop, ExportRefusesAnotherExtensionAndCancelWritesNothing) {
-  exportAs("plot.txt", 1);
+  // Refused before the size is asked: the size dialog's scripted answer is left unused.
+  platform_testing::answerFileDialog((startDirectory / "plot.txt").string());
+  platform_testing::pressKey(mainWindow, 'E', {false, true, false});
+  platform_testing::runUntilIdle();
   EXPECT_FALSE(std::filesystem::exists(startDirectory / "plot.txt"));
-  ASSERT_FALSE(platform_testing::messageBoxes().empty());
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
   EXPECT_EQ(platform_testing::messageBoxes().back().caption, "Export");
+  EXPECT_EQ(platform_testing::lastDialogItemText(kFirstExportSize), "");  // never opened
+  exportAs("upper.PNG", 1);  // any case of a known extension is one
+  EXPECT_TRUE(std::filesystem::exists(startDirectory / "upper.PNG"));
   platform_testing::answerFileDialog((startDirectory / "none.png").string());
   platform_testing::escapeDialog();
   platform_testing::pressKey(mainWindow, 'E', {false, true, false});
