@@ -12,6 +12,7 @@
 #include "app/unsaved_result.h"
 #include "app/view_navigation.h"
 #include "app/window_undo.h"
+#include "lines/class_chooser.h"
 #include "plot/plot_state.h"
 #include "plot/plot_window.h"
 #include "workspace/command_ids.h"
@@ -25,6 +26,8 @@ bool held(int virtualKey) {
 }
 
 int wheelTurn = 0;  // wheel turn not yet taken as a step, in kWheelDelta units
+
+constexpr WORD kFromKeyboard = 1;  // a command's notification code when a key sent it
 
 bool pointerSeen = false;  // a pointer movement has reached the plot since the start
 LPARAM lastPointer = 0;    // where it last was, as the movement gave it
@@ -126,13 +129,18 @@ void onKeyDown(HWND mainWindow, UINT virtualKey, LPARAM lParam) {
   // A hidden button takes no click, and so no key.
   const HWND button = GetDlgItem(mainWindow, key->command);
   if (button != nullptr && !IsWindowVisible(button)) return;
-  PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, kFromKeyboard), 0);
 }
 
 namespace {
 
-void runInput(int id) {
+void runInput(int id, bool fromKeyboard) {
   switch (id) {
+    case kZeph:
+      if (!fromKeyboard) break;
+      toggleLineOverlay(theWorkspace, theShell.mainWindow, theShell.plotWindow, true);
+      recordWindowStep(id);
+      return;
     case kUndo:
     case kRedo:
       undoWindowStep(id == kRedo);
@@ -176,8 +184,8 @@ void runInput(int id) {
 
 }  // namespace
 
-void onCommand(int id) {
+void onCommand(int id, bool fromKeyboard) {
   const ViewWindow before = theWorkspace.view;
-  runInput(id);
+  runInput(id, fromKeyboard);
   refreshReadout(before);
 }

@@ -45,6 +45,9 @@ void clearFileDialogs();
 void answerDialog(int checkId, int pressId);
 // The next resource dialog receives the Escape key.
 void escapeDialog();
+// The next resource dialog is shown and these keys are typed at its focused control, in order,
+// as a user types them (arrows, VK_RETURN...); a dialog still open after them is cancelled.
+void typeIntoDialog(const std::vector<UINT>& virtualKeys);
 // Captions of every control of the last resource dialog, by id, as they stood when it closed.
 std::string lastDialogItemText(int id);
 

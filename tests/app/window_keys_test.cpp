@@ -246,4 +246,32 @@ TEST_F(WindowKeys, TheReadoutFollowsTheViewWithoutAPointerMovement) {
                   yToFlux(theWorkspace.view, thePlotState.plotHeight, at.y));
 }
 
+// "Z" opens the chooser ready for the keyboard: Return takes the class set in it; a click on
+// "ZEPH" opens it with none set.
+class WindowKeysWithCatalogue : public WindowKeys {
+ protected:
+  void prepareStart(const std::filesystem::path& folder) override {
+    std::filesystem::copy_file(demoSpectrum("linedata.dat"), folder / "linedata.dat");
+  }
+};
+
+TEST_F(WindowKeysWithCatalogue, ZephFromTheKeyboardChoosesWithReturn) {
+  platform_testing::typeIntoDialog({VK_RETURN});
+  key('Z');
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 1);
+  const int first = theWorkspace.selectedClass;  // the class chosen last, or the first one
+  ASSERT_GE(first, 0);
+  key('Z');  // off, without the chooser
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 0);
+  platform_testing::typeIntoDialog({VK_DOWN, VK_RETURN});
+  key('Z');
+  EXPECT_EQ(theWorkspace.selectedClass, first + 1);
+  key('Z');
+  platform_testing::typeIntoDialog({VK_RETURN});
+  platform_testing::clickButton(control(kZeph));
+  platform_testing::runUntilIdle();
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 0);
+  EXPECT_EQ(theWorkspace.selectedClass, -1);
+}
+
 }  // namespace
