@@ -121,6 +121,9 @@ void holdModifierKeys(Modifiers held);
 void releaseModifierKeys();
 // The text shown when the pointer rests on a window.
 std::string toolTip(HWND window);
+// Shows that text as the pointer resting on the window's centre shows it; returns where the tip
+// stands, in the client coordinates of the top-level window (empty when there is none).
+RECT showToolTip(HWND window);
 // Every document handed to the desktop to open (ShellExecuteA), in order; none is opened
 // without a screen.
 const std::vector<std::string>& documentsOpened();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/qt/app_instance.h"
+#include "platform/qt/tool_tips.h"
 #include "platform/qt/window_record.h"
 
 namespace {
@@ -121,6 +122,6 @@ void setRadioChecked(HWND window, bool checked) {
 
 BOOL SetToolTipTextA(HWND window, LPCSTR text) {
   if (!isLiveWindow(window) || !window->widget) return FALSE;
-  window->widget->setToolTip(textFromBytes(text != nullptr ? text : ""));
+  setToolTipInWindow(window->widget, textFromBytes(text != nullptr ? text : ""));
   return TRUE;
 }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -21,6 +23,7 @@
 #include "platform/qt/keys.h"
 #include "platform/qt/message_queue.h"
 #include "platform/qt/renderer.h"
+#include "platform/qt/tool_tips.h"
 #include "platform/qt/scripted_answers.h"
 #include "platform/qt/shell_open.h"
 #include "platform/qt/window_record.h"
@@ -112,6 +115,20 @@ void releaseModifierKeys() {
 std::string toolTip(HWND window) {
   if (!isLiveWindow(window) || !window->widget) return {};
   return bytesFromText(window->widget->toolTip());
+}
+
+RECT showToolTip(HWND window) {
+  if (!isLiveWindow(window) || !window->widget) return {};
+  QWidget* widget = window->widget;
+  QToolTip::hideText();
+  QHelpEvent rest(QEvent::ToolTip, widget->rect().center(),
+                  widget->mapToGlobal(widget->rect().center()));
+  QCoreApplication::sendEvent(widget, &rest);
+  const QRect tip = shownToolTipRect();
+  if (tip.isEmpty()) return {};
+  const QPoint origin = widget->window()->mapToGlobal(QPoint(0, 0));
+  const QRect inWindow = tip.translated(-origin);
+  return {inWindow.left(), inWindow.top(), inWindow.right() + 1, inWindow.bottom() + 1};
 }
 
 const std::vector<std::string>& documentsOpened() {

@@ -157,6 +157,28 @@ TEST_F(WindowKeys, EveryButtonHasATooltipWithItsKey) {
             "Open a spectrum into File 3 (Ctrl+3)");
 }
 
+// A tooltip stands inside the window, also for a button near its edge ("Type", "About") and a
+// window narrower than the screen.
+TEST_F(WindowKeys, EveryTooltipStaysInsideTheWindow) {
+  MoveWindow(mainWindow, 0, 0, 560, 560, TRUE);  // every button still inside
+  platform_testing::runUntilIdle();
+  RECT client{};
+  GetClientRect(mainWindow, &client);
+  int shown = 0;
+  for (const PanelControl& panel : panelControls()) {
+    if (std::strcmp(panel.className, "button") != 0 || !IsWindowVisible(control(panel.id)))
+      continue;
+    const RECT tip = platform_testing::showToolTip(control(panel.id));
+    if (tip.right <= tip.left) continue;
+    ++shown;
+    EXPECT_GE(tip.left, client.left) << panel.caption;
+    EXPECT_LE(tip.right, client.right) << panel.caption << " " << tip.left << ".." << tip.right;
+    EXPECT_GE(tip.top, client.top) << panel.caption;
+    EXPECT_LE(tip.bottom, client.bottom) << panel.caption;
+  }
+  EXPECT_GT(shown, 20);
+}
+
 // The guide's table of keys names every key of the panel (the slots' keys go by ranges there).
 TEST(GuideKeys, TheGuideNamesEveryKeyOfThePanel) {
   std::ifstream guide(std::string(KORVA_SOURCE_DIR) + "/docs/guide.md");
