@@ -194,7 +194,7 @@ std::string keyName(const KeyBinding& key) {
   return name + baseKeyName(key.virtualKey);
 }
 
-std::string toolTipFor(int command) {
+std::string describeCommand(int command) {
   std::string text;
   for (const Description& row : kPanelTexts) {
     if (row.command == command) text = row.text;
@@ -207,6 +207,11 @@ std::string toolTipFor(int command) {
       text = line;
     }
   }
+  return text;
+}
+
+std::string toolTipFor(int command) {
+  const std::string text = describeCommand(command);
   if (text.empty()) return text;
   std::vector<std::string> names;
   for (const KeyBinding& key : kKeys) {
@@ -223,6 +228,10 @@ std::string toolTipFor(int command) {
 void applyToolTips(HWND mainWindow) {
   for (const PanelControl& control : panelControls()) {
     const std::string text = toolTipFor(control.id);
-    if (!text.empty()) SetToolTipTextA(GetDlgItem(mainWindow, control.id), text.c_str());
+    if (text.empty()) continue;
+    const HWND button = GetDlgItem(mainWindow, control.id);
+    SetToolTipTextA(button, text.c_str());
+    // A reader of the screen says what the button does, not "plus" or "u".
+    SetAccessibleNameA(button, describeCommand(control.id).c_str());
   }
 }

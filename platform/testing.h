@@ -121,6 +121,8 @@ void holdModifierKeys(Modifiers held);
 void releaseModifierKeys();
 // The text shown when the pointer rests on a window.
 std::string toolTip(HWND window);
+// The name assistive tools give a window (empty: its caption).
+std::string accessibleName(HWND window);
 // Shows that text as the pointer resting on the window's centre shows it; returns where the tip
 // stands, in the client coordinates of the top-level window (empty when there is none).
 RECT showToolTip(HWND window);

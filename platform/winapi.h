@@ -394,6 +394,8 @@ short GetKeyState(int virtualKey);
 
 // Our own: the text shown when the pointer rests on a window (a button of the panel).
 BOOL SetToolTipTextA(HWND window, LPCSTR text);
+// Our own: the name assistive tools (screen readers) give a window, in place of its caption.
+BOOL SetAccessibleNameA(HWND window, LPCSTR name);
 
 // ---- Dropped files (SHELL32) ---------------------------------------------------------------
 

@@ -120,6 +120,12 @@ void setRadioChecked(HWND window, bool checked) {
   if (!checked && group != nullptr) group->setExclusive(true);
 }
 
+BOOL SetAccessibleNameA(HWND window, LPCSTR name) {
+  if (!isLiveWindow(window) || !window->widget) return FALSE;
+  window->widget->setAccessibleName(textFromBytes(name != nullptr ? name : ""));
+  return TRUE;
+}
+
 BOOL SetToolTipTextA(HWND window, LPCSTR text) {
   if (!isLiveWindow(window) || !window->widget) return FALSE;
   setToolTipInWindow(window->widget, textFromBytes(text != nullptr ? text : ""));

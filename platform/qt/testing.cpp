@@ -117,6 +117,11 @@ std::string toolTip(HWND window) {
   return bytesFromText(window->widget->toolTip());
 }
 
+std::string accessibleName(HWND window) {
+  if (!isLiveWindow(window) || !window->widget) return {};
+  return bytesFromText(window->widget->accessibleName());
+}
+
 RECT showToolTip(HWND window) {
   if (!isLiveWindow(window) || !window->widget) return {};
   QWidget* widget = window->widget;

@@ -157,6 +157,19 @@ TEST_F(WindowKeys, EveryButtonHasATooltipWithItsKey) {
             "Open a spectrum into File 3 (Ctrl+3)");
 }
 
+// Every button's accessible name says what it does, for a reader of the screen.
+TEST_F(WindowKeys, EveryButtonHasAnAccessibleNameSayingWhatItDoes) {
+  for (const PanelControl& panel : panelControls()) {
+    if (std::strcmp(panel.className, "button") != 0 || !isPanelCommand(panel.id)) continue;
+    const std::string name = platform_testing::accessibleName(control(panel.id));
+    EXPECT_EQ(name, describeCommand(panel.id)) << panel.caption;
+    EXPECT_GT(name.size(), 10u) << panel.caption << " " << panel.id;
+  }
+  EXPECT_EQ(platform_testing::accessibleName(control(slotButtonId(0, 2))), "Move File 1 up");
+  EXPECT_EQ(platform_testing::accessibleName(control(kOffsetUp)),
+            "Raise the stacking offset (used at the next Reset Scale)");
+}
+
 // A tooltip stands inside the window, also for a button near its edge ("Type", "About") and a
 // window narrower than the screen.
 TEST_F(WindowKeys, EveryTooltipStaysInsideTheWindow) {
