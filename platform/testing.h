@@ -62,6 +62,14 @@ struct MessageBoxRecord {
   std::string caption;
   UINT type;
 };
+// The width a message box of this text and caption is shown at, and the width its caption needs
+// in the desktop's title bar; pixels.
+struct MessageBoxWidths {
+  int box;
+  int captionNeeds;
+};
+MessageBoxWidths messageBoxWidths(const std::string& text, const std::string& caption);
+
 // Every message box shown since the start or the last clear, in order.
 const std::vector<MessageBoxRecord>& messageBoxes();
 void clearMessageBoxes();

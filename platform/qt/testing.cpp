@@ -21,6 +21,7 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/input_state.h"
 #include "platform/qt/keys.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/message_queue.h"
 #include "platform/qt/renderer.h"
 #include "platform/qt/tool_tips.h"
@@ -115,6 +116,16 @@ void releaseModifierKeys() {
 std::string toolTip(HWND window) {
   if (!isLiveWindow(window) || !window->widget) return {};
   return bytesFromText(window->widget->toolTip());
+}
+
+MessageBoxWidths messageBoxWidths(const std::string& text, const std::string& caption) {
+  ensureApplication();
+  QMessageBox box;
+  buildMessageBox(box, textFromBytes(text.c_str()), textFromBytes(caption.c_str()), MB_OK);
+  box.show();
+  const int width = box.width();
+  box.hide();
+  return {width, captionRoomPixels(textFromBytes(caption.c_str()))};
 }
 
 std::string accessibleName(HWND window) {
