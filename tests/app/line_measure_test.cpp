@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <span>
 #include <sstream>
 #include <string>
@@ -188,6 +192,62 @@ TEST(MeasurementTable, RowsAreAddedWithoutLosingAny) {
   EXPECT_FALSE(appendMeasurementRow(path, row, why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(readAll(path), "h\nr1\n" + row);
+}
+
+// The real spectra beside the source tree, or where KORVA_REALDATA points.
+std::filesystem::path realData() {
+  const char* set = std::getenv("KORVA_REALDATA");
+  return set != nullptr ? std::filesystem::path(set)
+                        : std::filesystem::path(KORVA_SOURCE_DIR) / ".." / "shared" / "realdata";
+}
+
+// H gamma measured in the window, E and two clicks, on every real spectrum of the index with
+// marks at 4319 and 4361 A (inside the wings of the broadest lines, clear of the G band):
+// its equivalent width must follow the temperature classes as the Balmer lines do, strongest
+// in the A stars. Prints the median of each class.
+TEST_F(LineMeasureWindow, RealHGammaFollowsTheTemperatureClasses) {
+  std::ifstream index(realData() / "index.csv");
+  if (!index) GTEST_SKIP() << "no real spectra at " << realData();
+  std::map<std::string, std::vector<double>> widths;  // by temperature class
+  std::string line;
+  std::getline(index, line);
+  while (std::getline(index, line)) {
+    const std::vector<std::string> column = [&] {
+      std::vector<std::string> out;
+      std::stringstream in(line);
+      for (std::string field; std::getline(in, field, ',');) out.push_back(field);
+      return out;
+    }();
+    if (column.size() < 5) continue;
+    platform_testing::answerFileDialog((realData() / column[0]).string());
+    command(slotButtonId(1, 4));
+    platform_testing::runUntilIdle();
+    platform_testing::clearMessageBoxes();
+    std::filesystem::remove(table());
+    key('E');
+    clickOnCurve(1, 4319.0);
+    clickOnCurve(1, 4361.0);
+    const std::string text = readAll(table());
+    const std::size_t row = text.find('\n');
+    if (row == std::string::npos || row + 1 >= text.size()) continue;  // said why in its box
+    widths[column[4]].push_back(std::stod(fields(text.substr(row + 1))[5]));
+  }
+  std::map<std::string, double> median;
+  for (auto& [typeClass, values] : widths) {
+    std::sort(values.begin(), values.end());
+    median[typeClass] = values[values.size() / 2];
+    std::printf("H gamma EW, class %s: median %.2f A over %zu spectra\n", typeClass.c_str(),
+                median[typeClass], values.size());
+  }
+  for (const char* typeClass : {"B", "A", "F", "G", "K", "M"}) {
+    ASSERT_TRUE(median.count(typeClass)) << typeClass;
+  }
+  // The Balmer maximum at A; toward G and K the window holds more metal lines than H gamma, so
+  // only the M stars, whose bands fill it, stand clearly below.
+  EXPECT_GT(median["A"], median["B"]);
+  EXPECT_GT(median["A"], median["F"]);
+  EXPECT_GT(median["F"], median["G"]);
+  EXPECT_GT(median["K"], median["M"] + 1.0);
 }
 
 }  // namespace
