@@ -17,10 +17,10 @@
 namespace {
 
 struct MeasureState {
-  int clicksTaken;       // 0 or 1 while measuring
-  bool active;           // a measurement waits for a click
-  int slot;              // the slot measured, chosen by the first click
-  double startAngstrom;  // the first mark
+  int clicksTaken;       // marks taken so far, 0 or 1; 0
+  bool active;           // a measurement waits for a click; false
+  int slot;              // the slot measured, chosen by the first click; 0
+  double startAngstrom;  // wavelength of the first mark, angstrom; 0.0
 };
 
 MeasureState state{};

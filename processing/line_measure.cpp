@@ -67,6 +67,11 @@ std::optional<LineMeasurement> measureLine(std::span<const SpectrumPoint> points
   if (nodes.size() < 2 + kFewestSamplesInside) {
     return refuse(whyNot, "The marks are too close: at least three samples must lie between them.");
   }
+  if (std::adjacent_find(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) {
+        return b.wavelengthAngstrom <= a.wavelengthAngstrom;
+      }) != nodes.end()) {
+    return refuse(whyNot, "The spectrum's wavelengths do not ascend between the marks.");
+  }
   if (!std::all_of(nodes.begin(), nodes.end(),
                    [](const Node& n) { return std::isfinite(n.flux); })) {
     return refuse(whyNot, "The spectrum holds a flux that is not a number between the marks.");
@@ -77,9 +82,11 @@ std::optional<LineMeasurement> measureLine(std::span<const SpectrumPoint> points
     return refuse(whyNot,
                   "The continuum is not above zero at both marks, so no equivalent width exists.");
   }
-  const double slope = (endContinuum - startContinuum) / (end - start);
+  // Weighted from both ends, so that it is exact at each mark and above zero between them
+  // whatever the two fluxes (a difference of large ones could round to zero at the far mark).
   auto continuumAt = [&](double wavelength) {
-    return startContinuum + slope * (wavelength - start);
+    const double share = (wavelength - start) / (end - start);
+    return startContinuum * (1.0 - share) + endContinuum * share;
   };
   std::vector<double> depth(nodes.size());  // flux - continuum at each node
   for (std::size_t k = 0; k < nodes.size(); ++k) {

@@ -26,8 +26,9 @@ struct LineMeasurement {
 // integrals by the trapezoid rule over the samples between the marks and the marks themselves.
 // Returns nothing, with one sentence for the user in `whyNot` when given, when the marks lie
 // outside the spectrum or closer than its sampling allows (fewer than three samples between
-// them), when a flux there is not a number, when the continuum is not above zero at both marks
-// (no equivalent width exists), or when the spectrum follows the continuum exactly (no line).
+// them), when the wavelengths there do not ascend, when a flux there is not a number, when the
+// continuum is not above zero at both marks (no equivalent width exists), or when the spectrum
+// follows the continuum exactly (no line).
 std::optional<LineMeasurement> measureLine(std::span<const SpectrumPoint> points,
                                            double firstAngstrom, double secondAngstrom,
                                            std::string* whyNot = nullptr);

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,8 @@ TEST(LineMeasure, RefusesWhatHasNoLineToMeasure) {
   withNan[180].flux = std::nanf("");
   const std::vector<SpectrumPoint> flat = gaussianLine(3.0, 1.0, 0.0, 0.0, 0.0);
   const std::vector<SpectrumPoint> belowZero = gaussianLine(3.0, -1.0, 0.0, 0.0, 0.5);
+  std::vector<SpectrumPoint> descending = line;
+  std::swap(descending[170], descending[171]);
   struct Case {
     const char* name;
     const std::vector<SpectrumPoint>* points;
@@ -92,6 +96,7 @@ TEST(LineMeasure, RefusesWhatHasNoLineToMeasure) {
       {"marks two samples apart", &line, 4340, 4341, "The marks are too close"},
       {"one mark twice", &line, 4340, 4340, "The marks are too close"},
       {"a flux that is not a number", &withNan, 4300, 4380, "The spectrum holds a flux"},
+      {"wavelengths that descend", &descending, 4300, 4380, "The spectrum's wavelengths do not"},
       {"a continuum below zero", &belowZero, 4300, 4380, "The continuum is not above zero"},
       {"no line at all", &flat, 4300, 4380, "The spectrum follows the continuum"},
   };
@@ -134,6 +139,45 @@ TEST(LineMeasure, RealHGammaMatchesAPlainSum) {
   EXPECT_NEAR(m->centreAngstrom, 4340.5, 3.0);
   EXPECT_GT(m->fwhmAngstrom, 5.0);
   EXPECT_LT(m->fwhmAngstrom, 60.0);
+}
+
+// Whatever the samples (out of order, repeated, infinite, huge, tiny), a measurement is refused or
+// gives finite figures with its centre between the marks; never a read outside the samples.
+TEST(LineMeasure, WildSamplesAreMeasuredOrRefusedNeverMisread) {
+  std::mt19937 random(20270103);  // fixed: the same cases on every run
+  const float wild[] = {0.0f,
+                        -1.0f,
+                        1e-30f,
+                        1e30f,
+                        std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()};
+  int measured = 0;
+  for (int round = 0; round < 500; ++round) {
+    const int count = std::uniform_int_distribution<int>(0, 80)(random);
+    std::vector<SpectrumPoint> points;
+    float wavelength = 4000.0f;
+    for (int j = 0; j < count; ++j) {
+      // Now and then a step back or none at all.
+      wavelength += random() % 40 == 0 ? -0.3f * static_cast<float>(random() % 2)
+                                       : std::uniform_real_distribution<float>(0.05f, 2.0f)(random);
+      float flux = std::uniform_real_distribution<float>(0.2f, 1.5f)(random);
+      if (random() % 10 == 0) flux = wild[random() % std::size(wild)];
+      points.push_back({wavelength, flux});
+    }
+    const double first = std::uniform_real_distribution<double>(3995.0, 4040.0)(random);
+    const double second = std::uniform_real_distribution<double>(3995.0, 4040.0)(random);
+    const auto m = measureLine(points, first, second);
+    if (!m) continue;
+    ++measured;
+    for (double figure : {m->centreAngstrom, m->equivalentWidthAngstrom, m->fwhmAngstrom,
+                          m->lineFlux, m->continuumAtCentre}) {
+      EXPECT_TRUE(std::isfinite(figure)) << round;
+    }
+    EXPECT_GE(m->centreAngstrom, m->startAngstrom) << round;
+    EXPECT_LE(m->centreAngstrom, m->endAngstrom) << round;
+    EXPECT_GE(m->fwhmAngstrom, 0.0) << round;
+  }
+  EXPECT_GT(measured, 50);
 }
 
 }  // namespace
