@@ -155,6 +155,10 @@ TEST_F(WindowKeys, EveryButtonHasATooltipWithItsKey) {
             "Narrow the wavelength range (or turn the wheel) (+)");
   EXPECT_EQ(platform_testing::toolTip(control(slotButtonId(2, 4))),
             "Open a spectrum into File 3 (Ctrl+3)");
+  // File 4's nudges: Shift with the arrows, which window managers leave alone, and still
+  // Alt+Shift where it reaches the window.
+  EXPECT_EQ(platform_testing::toolTip(control(slotButtonId(3, 0))),
+            "Move File 4 to longer wavelengths (repeats while held) (Shift+Right, Alt+Shift+Right)");
 }
 
 // Every button's accessible name says what it does, for a reader of the screen.
