@@ -10,6 +10,31 @@ namespace {
 
 constexpr const char* kUsage = "Usage: korva [--help | --version | [--] FILE...]\n";
 
+// The options every Qt program takes (Qt reads and removes them when it starts), with one dash
+// or two; those that take a value take it as the next argument or after '='.
+constexpr std::string_view kQtOptionsWithValue[] = {
+    "style",         "stylesheet", "platform",        "platformpluginpath",
+    "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon",
+    "qwindowtitle",  "session",    "display",         "geometry",
+    "qmljsdebugger", "dialogs",    "fontengine"};
+constexpr std::string_view kQtFlags[] = {"widgetcount", "reverse", "nograb", "dograb", "sync"};
+
+// How many arguments from `at` are a Qt option and its value: 0 when `at` is none, 1 or 2.
+int qtOptionLength(int argc, const char* const* argv, int at) {
+  std::string_view name = argv[at];
+  if (name.size() < 2 || name[0] != '-') return 0;
+  name.remove_prefix(name.starts_with("--") ? 2 : 1);
+  const std::size_t equals = name.find('=');
+  const std::string_view bare = name.substr(0, equals);
+  for (std::string_view option : kQtOptionsWithValue) {
+    if (bare == option) return equals != std::string_view::npos ? 1 : (at + 1 < argc ? 2 : 0);
+  }
+  for (std::string_view flag : kQtFlags) {
+    if (name == flag) return 1;
+  }
+  return 0;
+}
+
 void printHelp(std::FILE* out) {
   const std::filesystem::path shareFolder = installedShareFolder();
   const std::string share = shareFolder.string();
@@ -33,6 +58,7 @@ void printHelp(std::FILE* out) {
                "             starts with \"-\"\n"
                "  --help     print this help and exit\n"
                "  --version  print the version and exit\n"
+               "  Qt's own options (-style NAME, -platform NAME, -reverse...) go to Qt.\n"
                "\n"
                "The user guide and a demo workspace are installed in\n"
                "  %s\n"
@@ -62,6 +88,12 @@ std::optional<int> answerCommandLine(int argc, const char* const* argv, std::FIL
   std::optional<std::string_view> unknown;
   for (int i = 1; i < argc && !unknown; ++i) {
     const std::string_view argument = argv[i];
+    if (!afterSeparator && !startsWithOption) {
+      if (const int length = qtOptionLength(argc, argv, i); length > 0) {
+        i += length - 1;
+        continue;
+      }
+    }
     if (!afterSeparator && argument == "--") {
       afterSeparator = true;
     } else if (argument.empty() || (!afterSeparator && argument[0] == '-') ||

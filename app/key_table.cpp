@@ -41,7 +41,8 @@ constexpr Description kPanelTexts[] = {
     {kZoomOut, "Widen the wavelength range (or turn the wheel)"},
     {kAbout, "About KORVA (F1: the guide)"},
     {kZeph, "Overlay the catalogue lines of a class"},
-    {kAuto, "Classify File 2 against the standard stars; the closest two open in File 1 and File 3"},
+    {kAuto,
+     "Classify File 2 against the standard stars; the closest two open in File 1 and File 3"},
     {kFullWidth, "Switch between the normal and the full-width layout"},
     {kDelta, "Form the difference spectrum in File 3"},
     {kType, "Give File 2 an MK type from the reference library of real stars"},
@@ -61,10 +62,12 @@ constexpr const char* kSlotTexts[] = {
     "Smooth File %d",
 };
 
-// The nudge keys of slot i: Ctrl, Ctrl+Shift, Alt, Alt+Shift with the arrows.
+// The nudge keys of slot i: Ctrl, Ctrl+Shift, Alt, Shift with the arrows. File 4 had
+// Alt+Shift, which common window managers take for themselves; it still works where it arrives.
 constexpr bool kNudgeShift[] = {false, true, false, true};
 constexpr bool kNudgeControl[] = {true, true, false, false};
-constexpr bool kNudgeAlt[] = {false, false, true, true};
+constexpr bool kNudgeAlt[] = {false, false, true, false};
+constexpr int kOldNudgeSlot = kSlotCount - 1;  // the slot that keeps Alt+Shift beside its keys
 
 constexpr KeyBinding kPanelKeys[] = {
     {'M', k_, k_, k_, kMouseScale, 0},
@@ -104,13 +107,17 @@ constexpr KeyBinding kPanelKeys[] = {
     {'E', k_, kS, k_, kExportPlot, 0},
     {VK_F1, k_, k_, k_, kShowGuide, 0},
     {VK_ESCAPE, k_, k_, k_, kLeaveMouseMode, 0},
+    {'E', k_, k_, k_, kMeasureLine, 0},
+    {'Q', k_, kS, k_, kCloseWindow, 0},
+    {'W', k_, kS, k_, kCloseWindow, 0},
 };
 
 constexpr UINT kNudgeKeys[] = {VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN};  // columns 0 .. 3
 
-constexpr std::size_t kKeyCount = std::size(kPanelKeys) + kSlotCount * (4 + 3);
+constexpr std::size_t kKeyCount = std::size(kPanelKeys) + kSlotCount * (4 + 3) + 4;
 
-// The panel's keys, then each slot's: its nudges, Ctrl+n "o", Alt+n "c", n "s".
+// The panel's keys, then each slot's: its nudges, Ctrl+n "o", Alt+n "c", n "s"; last the old
+// nudge keys of File 4.
 constexpr std::array<KeyBinding, kKeyCount> buildKeys() {
   std::array<KeyBinding, kKeyCount> keys{};
   std::size_t n = 0;
@@ -125,6 +132,10 @@ constexpr std::array<KeyBinding, kKeyCount> buildKeys() {
     keys[n++] = {digit, k_, kS, k_, slotButtonId(i, 4), 0};
     keys[n++] = {digit, k_, k_, kS, slotButtonId(i, 5), 0};
     keys[n++] = {digit, k_, k_, k_, slotButtonId(i, 6), 0};
+  }
+  for (int column = 0; column < 4; ++column) {
+    const int id = slotButtonId(kOldNudgeSlot, column);
+    keys[n++] = {kNudgeKeys[column], kS, k_, kS, id, column < 2 ? id : 0};
   }
   return keys;
 }
@@ -183,7 +194,7 @@ std::string keyName(const KeyBinding& key) {
   return name + baseKeyName(key.virtualKey);
 }
 
-std::string toolTipFor(int command) {
+std::string describeCommand(int command) {
   std::string text;
   for (const Description& row : kPanelTexts) {
     if (row.command == command) text = row.text;
@@ -196,6 +207,11 @@ std::string toolTipFor(int command) {
       text = line;
     }
   }
+  return text;
+}
+
+std::string toolTipFor(int command) {
+  const std::string text = describeCommand(command);
   if (text.empty()) return text;
   std::vector<std::string> names;
   for (const KeyBinding& key : kKeys) {
@@ -212,6 +228,10 @@ std::string toolTipFor(int command) {
 void applyToolTips(HWND mainWindow) {
   for (const PanelControl& control : panelControls()) {
     const std::string text = toolTipFor(control.id);
-    if (!text.empty()) SetToolTipTextA(GetDlgItem(mainWindow, control.id), text.c_str());
+    if (text.empty()) continue;
+    const HWND button = GetDlgItem(mainWindow, control.id);
+    SetToolTipTextA(button, text.c_str());
+    // A reader of the screen says what the button does, not "plus" or "u".
+    SetAccessibleNameA(button, describeCommand(control.id).c_str());
   }
 }

@@ -14,6 +14,8 @@ enum WindowAction : int {
   kExportPlot = 602,
   kShowGuide = 603,
   kLeaveMouseMode = 604,
+  kMeasureLine = 605,
+  kCloseWindow = 606,
 };
 
 struct KeyBinding {
@@ -34,8 +36,12 @@ const KeyBinding* findKeyBinding(UINT virtualKey, bool shift, bool control, bool
 // How a key is written in the guide and the tooltips: "Ctrl+Shift+Z", "Right", "+".
 std::string keyName(const KeyBinding& key);
 
+// What a command's button does, in a few words; empty for an id without a button.
+std::string describeCommand(int command);
+
 // The tooltip of a command's button: what it does and its keys; empty for an id without one.
 std::string toolTipFor(int command);
 
-// Gives every button of the panel under mainWindow its tooltip.
+// Gives every button of the panel under mainWindow its tooltip, and its accessible name: what
+// it does.
 void applyToolTips(HWND mainWindow);

@@ -164,7 +164,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       onPaint(window);
       return 0;
     case WM_COMMAND:
-      onCommand(LOWORD(wParam));
+      onCommand(LOWORD(wParam), HIWORD(wParam) == 1);
       return 0;
     case WM_KEYDOWN:
       onKeyDown(window, static_cast<UINT>(wParam), lParam);

@@ -27,7 +27,9 @@ void openFilesIntoSlots(Workspace& ws, Shell& shell, const std::vector<std::stri
       left += "\n" + path;
       continue;
     }
-    loadSpectrumIntoSlot(ws, slot++, path.c_str(), shell.mainWindow, shell.plotWindow);
+    // A file that cannot be read takes no slot: the next file goes where it would have gone.
+    if (!loadSpectrumIntoSlot(ws, slot, path.c_str(), shell.mainWindow, shell.plotWindow)) continue;
+    ++slot;
     recordWindowStep();
   }
   if (left.empty()) return;

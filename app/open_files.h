@@ -13,8 +13,8 @@
 std::vector<std::string> commandLineFiles();
 
 // Opens the files into File firstSlot + 1 onward, one slot each, as "o" opens a chosen file:
-// the same messages for a file that cannot be read, which then leaves its slot as it was.
-// Files beyond File 4 are not opened and one box names them.
+// the same messages for a file that cannot be read, which then takes no slot (the next file
+// goes there). Files beyond File 4 are not opened and one box names them.
 void openFilesIntoSlots(Workspace& ws, Shell& shell, const std::vector<std::string>& paths,
                         int firstSlot);
 

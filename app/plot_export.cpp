@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "plot/plot_window.h"
@@ -101,6 +103,23 @@ bool chooseSize(Shell& shell, Size picture, Size& size) {
   return true;
 }
 
+// Whether the name ends in an extension a picture can be written as, in any case.
+bool hasPictureExtension(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "png" || extension == "svg" || extension == "pdf";
+}
+
+void refuseExport(Shell& shell, const std::string& path) {
+  const std::string text =
+      "The plot could not be written to\n" + path +
+      "\nThe name must end in .png, .svg or .pdf, in a folder you may write to.";
+  MessageBoxA(shell.mainWindow, text.c_str(), "Export", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 void registerExportSizeDialog() {
@@ -122,6 +141,11 @@ void exportPlot(Workspace&, Shell& shell) {
   dialog.Flags = OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameA(&dialog)) return;
   const std::string path = shell.fileNameBuffer;
+  // Said before the size is asked: no answer there could make the name writable.
+  if (!hasPictureExtension(path)) {
+    refuseExport(shell, path);
+    return;
+  }
   copyPlotToClipboard(shell.plotWindow);
   auto* picture = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
   Size own{};
@@ -133,8 +157,5 @@ void exportPlot(Workspace&, Shell& shell) {
   if (picture != nullptr && SavePictureFileA(picture, path.c_str(), size.width, size.height)) {
     return;
   }
-  const std::string text =
-      "The plot could not be written to\n" + path +
-      "\nThe name must end in .png, .svg or .pdf, in a folder you may write to.";
-  MessageBoxA(shell.mainWindow, text.c_str(), "Export", MB_OK | MB_ICONERROR);
+  refuseExport(shell, path);
 }

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "app/command_table.h"
+#include "app/guide_opening.h"
 #include "app/key_table.h"
+#include "app/line_measure_mode.h"
 #include "app/plot_export.h"
 #include "app/start_catalogue.h"
 #include "app/unsaved_result.h"
 #include "app/view_navigation.h"
 #include "app/window_undo.h"
+#include "lines/class_chooser.h"
 #include "plot/plot_state.h"
 #include "plot/plot_window.h"
 #include "workspace/command_ids.h"
@@ -24,6 +27,22 @@ bool held(int virtualKey) {
 
 int wheelTurn = 0;  // wheel turn not yet taken as a step, in kWheelDelta units
 
+constexpr WORD kFromKeyboard = 1;  // a command's notification code when a key sent it
+
+bool pointerSeen = false;  // a pointer movement has reached the plot since the start
+LPARAM lastPointer = 0;    // where it last was, as the movement gave it
+
+// The readout shows the value under the pointer. When the view moves under a pointer that
+// stays put (a key, the wheel, undo), it is read again at the pointer's last place, as the
+// next movement would; a zoom band being dragged keeps its readout.
+void refreshReadout(const ViewWindow& before) {
+  const ViewWindow& now = theWorkspace.view;
+  const bool moved = before.xOrigin != now.xOrigin || before.xSpan != now.xSpan ||
+                     before.yOrigin != now.yOrigin || before.ySpan != now.ySpan;
+  if (!moved || !pointerSeen || theWorkspace.mouseScaleState == 2) return;
+  SendMessageA(theShell.plotWindow, WM_MOUSEMOVE, 0, lastPointer);
+}
+
 // One wheel notch over the plot at `at`: a zoom step about the value under the pointer.
 void wheelStep(HWND plot, POINT at, bool in, bool fluxAxis) {
   RECT client{};
@@ -37,6 +56,7 @@ void wheelStep(HWND plot, POINT at, bool in, bool fluxAxis) {
 }
 
 void onWheel(HWND plot, WPARAM wParam, LPARAM lParam) {
+  const ViewWindow before = theWorkspace.view;
   wheelTurn += static_cast<short>(HIWORD(wParam));
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   const bool fluxAxis = (LOWORD(wParam) & MK_SHIFT) != 0;
@@ -50,10 +70,13 @@ void onWheel(HWND plot, WPARAM wParam, LPARAM lParam) {
   if (!moved) return;
   InvalidateRect(plot, nullptr, TRUE);
   recordWindowStep();
+  refreshReadout(before);
 }
 
-// Escape: a mouse zoom armed or being dragged is dropped, the view as it was.
+// Escape: a mouse zoom armed or being dragged, or a line measurement waiting for its clicks, is
+// dropped, the view as it was.
 void leaveMouseMode() {
+  cancelLineMeasure();
   if (theWorkspace.mouseScaleState == 0) return;
   theWorkspace.mouseScaleState = 0;
   ReleaseCapture();
@@ -61,19 +84,10 @@ void leaveMouseMode() {
   InvalidateRect(theShell.plotWindow, nullptr, TRUE);
 }
 
-// F1: the installed guide, opened by the desktop's viewer.
+// F1: the installed guide.
 void showGuide() {
-  const std::filesystem::path guide = installedShareFolder() / "docs" / "guide.md";
-  std::error_code error;
-  if (!installedShareFolder().empty() && std::filesystem::is_regular_file(guide, error)) {
-    ShellExecuteA(theShell.mainWindow, "open", guide.string().c_str(), nullptr, nullptr,
-                  SW_SHOWNORMAL);
-    return;
-  }
-  MessageBoxA(theShell.mainWindow,
-              "The guide is not installed beside this korva.\n"
-              "It is docs/guide.md in the sources.",
-              "Guide", MB_OK | MB_ICONINFORMATION);
+  const std::filesystem::path share = installedShareFolder();
+  openGuide(theShell.mainWindow, share.empty() ? share : share / "docs" / "guide.md");
 }
 
 bool isClearCommand(int id) {
@@ -83,8 +97,20 @@ bool isClearCommand(int id) {
 }  // namespace
 
 LRESULT CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE) {
+    pointerSeen = true;
+    lastPointer = lParam;
+  }
   if (message == WM_MOUSEWHEEL) {
     onWheel(window, wParam, lParam);
+    return 0;
+  }
+  // While a line is measured its clicks are the measurement's, not the plot's edits.
+  if (message == WM_LBUTTONDOWN && measuringLine()) {
+    RECT client{};
+    GetClientRect(window, &client);
+    lineMeasureClick(theWorkspace, theShell, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                     client.right - client.left, client.bottom - client.top);
     return 0;
   }
   const LRESULT result = PlotProc(window, message, wParam, lParam);
@@ -103,11 +129,18 @@ void onKeyDown(HWND mainWindow, UINT virtualKey, LPARAM lParam) {
   // A hidden button takes no click, and so no key.
   const HWND button = GetDlgItem(mainWindow, key->command);
   if (button != nullptr && !IsWindowVisible(button)) return;
-  PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, kFromKeyboard), 0);
 }
 
-void onCommand(int id) {
+namespace {
+
+void runInput(int id, bool fromKeyboard) {
   switch (id) {
+    case kZeph:
+      if (!fromKeyboard) break;
+      toggleLineOverlay(theWorkspace, theShell.mainWindow, theShell.plotWindow, true);
+      recordWindowStep(id);
+      return;
     case kUndo:
     case kRedo:
       undoWindowStep(id == kRedo);
@@ -118,6 +151,16 @@ void onCommand(int id) {
     case kLeaveMouseMode:
       leaveMouseMode();
       return;
+    case kMeasureLine:
+      leaveMouseMode();
+      startLineMeasure(theWorkspace, theShell);
+      return;
+    case kCloseWindow:
+      PostMessageA(theShell.mainWindow, WM_CLOSE, 0, 0);
+      return;
+    case kMouseScale:
+      cancelLineMeasure();
+      break;
     case kExportPlot:
       exportPlot(theWorkspace, theShell);
       return;
@@ -137,4 +180,12 @@ void onCommand(int id) {
   runCommand(theWorkspace, theShell, id);
   // A clear posts "Reset Scale", which completes it: the two are one step.
   if (!isClearCommand(id)) recordWindowStep(id);
+}
+
+}  // namespace
+
+void onCommand(int id, bool fromKeyboard) {
+  const ViewWindow before = theWorkspace.view;
+  runInput(id, fromKeyboard);
+  refreshReadout(before);
 }

@@ -9,10 +9,12 @@
 LRESULT CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // WM_KEYDOWN of the main window: posts the command of the key's button (its repeat command
-// while the key repeats), as a click would, unless that button is hidden; keys without a
-// binding do nothing.
+// while the key repeats), as a click would but with the notification code 1 of a key, unless
+// that button is hidden; keys without a binding do nothing.
 void onKeyDown(HWND mainWindow, UINT virtualKey, LPARAM lParam);
 
 // Runs a command: a WindowAction, or a button's command through the command table, then keeps
 // a step for undo when something changed. A Copy clicked with Shift held exports instead.
-void onCommand(int id);
+// `fromKeyboard`: sent by a key (a command's notification code 1), which "ZEPH" answers with its
+// chooser ready for the keyboard.
+void onCommand(int id, bool fromKeyboard = false);

@@ -8,20 +8,31 @@
 
 static_assert(kClassChooserChoices == kMaxLineClasses, "one chooser button for every class");
 
-int chooseLineClass(HWND owner) {
+namespace {
+
+int lastChosenClass = 0;  // the class the chooser gave last; where the keyboard starts
+
+}  // namespace
+
+int chooseLineClass(HWND owner, bool fromKeyboard) {
   std::array<const char*, kClassChooserChoices> captions{};
   for (int i = 0; i < theLineCatalogue.classCount && i < kMaxLineClasses; ++i) {
     captions[i] = theLineCatalogue.classes[i].name;
   }
-  return runClassChooser(GetModuleHandleA(nullptr), owner, captions);
+  const int preselected = !fromKeyboard                                   ? -1
+                          : lastChosenClass < theLineCatalogue.classCount ? lastChosenClass
+                                                                          : 0;
+  const int chosen = runClassChooser(GetModuleHandleA(nullptr), owner, captions, preselected);
+  if (chosen >= 0) lastChosenClass = chosen;
+  return chosen;
 }
 
-void toggleLineOverlay(Workspace& ws, HWND mainWindow, HWND plotWindow) {
+void toggleLineOverlay(Workspace& ws, HWND mainWindow, HWND plotWindow, bool fromKeyboard) {
   if (ws.lineOverlayOn != 0) {
     ws.selectedClass = -1;
     ws.lineOverlayOn = 0;
   } else {
-    ws.selectedClass = chooseLineClass(mainWindow);
+    ws.selectedClass = chooseLineClass(mainWindow, fromKeyboard);
     if (ws.selectedClass >= 0) ws.lineOverlayOn = 1;
   }
   InvalidateRect(plotWindow, nullptr, TRUE);

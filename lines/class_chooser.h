@@ -10,12 +10,14 @@
 
 // Runs the class chooser owned by `owner` with the names of theLineCatalogue's classes, offering
 // only the classes it holds; returns the chosen class (0 .. classCount - 1) or -1 for no choice.
-int chooseLineClass(HWND owner);
+// `fromKeyboard`: the class chosen last (at first the first class) is set and focused on
+// opening, so that the arrows and Return choose without the mouse.
+int chooseLineClass(HWND owner, bool fromKeyboard = false);
 
 // Command 222: turns an overlay that is on off (selectedClass -1) without asking; otherwise asks
-// for a class and turns the overlay on with it, or leaves it off with selectedClass -1. Repaints
-// the plot either way.
-void toggleLineOverlay(Workspace& ws, HWND mainWindow, HWND plotWindow);
+// for a class (as chooseLineClass with `fromKeyboard`) and turns the overlay on with it, or
+// leaves it off with selectedClass -1. Repaints the plot either way.
+void toggleLineOverlay(Workspace& ws, HWND mainWindow, HWND plotWindow, bool fromKeyboard = false);
 
 // The help lines of a class joined as read, or "no input data" for a class without any.
 std::string lineClassHelpText(const LineClass& lineClass);

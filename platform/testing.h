@@ -45,6 +45,9 @@ void clearFileDialogs();
 void answerDialog(int checkId, int pressId);
 // The next resource dialog receives the Escape key.
 void escapeDialog();
+// The next resource dialog is shown and these keys are typed at its focused control, in order,
+// as a user types them (arrows, VK_RETURN...); a dialog still open after them is cancelled.
+void typeIntoDialog(const std::vector<UINT>& virtualKeys);
 // Captions of every control of the last resource dialog, by id, as they stood when it closed.
 std::string lastDialogItemText(int id);
 
@@ -59,6 +62,14 @@ struct MessageBoxRecord {
   std::string caption;
   UINT type;
 };
+// The width a message box of this text and caption is shown at, and the width its caption needs
+// in the desktop's title bar; pixels.
+struct MessageBoxWidths {
+  int box;
+  int captionNeeds;
+};
+MessageBoxWidths messageBoxWidths(const std::string& text, const std::string& caption);
+
 // Every message box shown since the start or the last clear, in order.
 const std::vector<MessageBoxRecord>& messageBoxes();
 void clearMessageBoxes();
@@ -118,9 +129,16 @@ void holdModifierKeys(Modifiers held);
 void releaseModifierKeys();
 // The text shown when the pointer rests on a window.
 std::string toolTip(HWND window);
+// The name assistive tools give a window (empty: its caption).
+std::string accessibleName(HWND window);
+// Shows that text as the pointer resting on the window's centre shows it; returns where the tip
+// stands, in the client coordinates of the top-level window (empty when there is none).
+RECT showToolTip(HWND window);
 // Every document handed to the desktop to open (ShellExecuteA), in order; none is opened
 // without a screen.
 const std::vector<std::string>& documentsOpened();
+// From now on ShellExecuteA fails as on a desktop with no program for the document.
+void refuseToOpenDocuments(bool refuse = true);
 // Delivers a timer tick as if the timer had fired.
 void fireTimer(HWND window, UINT_PTR id);
 // Handles posted messages and pending Qt events (paints included) until nothing is left.

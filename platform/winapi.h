@@ -229,6 +229,7 @@ constexpr WORD MK_SHIFT = 0x0004;
 constexpr WORD MK_CONTROL = 0x0008;
 
 // Virtual keys: letters and digits are their upper-case characters ('A', '7').
+constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_SHIFT = 0x10;
 constexpr UINT VK_CONTROL = 0x11;
 constexpr UINT VK_MENU = 0x12;  // Alt
@@ -354,6 +355,8 @@ int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);  // position relative to the parent's client area
 HWND GetDlgItem(HWND parent, int id);
+// Gives the keyboard focus to a window (a control of a dialog); returns the one that had it.
+HWND SetFocus(HWND window);
 HWND GetParent(HWND window);
 
 // Control ids travel in the menu argument of CreateWindowExA for child windows.
@@ -391,6 +394,8 @@ short GetKeyState(int virtualKey);
 
 // Our own: the text shown when the pointer rests on a window (a button of the panel).
 BOOL SetToolTipTextA(HWND window, LPCSTR text);
+// Our own: the name assistive tools (screen readers) give a window, in place of its caption.
+BOOL SetAccessibleNameA(HWND window, LPCSTR name);
 
 // ---- Dropped files (SHELL32) ---------------------------------------------------------------
 

@@ -47,11 +47,12 @@ void drawLegendEntry(const PlotPaint& paint, const Workspace& ws, int slot, int 
   if (legendBesideCurves(ws)) {
     if (ws.view.ySpan == 0) return;
     const int x = truncToInt(0.95 * paint.width - 100);
-    const int y =
-        truncToInt(0.875 * paint.height -
-                   (10 * (row * static_cast<double>(ws.stackOffset) + 1) - ws.view.yOrigin) /
-                       ws.view.ySpan * 0.75 * paint.height -
-                   18);
+    // The raise the curve was stacked with (row x offset at its last rebuild), not the offset
+    // now: an offset changed since, or undone to, has not moved the curve.
+    const int y = truncToInt(0.875 * paint.height -
+                             (10 * (spectrum.stackRaise + 1) - ws.view.yOrigin) / ws.view.ySpan *
+                                 0.75 * paint.height -
+                             18);
     const int length = labelLengthWithoutExtension(spectrum);
     if (length > 0) TextOutA(paint.dc, x, y, spectrum.label, length);
     return;

@@ -15,6 +15,6 @@ void drawLegendBox(const PlotPaint& paint, const Workspace& ws);
 
 // Draws the legend entry of slot `slot`, the `row`-th loaded slot counted from slot 3 (row 0 is
 // the box's bottom row and the lowest curve). Beside the curves: the label without its
-// extension, above the level 1.0 of that curve's stacking. In the box: the whole label and a
+// extension, above the level 1.0 of that curve's stacking (its stackRaise). In the box: the whole label and a
 // sample line in `slotPen`, with symbols when they are on.
 void drawLegendEntry(const PlotPaint& paint, const Workspace& ws, int slot, int row, HPEN slotPen);

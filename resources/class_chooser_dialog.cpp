@@ -45,11 +45,18 @@ constexpr DialogTemplate kClassChooser = {
 
 using Captions = std::array<const char*, kClassChooserChoices>;
 
+struct ChooserRequest {
+  const Captions* captions;  // the choices' captions, null for none
+  int preselected;           // the choice set and focused on opening, or -1
+};
+
 // Captions every choice on opening and hides the buttons that stand for no choice, so that no
-// blank button can be picked; on OK ends with the first choice set, or -1.
+// blank button can be picked; sets and focuses the preselected choice, if any, so that the
+// arrows and Return work from the keyboard at once; on OK ends with the first choice set, or -1.
 INT_PTR CALLBACK classChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    const Captions& captions = *reinterpret_cast<const Captions*>(lParam);
+    const ChooserRequest& request = *reinterpret_cast<const ChooserRequest*>(lParam);
+    const Captions& captions = *request.captions;
     for (int i = 0; i < kClassChooserChoices; ++i) {
       if (captions[i] != nullptr) {
         SetDlgItemTextA(dialog, kFirstClassButton + i, captions[i]);
@@ -57,7 +64,13 @@ INT_PTR CALLBACK classChooserProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         ShowWindow(GetDlgItem(dialog, kFirstClassButton + i), SW_HIDE);
       }
     }
-    return TRUE;  // the system places the focus
+    const int chosen = request.preselected;
+    if (chosen < 0 || chosen >= kClassChooserChoices || captions[chosen] == nullptr) {
+      return TRUE;  // the system places the focus
+    }
+    CheckDlgButton(dialog, kFirstClassButton + chosen, BST_CHECKED);
+    SetFocus(GetDlgItem(dialog, kFirstClassButton + chosen));
+    return FALSE;
   }
   if (message != WM_COMMAND) return FALSE;
   if (LOWORD(wParam) == IDOK) {
@@ -77,9 +90,10 @@ INT_PTR CALLBACK classChooserProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-int runClassChooser(HINSTANCE instance, HWND owner, const Captions& captions) {
+int runClassChooser(HINSTANCE instance, HWND owner, const Captions& captions, int preselected) {
+  const ChooserRequest request{&captions, preselected};
   const INT_PTR result = DialogBoxParamA(instance, kClassChooserDialog, owner, classChooserProc,
-                                         reinterpret_cast<LPARAM>(&captions));
+                                         reinterpret_cast<LPARAM>(&request));
   return result >= 0 && result < kClassChooserChoices ? static_cast<int>(result) : -1;
 }
 

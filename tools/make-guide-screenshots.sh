@@ -214,15 +214,16 @@ wavelength_x() {  # angstrom
   echo $((plot_left + ($1 - 3700) * (plot_right - plot_left) / 1100))
 }
 
-# The y of File 1's (red) curve in a column of the plot, read off the screen, so a click can land
-# on the curve whatever the flux scale.
-curve_y() {  # x
+# The y of File 1's (red) curve, or File 2's (blue) one, in a column of the plot, read off the
+# screen, so a click can land on the curve whatever the flux scale.
+curve_y() {  # x [blue]
   timeout 10 import -window root "$work/probe.png" || fail "could not read the screen"
-  local y
+  local y colour='$2 > 180 && $3 < 100 && $4 < 100'
+  [ "${2:-red}" = blue ] && colour='$4 > 180 && $2 < 100 && $3 < 100'
   y=$(timeout 10 convert "$work/probe.png" -crop "1x$((plot_bottom - plot_top))+$1+$plot_top" \
         +repage -depth 8 txt:- |
       sed -n 's/^0,\([0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
-      awk '$2 > 180 && $3 < 100 && $4 < 100 { print $1; exit }')
+      awk "$colour { print \$1; exit }")
   [ -n "$y" ] || fail "no curve in column $1 during: $step"
   echo $((plot_top + y))
 }
@@ -340,6 +341,23 @@ if window=$(await_dialog 5); then
   await_no_dialog || dismiss_dialogs
 fi
 [ -s "$work/workspace/plot.png" ] && echo "  plot.png exported" || echo "  (no picture exported)"
+
+begin "measure a line"
+x windowfocus --sync "$main_window" 2>/dev/null
+x key e  # then the continuum either side of H gamma, on File 2's (blue) curve
+for angstrom in 4322 4358; do
+  mark_x=$((plot_left + (angstrom - 3750) * (plot_right - plot_left) / 800))  # Auto's 3750 to 4550
+  click "$mark_x" "$(curve_y "$mark_x" blue)"
+done
+if [ -n "$(await_dialog 3)" ]; then
+  shot measure-line
+  dismiss_dialogs
+else
+  echo "  (no measurement came up)"
+  shot measure-line
+fi
+[ -s "$work/workspace/measurements.tsv" ] && echo "  measurements.tsv written" ||
+  echo "  (no measurements.tsv)"
 
 # Last, so the pictures before it keep Auto's standards in File 1.
 begin "Type"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -113,7 +114,9 @@ int readFitsIntoSlot(Workspace& ws, int slot, const RegularFile& opened, const c
 
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
   assert(slot >= 0 && slot < kSlotCount && "slot index");
+  errno = 0;
   const RegularFile opened = openRegularFile(path);
+  const int openError = errno;  // why the open failed, before anything else sets errno
   const int descriptor = opened.descriptor;
   // Chosen by content, never by name, so that every text file reads as it always has.
   if (descriptor >= 0 && startsLikeFitsFile(descriptor)) {
@@ -126,7 +129,13 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
   auto samples = std::make_unique_for_overwrite<SpectrumPoint[]>(kMaxPoints);
   SpectrumTextParse parse{samples.get(), kMaxPoints, 0, false};
   if (file == nullptr || !readSamples(file.get(), parse)) {
-    MessageBoxA(owner, "Error opening file", "Read Error!", MB_OK);
+    // The first line as it always was; then which file, and why.
+    const int error = descriptor < 0 ? openError : errno;
+    const std::string why = opened.notRegular ? "It is not a plain file (a folder or a device)."
+                            : error != 0      ? std::string(std::strerror(error)) + "."
+                                              : "It could not be read.";
+    const std::string text = std::string("Error opening file\n") + path + "\n" + why;
+    MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
     return -1;
   }
   file.reset();

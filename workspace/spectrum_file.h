@@ -5,8 +5,8 @@
 #include "workspace/workspace.h"
 
 // Reads the file at `path` into slot `slot`: sets sourcePoints, pointCount and loaded. Returns
-// the slot index, or -1 after showing "Error opening file" (owned by `owner`) when the file
-// cannot be read, or a box naming the file when it holds no data line; then nothing changes. A file
+// the slot index, or -1 after showing "Error opening file" with the path and the reason on the
+// lines below (owned by `owner`) when the file cannot be read, or a box naming the file when it holds no data line; then nothing changes. A file
 // whose content is FITS goes to the FITS reader (fits_spectrum.h), and a box names the file and
 // the reason when it holds no readable spectrum; `convertedToAir` (may be null) then tells whether
 // its vacuum wavelengths were converted to air, and is false for a text file. More samples than

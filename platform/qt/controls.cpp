@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/qt/app_instance.h"
+#include "platform/qt/tool_tips.h"
 #include "platform/qt/window_record.h"
 
 namespace {
@@ -119,8 +120,14 @@ void setRadioChecked(HWND window, bool checked) {
   if (!checked && group != nullptr) group->setExclusive(true);
 }
 
+BOOL SetAccessibleNameA(HWND window, LPCSTR name) {
+  if (!isLiveWindow(window) || !window->widget) return FALSE;
+  window->widget->setAccessibleName(textFromBytes(name != nullptr ? name : ""));
+  return TRUE;
+}
+
 BOOL SetToolTipTextA(HWND window, LPCSTR text) {
   if (!isLiveWindow(window) || !window->widget) return FALSE;
-  window->widget->setToolTip(textFromBytes(text != nullptr ? text : ""));
+  setToolTipInWindow(window->widget, textFromBytes(text != nullptr ? text : ""));
   return TRUE;
 }

@@ -1,5 +1,6 @@
 // Modal dialogs built from the program's dialog templates.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/qt/app_instance.h"
+#include "platform/qt/keys.h"
 #include "platform/qt/message_queue.h"
 #include "platform/qt/scripted_answers.h"
 #include "platform/qt/window_record.h"
@@ -112,6 +114,22 @@ HWND firstTabStop(HWND dialog) {
 // Plays a scripted answer as the user would: a click on the radio button, then on the button. A
 // hidden or disabled button takes no click.
 void playAnswer(HWND dialog, const ResourceDialogAnswer& answer) {
+  if (!answer.keys.empty()) {
+    dialog->widget->show();
+    dialog->widget->activateWindow();
+    QCoreApplication::processEvents();
+    for (UINT key : answer.keys) {
+      if (!isLiveWindow(dialog) || dialog->dialogEnded) return;
+      QWidget* focused = QApplication::focusWidget();
+      QWidget* target = focused != nullptr ? focused : dialog->widget.data();
+      QKeyEvent press(QEvent::KeyPress, qtKeyOf(key), Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, qtKeyOf(key), Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &release);
+      QCoreApplication::processEvents();
+    }
+    return;
+  }
   if (answer.escape) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(dialog->widget, &escape);

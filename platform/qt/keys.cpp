@@ -13,6 +13,8 @@ struct KeyName {
 // Keys other than letters and digits; the first row of a virtual key is its Qt key.
 constexpr KeyName kKeys[] = {
     {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},
     {Qt::Key_PageUp, VK_PRIOR},
     {Qt::Key_PageDown, VK_NEXT},
     {Qt::Key_Home, VK_HOME},

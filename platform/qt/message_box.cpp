@@ -1,4 +1,10 @@
+#include "platform/qt/message_box.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "platform/qt/app_instance.h"
 #include "platform/qt/message_queue.h"
@@ -6,6 +12,8 @@
 #include "platform/qt/window_record.h"
 
 namespace {
+
+constexpr int kTitleButtonsPixels = 120;  // a title bar's close, maximise and minimise buttons
 
 QMessageBox::Icon iconOf(UINT type) {
   switch (type & 0xF0) {
@@ -18,10 +26,27 @@ QMessageBox::Icon iconOf(UINT type) {
   }
 }
 
-int showMessageBox(HWND owner, const QString& text, const QString& caption, UINT type) {
-  QWidget* parent = isLiveWindow(owner) && owner->widget ? owner->widget->window() : nullptr;
-  QMessageBox box(iconOf(type), caption, text, QMessageBox::NoButton, parent);
+}  // namespace
+
+int captionRoomPixels(const QString& caption) {
+  // The desktop draws the title in its own font, often larger and bold, beside its buttons.
+  QFont title = QApplication::font();
+  title.setBold(true);
+  title.setPointSizeF(title.pointSizeF() * 1.2);
+  return QFontMetrics(title).horizontalAdvance(caption) + kTitleButtonsPixels;
+}
+
+void buildMessageBox(QMessageBox& box, const QString& text, const QString& caption, UINT type) {
+  box.setIcon(iconOf(type));
+  box.setWindowTitle(caption);
+  box.setText(text);
   box.setTextFormat(Qt::PlainText);  // help texts and paths are shown as they are, tags included
+  // A box as narrow as a short text cuts its caption ("Re...r!"): room for it under the text.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(
+        new QSpacerItem(captionRoomPixels(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
+  }
   switch (type & 0xF) {
     case MB_OKCANCEL:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -41,6 +66,14 @@ int showMessageBox(HWND owner, const QString& text, const QString& caption, UINT
       box.setEscapeButton(QMessageBox::Ok);
       break;
   }
+}
+
+namespace {
+
+int showMessageBox(HWND owner, const QString& text, const QString& caption, UINT type) {
+  QWidget* parent = isLiveWindow(owner) && owner->widget ? owner->widget->window() : nullptr;
+  QMessageBox box(parent);
+  buildMessageBox(box, text, caption, type);
   ModalLoopScope modal;
   switch (box.exec()) {
     case QMessageBox::Cancel:

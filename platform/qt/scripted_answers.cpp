@@ -97,10 +97,13 @@ void cancelFileDialog() {
   fileAnswers.push_back({true, {}});
 }
 void answerDialog(int checkId, int pressId) {
-  dialogAnswers.push_back({false, checkId, pressId});
+  dialogAnswers.push_back({false, checkId, pressId, {}});
 }
 void escapeDialog() {
-  dialogAnswers.push_back({true, 0, 0});
+  dialogAnswers.push_back({true, 0, 0, {}});
+}
+void typeIntoDialog(const std::vector<UINT>& virtualKeys) {
+  dialogAnswers.push_back({false, 0, 0, virtualKeys});
 }
 
 std::string lastDialogItemText(int id) {

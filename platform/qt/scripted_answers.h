@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/winapi.h"
 
@@ -17,6 +18,7 @@ struct ResourceDialogAnswer {
   bool escape = false;
   int checkId = 0;  // 0: check nothing
   int pressId = 0;
+  std::vector<UINT> keys;  // typed at the focused control of the shown dialog, in order
 };
 
 std::optional<FileDialogAnswer> takeFileDialogAnswer();

@@ -11,7 +11,10 @@
 
 namespace {
 
+constexpr INT_PTR kNoProgramForDocument = 31;  // no program is there to open the document
+
 std::vector<std::string> openedDocuments;  // every document asked for, in order
+bool noProgramForDocuments = false;        // a test's desktop without a viewer
 
 }  // namespace
 
@@ -21,13 +24,21 @@ const std::vector<std::string>& documentsOpened() {
 
 void forgetDocumentsOpened() {
   openedDocuments.clear();
+  noProgramForDocuments = false;
+}
+
+void refuseToOpenDocuments(bool refuse) {
+  noProgramForDocuments = refuse;
 }
 
 INT_PTR ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, int) {
   if (file == nullptr || (operation != nullptr && std::string(operation) != "open")) return 2;
   openedDocuments.emplace_back(file);
+  if (noProgramForDocuments) return kNoProgramForDocument;
   ensureApplication();
   // Without a screen there is no desktop to open it on: recorded only.
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return 33;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(textFromBytes(file))) ? 33 : 2;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(textFromBytes(file)))
+             ? 33
+             : kNoProgramForDocument;
 }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -19,8 +21,10 @@
 #include "platform/qt/clipboard.h"
 #include "platform/qt/input_state.h"
 #include "platform/qt/keys.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/message_queue.h"
 #include "platform/qt/renderer.h"
+#include "platform/qt/tool_tips.h"
 #include "platform/qt/scripted_answers.h"
 #include "platform/qt/shell_open.h"
 #include "platform/qt/window_record.h"
@@ -114,8 +118,41 @@ std::string toolTip(HWND window) {
   return bytesFromText(window->widget->toolTip());
 }
 
+MessageBoxWidths messageBoxWidths(const std::string& text, const std::string& caption) {
+  ensureApplication();
+  QMessageBox box;
+  buildMessageBox(box, textFromBytes(text.c_str()), textFromBytes(caption.c_str()), MB_OK);
+  box.show();
+  const int width = box.width();
+  box.hide();
+  return {width, captionRoomPixels(textFromBytes(caption.c_str()))};
+}
+
+std::string accessibleName(HWND window) {
+  if (!isLiveWindow(window) || !window->widget) return {};
+  return bytesFromText(window->widget->accessibleName());
+}
+
+RECT showToolTip(HWND window) {
+  if (!isLiveWindow(window) || !window->widget) return {};
+  QWidget* widget = window->widget;
+  QToolTip::hideText();
+  QHelpEvent rest(QEvent::ToolTip, widget->rect().center(),
+                  widget->mapToGlobal(widget->rect().center()));
+  QCoreApplication::sendEvent(widget, &rest);
+  const QRect tip = shownToolTipRect();
+  if (tip.isEmpty()) return {};
+  const QPoint origin = widget->window()->mapToGlobal(QPoint(0, 0));
+  const QRect inWindow = tip.translated(-origin);
+  return {inWindow.left(), inWindow.top(), inWindow.right() + 1, inWindow.bottom() + 1};
+}
+
 const std::vector<std::string>& documentsOpened() {
   return ::documentsOpened();
+}
+
+void refuseToOpenDocuments(bool refuse) {
+  ::refuseToOpenDocuments(refuse);
 }
 
 const DisplayList& lastPaint(HWND window) {

@@ -1,5 +1,6 @@
 // Creating, placing, showing, naming and destroying windows.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
@@ -124,6 +125,18 @@ BOOL IsWindow(HWND window) {
 
 BOOL IsWindowVisible(HWND window) {
   return isLiveWindow(window) && window->widget && window->widget->isVisible() ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND window) {
+  QWidget* had = QApplication::focusWidget();
+  HWND previous = nullptr;
+  for (HWND candidate : topLevelWindows()) {
+    for (HWND child : childWindows(candidate)) {
+      if (child->widget == had) previous = child;
+    }
+  }
+  if (isLiveWindow(window) && window->widget) window->widget->setFocus(Qt::OtherFocusReason);
+  return previous;
 }
 
 BOOL ShowWindow(HWND window, int showMode) {

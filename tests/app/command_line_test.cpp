@@ -45,7 +45,11 @@ TEST(CommandLine, NamesOfFilesOpenTheWindowWithThem) {
       {"star.fits"},
       {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"},
       {"--", "-odd name.txt"},
-      {"a.txt", "--", "--help"}};
+      {"a.txt", "--", "--help"},
+      // Qt's own options, which Qt takes away before the files are opened.
+      {"-style", "fusion", "a.txt"},
+      {"-platform", "offscreen"},
+      {"--style=fusion", "-reverse", "-qwindowtitle", "My stars", "a.txt"}};
   for (const auto& arguments : cases) {
     const Answer a = answer(arguments);
     EXPECT_FALSE(a.status.has_value()) << arguments[0];
@@ -87,6 +91,8 @@ TEST(CommandLine, AnythingElseGetsTheUsageOnStandardErrorAndStatusTwo) {
       {{"--help", "--version"}, "'--version'"},
       {{"--version", "extra"}, "'extra'"},
       {{""}, "''"},
+      {{"-style"}, "'-style'"},  // a Qt option without its value
+      {{"-stylefusion"}, "'-stylefusion'"},
   };
   for (const Case& c : cases) {
     const Answer a = answer(c.arguments);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/guide_opening.h"
 #include "app/open_files.h"
 #include "app/plot_export.h"
 #include "main_window_fixture.h"
@@ -100,10 +101,16 @@ TEST_F(ExportAndDesktop, ThePngAtThePictureSizeIsTheClipboardPictureAndSvgAndPdf
 }
 
 TEST_F(ExportAndDesktop, ExportRefusesAnotherExtensionAndCancelWritesNothing) {
-  exportAs("plot.txt", 1);
+  // Refused before the size is asked: the size dialog's scripted answer is left unused.
+  platform_testing::answerFileDialog((startDirectory / "plot.txt").string());
+  platform_testing::pressKey(mainWindow, 'E', {false, true, false});
+  platform_testing::runUntilIdle();
   EXPECT_FALSE(std::filesystem::exists(startDirectory / "plot.txt"));
-  ASSERT_FALSE(platform_testing::messageBoxes().empty());
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
   EXPECT_EQ(platform_testing::messageBoxes().back().caption, "Export");
+  EXPECT_EQ(platform_testing::lastDialogItemText(kFirstExportSize), "");  // never opened
+  exportAs("upper.PNG", 1);  // any case of a known extension is one
+  EXPECT_TRUE(std::filesystem::exists(startDirectory / "upper.PNG"));
   platform_testing::answerFileDialog((startDirectory / "none.png").string());
   platform_testing::escapeDialog();
   platform_testing::pressKey(mainWindow, 'E', {false, true, false});
@@ -119,37 +126,49 @@ TEST_F(ExportAndDesktop, ExportRefusesAnotherExtensionAndCancelWritesNothing) {
   EXPECT_TRUE(std::filesystem::exists(startDirectory / "shift.png"));
 }
 
+// A file that cannot be read is named with the reason, and takes no slot: the files after it
+// keep their places after the ones read.
 TEST_F(ExportAndDesktop, FilesOpenIntoTheSlotsAsTheOpenButtonsOpenThem) {
+  const std::string missing = (startDirectory / "missing.txt").string();
   const std::vector<std::string> files = {
-      demoSpectrum("a0v_demo.txt"), (startDirectory / "missing.txt").string(),
-      demoSpectrum("g2v_demo.txt"), demoSpectrum("f5v_demo.txt"), demoSpectrum("b8v_demo.txt")};
+      demoSpectrum("a0v_demo.txt"), missing,
+      demoSpectrum("g2v_demo.txt"), demoSpectrum("f5v_demo.txt"),
+      demoSpectrum("b8v_demo.txt"), demoSpectrum("k0v_demo.txt")};
   openFilesIntoSlots(theWorkspace, theShell, files, 0);
   platform_testing::runUntilIdle();
   EXPECT_EQ(textOf(control(kFirstSlotLabel)), "a0v_demo.txt");
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "File 2");
-  EXPECT_EQ(theWorkspace.slots[1].loaded, 0);
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "g2v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "g2v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "f5v_demo.txt");
   EXPECT_FALSE(IsWindowVisible(control(kDelta)));  // as "o" into File 3
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 3)), "f5v_demo.txt");
+  EXPECT_EQ(textOf(control(kFirstSlotLabel + 3)), "b8v_demo.txt");
   const auto& boxes = platform_testing::messageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "Error opening file");
-  EXPECT_NE(boxes[1].text.find("b8v_demo.txt"), std::string::npos);
+  EXPECT_EQ(boxes[0].text, "Error opening file\n" + missing + "\nNo such file or directory.");
+  EXPECT_EQ(boxes[0].caption, "Read Error!");
+  EXPECT_NE(boxes[1].text.find("k0v_demo.txt"), std::string::npos);
   EXPECT_NE(boxes[1].text.find("four spectra"), std::string::npos);
 }
 
-TEST_F(ExportAndDesktop, DroppedFilesOpenIntoTheSlotUnderThePointerOrFromFileOne) {
-  platform_testing::dropFiles(mainWindow, 40, 60 + 60 * 2 + 30, {demoSpectrum("g2v_demo.txt")});
-  platform_testing::runUntilIdle();
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 2)), "g2v_demo.txt");
-  EXPECT_EQ(theWorkspace.slots[0].loaded, 0);
-  platform_testing::dropFiles(theShell.plotWindow, 100, 100,
-                              {demoSpectrum("a0v_demo.txt"), demoSpectrum("f5v_demo.txt")});
-  platform_testing::runUntilIdle();
-  EXPECT_EQ(textOf(control(kFirstSlotLabel)), "a0v_demo.txt");
-  EXPECT_EQ(textOf(control(kFirstSlotLabel + 1)), "f5v_demo.txt");
-  EXPECT_EQ(slotRowAt(1, {160 * 3 + 5, 70}), 3);
-  EXPECT_EQ(slotRowAt(0, {160, 70}), -1);
+// Ctrl+Q and Ctrl+W close as the close box does: asking first about an unsaved result.
+TEST_F(ExportAndDesktop, CtrlQAndCtrlWCloseTheWindowAskingFirst) {
+  for (const UINT key : {UINT{'Q'}, UINT{'W'}}) {
+    open(0, "a0v_demo.txt");
+    command(kNormalize);
+    platform_testing::cancelFileDialog();
+    command(kAccept);
+    platform_testing::clearMessageBoxes();
+    platform_testing::answerMessageBox(IDCANCEL);
+    platform_testing::pressKey(mainWindow, key, {false, true, false});
+    platform_testing::runUntilIdle();
+    ASSERT_TRUE(IsWindow(mainWindow));
+    ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+    EXPECT_EQ(platform_testing::messageBoxes()[0].type & 0xF, MB_SAVEDISCARDCANCEL);
+    platform_testing::answerMessageBox(IDNO);
+    platform_testing::pressKey(mainWindow, key, {false, true, false});
+    platform_testing::runUntilIdle();
+    EXPECT_FALSE(IsWindow(mainWindow));
+    reopenWindow();
+  }
 }
 
 TEST_F(ExportAndDesktop, ClosingAsksBeforeAnUnsavedAcceptedResultIsLost) {
@@ -200,3 +219,16 @@ TEST_F(ExportAndDesktop, DiscardClosesAndASavedAcceptAsksNothing) {
 }
 
 }  // namespace
+
+// F1 on a desktop without a program for the guide says where the guide is.
+TEST_F(ExportAndDesktop, TheGuideWithoutAViewerIsNamedInABox) {
+  const std::filesystem::path guide = std::filesystem::path(KORVA_SOURCE_DIR) / "docs" / "guide.md";
+  openGuide(mainWindow, guide);
+  EXPECT_TRUE(platform_testing::messageBoxes().empty());  // the desktop opened it
+  ASSERT_EQ(platform_testing::documentsOpened().size(), 1u);
+  platform_testing::refuseToOpenDocuments();
+  openGuide(mainWindow, guide);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].caption, "Guide");
+  EXPECT_NE(platform_testing::messageBoxes()[0].text.find(guide.string()), std::string::npos);
+}

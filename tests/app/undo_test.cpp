@@ -164,4 +164,31 @@ TEST_F(Undo, ModesOfTheMouseAndTheLayoutAreNotSteps) {
   EXPECT_EQ(theWorkspace.view.xSpan, 800);
 }
 
+// Undoing a "Reset Scale" that took a new offset brings the curves back unstacked, and the
+// legend's names with them: each stands where its curve is, not where the new offset would be.
+TEST_F(Undo, UndoingAResetAfterAnOffsetChangeKeepsTheLegendByItsCurves) {
+  open(0, "a0v_demo.txt");
+  open(1, "g2v_demo.txt");
+  run(kLegend);
+  for (int i = 0; i < 3; ++i) run(kOffsetUp);
+  run(kResetScale);
+  undo();
+  InvalidateRect(theShell.plotWindow, nullptr, TRUE);
+  platform_testing::runUntilIdle();
+  const DisplayList& paint = platform_testing::lastPaint(theShell.plotWindow);
+  int checked = 0;
+  for (const DrawCommand& c : paint.commands) {
+    if (c.op != DrawOp::Text || (c.text != "a0v_demo" && c.text != "g2v_demo")) continue;
+    const SpectrumSlot& slot = theWorkspace.slots[c.text == "a0v_demo" ? 0 : 1];
+    EXPECT_EQ(slot.stackRaise, 0.0);  // as before the reset
+    const ViewWindow& v = theWorkspace.view;
+    const int y = static_cast<int>(
+        0.875 * paint.height -
+        (10 * (slot.stackRaise + 1) - v.yOrigin) / v.ySpan * 0.75 * paint.height - 18);
+    EXPECT_EQ(c.y1, y) << c.text;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
 }  // namespace

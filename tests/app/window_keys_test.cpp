@@ -11,6 +11,7 @@
 #include "app/control_panel.h"
 #include "app/key_table.h"
 #include "main_window_fixture.h"
+#include "plot/plot_state.h"
 #include "workspace/command_ids.h"
 #include "workspace/slot_commands.h"
 
@@ -154,6 +155,45 @@ TEST_F(WindowKeys, EveryButtonHasATooltipWithItsKey) {
             "Narrow the wavelength range (or turn the wheel) (+)");
   EXPECT_EQ(platform_testing::toolTip(control(slotButtonId(2, 4))),
             "Open a spectrum into File 3 (Ctrl+3)");
+  // File 4's nudges: Shift with the arrows, which window managers leave alone, and still
+  // Alt+Shift where it reaches the window.
+  EXPECT_EQ(platform_testing::toolTip(control(slotButtonId(3, 0))),
+            "Move File 4 to longer wavelengths (repeats while held) (Shift+Right, Alt+Shift+Right)");
+}
+
+// Every button's accessible name says what it does, for a reader of the screen.
+TEST_F(WindowKeys, EveryButtonHasAnAccessibleNameSayingWhatItDoes) {
+  for (const PanelControl& panel : panelControls()) {
+    if (std::strcmp(panel.className, "button") != 0 || !isPanelCommand(panel.id)) continue;
+    const std::string name = platform_testing::accessibleName(control(panel.id));
+    EXPECT_EQ(name, describeCommand(panel.id)) << panel.caption;
+    EXPECT_GT(name.size(), 10u) << panel.caption << " " << panel.id;
+  }
+  EXPECT_EQ(platform_testing::accessibleName(control(slotButtonId(0, 2))), "Move File 1 up");
+  EXPECT_EQ(platform_testing::accessibleName(control(kOffsetUp)),
+            "Raise the stacking offset (used at the next Reset Scale)");
+}
+
+// A tooltip stands inside the window, also for a button near its edge ("Type", "About") and a
+// window narrower than the screen.
+TEST_F(WindowKeys, EveryTooltipStaysInsideTheWindow) {
+  MoveWindow(mainWindow, 0, 0, 560, 560, TRUE);  // every button still inside
+  platform_testing::runUntilIdle();
+  RECT client{};
+  GetClientRect(mainWindow, &client);
+  int shown = 0;
+  for (const PanelControl& panel : panelControls()) {
+    if (std::strcmp(panel.className, "button") != 0 || !IsWindowVisible(control(panel.id)))
+      continue;
+    const RECT tip = platform_testing::showToolTip(control(panel.id));
+    if (tip.right <= tip.left) continue;
+    ++shown;
+    EXPECT_GE(tip.left, client.left) << panel.caption;
+    EXPECT_LE(tip.right, client.right) << panel.caption << " " << tip.left << ".." << tip.right;
+    EXPECT_GE(tip.top, client.top) << panel.caption;
+    EXPECT_LE(tip.bottom, client.bottom) << panel.caption;
+  }
+  EXPECT_GT(shown, 20);
 }
 
 // The guide's table of keys names every key of the panel (the slots' keys go by ranges there).
@@ -216,6 +256,61 @@ TEST_F(WindowKeys, TheWheelZoomsAboutThePointerInTheStepsOfTheZoomButtons) {
                               {true, false, false});
   EXPECT_EQ(theWorkspace.view.ySpan, flat.ySpan * 3 / 4);
   EXPECT_EQ(theWorkspace.view.xSpan, flat.xSpan);
+}
+
+// The readout follows a view that moves under a pointer that stays put: a key, the wheel, undo.
+TEST_F(WindowKeys, TheReadoutFollowsTheViewWithoutAPointerMovement) {
+  openTwo();
+  RECT plot{};
+  GetClientRect(theShell.plotWindow, &plot);
+  const POINT at{plot.right / 3, plot.bottom / 2};
+  platform_testing::mouseMove(theShell.plotWindow, at.x, at.y);
+  platform_testing::runUntilIdle();
+  auto underPointer = [&] {
+    return xToWavelength(theWorkspace.view, thePlotState.plotWidth, at.x);
+  };
+  const float first = thePlotState.readoutWavelength;
+  EXPECT_FLOAT_EQ(first, underPointer());
+  key(VK_RIGHT);  // "=>": the range moves 50 A
+  EXPECT_FLOAT_EQ(thePlotState.readoutWavelength, first + 50.0f);
+  key('Z', {false, true, false});  // undo
+  EXPECT_FLOAT_EQ(thePlotState.readoutWavelength, first);
+  for (int notch = 0; notch < 3; ++notch) {
+    platform_testing::turnWheel(theShell.plotWindow, at.x, at.y, kWheelDelta);
+    platform_testing::runUntilIdle();
+    EXPECT_FLOAT_EQ(thePlotState.readoutWavelength, underPointer()) << notch;
+  }
+  key(VK_UP);  // the flux axis too
+  EXPECT_FLOAT_EQ(thePlotState.readoutFlux,
+                  yToFlux(theWorkspace.view, thePlotState.plotHeight, at.y));
+}
+
+// "Z" opens the chooser ready for the keyboard: Return takes the class set in it; a click on
+// "ZEPH" opens it with none set.
+class WindowKeysWithCatalogue : public WindowKeys {
+ protected:
+  void prepareStart(const std::filesystem::path& folder) override {
+    std::filesystem::copy_file(demoSpectrum("linedata.dat"), folder / "linedata.dat");
+  }
+};
+
+TEST_F(WindowKeysWithCatalogue, ZephFromTheKeyboardChoosesWithReturn) {
+  platform_testing::typeIntoDialog({VK_RETURN});
+  key('Z');
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 1);
+  const int first = theWorkspace.selectedClass;  // the class chosen last, or the first one
+  ASSERT_GE(first, 0);
+  key('Z');  // off, without the chooser
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 0);
+  platform_testing::typeIntoDialog({VK_DOWN, VK_RETURN});
+  key('Z');
+  EXPECT_EQ(theWorkspace.selectedClass, first + 1);
+  key('Z');
+  platform_testing::typeIntoDialog({VK_RETURN});
+  platform_testing::clickButton(control(kZeph));
+  platform_testing::runUntilIdle();
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 0);
+  EXPECT_EQ(theWorkspace.selectedClass, -1);
 }
 
 }  // namespace

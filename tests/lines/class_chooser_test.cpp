@@ -124,4 +124,32 @@ TEST_F(ClassChooser, HelpTextJoinsTheLinesOfTheSelectedClassThroughThePlotsHook)
   EXPECT_EQ(lineClassHelpText(theLineCatalogue.classes[0]), "no input data");
 }
 
+// Opened from the keyboard, the chooser has the class chosen last set and focused, so Down
+// moves to the next class and Return takes it; opened by a click, none is set.
+TEST_F(ClassChooser, FromTheKeyboardTheArrowsAndReturnChoose) {
+  HWND main = createWindow(800, 600);
+  HWND plot = createWindow(650, 540);
+  nameClasses(5);
+  platform_testing::answerDialog(100, IDOK);  // class 0 chosen by a click
+  toggleLineOverlay(theWorkspace, main, plot);
+  toggleLineOverlay(theWorkspace, main, plot);  // off again
+  platform_testing::typeIntoDialog({VK_RETURN});
+  toggleLineOverlay(theWorkspace, main, plot, true);
+  EXPECT_EQ(theWorkspace.selectedClass, 0) << "the class chosen last is set";
+  toggleLineOverlay(theWorkspace, main, plot, true);
+  platform_testing::typeIntoDialog({VK_DOWN, VK_DOWN, VK_RETURN});
+  toggleLineOverlay(theWorkspace, main, plot, true);
+  EXPECT_EQ(theWorkspace.selectedClass, 2);
+  toggleLineOverlay(theWorkspace, main, plot, true);
+  platform_testing::typeIntoDialog({VK_UP, VK_RETURN});  // from the class chosen last
+  toggleLineOverlay(theWorkspace, main, plot, true);
+  EXPECT_EQ(theWorkspace.selectedClass, 1);
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 1);
+  toggleLineOverlay(theWorkspace, main, plot, true);
+  platform_testing::typeIntoDialog({VK_RETURN});  // by a click: nothing set, no choice
+  toggleLineOverlay(theWorkspace, main, plot);
+  EXPECT_EQ(theWorkspace.selectedClass, -1);
+  EXPECT_EQ(theWorkspace.lineOverlayOn, 0);
+}
+
 }  // namespace

@@ -26,6 +26,16 @@ TEST_F(DialogsClipboard, ScriptedMessageBoxIsRecordedWithOwnerTextAndCaption) {
   EXPECT_TRUE(platform_testing::messageBoxes().empty());
 }
 
+// A box with a short text is still wide enough for the desktop to show its caption whole.
+TEST_F(DialogsClipboard, AMessageBoxIsWideEnoughForItsCaption) {
+  for (const char* caption : {"Read Error!", "Line measurement", "Zephyrine"}) {
+    const platform_testing::MessageBoxWidths widths =
+        platform_testing::messageBoxWidths("Error opening file", caption);
+    EXPECT_GT(widths.captionNeeds, 120) << caption;
+    EXPECT_GE(widths.box, widths.captionNeeds) << caption;
+  }
+}
+
 // The open dialog as the program asks for it: two "All Files" filters, default extension "out".
 struct OpenRequest {
   char file[260] = "";

@@ -59,6 +59,7 @@ TEST_F(Legend, LabelsBesideStackedCurvesLoseTheirExtension) {
   loadSlot(3, {{4000, 1.0f}}, "standard.dat");
   theWorkspace.legendOn = 1;
   theWorkspace.stackOffset = 0.1f;
+  rebuildPlotPoints(theWorkspace);  // the curves stacked by the offset, the names beside them
   const DisplayList& list = paint();
   EXPECT_TRUE(commandsOf(list, DrawOp::Rectangle).empty()) << "no box";
   // Slot 3 lies at the bottom of the stack: 18 pixels above the level 1.0 (row 100).

@@ -266,7 +266,9 @@ TEST_F(SlotCommandsTest, CancelledOrUnreadableOpenChangesNothing) {
   EXPECT_EQ(ws_->view.xOrigin, 1000);
   EXPECT_EQ(ws_->view.ySpan, 7);
   ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
-  EXPECT_EQ(platform_testing::messageBoxes()[0].text, "Error opening file");
+  EXPECT_EQ(
+      platform_testing::messageBoxes()[0].text,
+      "Error opening file\n" + (dir_ / "missing.dat").string() + "\nNo such file or directory.");
   EXPECT_EQ(platform_testing::messageBoxes()[0].owner, main_);
 }
 

@@ -151,7 +151,9 @@ TEST_F(SpectrumFileTest, UnreadableFilesShowTheReadErrorAndChangeNothing) {
     ASSERT_EQ(platform_testing::messageBoxes().size(), 1u) << path;
     const platform_testing::MessageBoxRecord& box = platform_testing::messageBoxes()[0];
     EXPECT_EQ(box.owner, fakeOwner());
-    EXPECT_EQ(box.text, "Error opening file");
+    // The old first line, then the file and why it could not be opened.
+    EXPECT_EQ(box.text.rfind("Error opening file\n" + path.string() + "\n", 0), 0u) << box.text;
+    EXPECT_GT(box.text.size(), ("Error opening file\n" + path.string() + "\n").size()) << path;
     EXPECT_EQ(box.caption, "Read Error!");
     EXPECT_EQ(box.type, MB_OK);
   }
