@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "       (or KORVA_REALDATA=REALDATA)\n"
     "  --reference LIBRARY  score this library file (default: the MILES library made afresh,\n"
     "                       written and read back)\n"
-    "  --doc FILE           also write the report into FILE's report block\n"
+    "  --doc FILE           also write the report into its block in FILE\n"
     "  --leave-out N        instead, the development figures without each of the N stars\n"
     "                       whose flux over continuum peaks highest\n";
 
@@ -60,16 +60,16 @@ int main(int argc, char** argv) {
   if (!made) return fail(error);
   for (const std::string& why : skipped)
     std::fprintf(stderr, "korva-type-accuracy: left out %s\n", why.c_str());
-  if (suspects > 0) {
-    std::fputs(leaveOneOutReport(folder, spectra, library, suspects).c_str(), stdout);
-    return 0;
-  }
-  const std::string report = accuracyReport(folder, spectra, library);
+  const bool leaveOut = suspects > 0;
+  const std::string report = leaveOut ? leaveOneOutReport(folder, spectra, library, suspects)
+                                      : accuracyReport(folder, spectra, library);
   std::fputs(report.c_str(), stdout);
   if (doc.empty()) return 0;
   std::string text;
   if (!readWholeFile(doc, text)) return fail("cannot read " + doc);
-  if (!putReportInDocument(text, report)) return fail(doc + " has no report block");
+  if (!putReportInDocument(text, report, leaveOut ? kLeaveOutBegin : kReportBegin,
+                           leaveOut ? kLeaveOutEnd : kReportEnd))
+    return fail(doc + " has no block for the report");
   if (!replaceFileContents(doc.c_str(), text, &error)) return fail("cannot write " + doc + ": " + error);
   return 0;
 }

@@ -454,19 +454,19 @@ std::string leaveOneOutReport(const std::string& folder, const std::vector<RealS
   return out;
 }
 
-std::string reportInDocument(const std::string& document) {
-  const std::size_t begin = document.find(kReportBegin), end = document.find(kReportEnd);
-  if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
-  std::string block = document.substr(begin, end - begin);
+std::string reportInDocument(const std::string& document, const char* begin, const char* end) {
+  const std::size_t from = document.find(begin), to = document.find(end);
+  if (from == std::string::npos || to == std::string::npos || to < from) return {};
+  const std::string block = document.substr(from, to - from);
   const std::size_t open = block.find(kFence), close = block.rfind(kFence);
   if (open == std::string::npos || close <= open) return {};
   return block.substr(open + 4, close - open - 4);
 }
 
-bool putReportInDocument(std::string& document, const std::string& report) {
-  const std::size_t begin = document.find(kReportBegin), end = document.find(kReportEnd);
-  if (begin == std::string::npos || end == std::string::npos || end < begin) return false;
-  const std::string block = std::string(kReportBegin) + "\n" + kFence + report + kFence;
-  document.replace(begin, end - begin, block);
+bool putReportInDocument(std::string& document, const std::string& report, const char* begin,
+                         const char* end) {
+  const std::size_t from = document.find(begin), to = document.find(end);
+  if (from == std::string::npos || to == std::string::npos || to < from) return false;
+  document.replace(from, to - from, std::string(begin) + "\n" + kFence + report + kFence);
   return true;
 }

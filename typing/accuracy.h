@@ -94,17 +94,22 @@ std::string accuracyReport(const std::string& folder, const std::vector<RealSpec
 std::string leaveOneOutReport(const std::string& folder, const std::vector<RealSpectrum>& spectra,
                               const ReferenceLibrary& library, int suspects);
 
-// The lines that stand around the report in docs/typing.md.
+// The lines that stand around the reports in docs/typing.md: the accuracy report, and the
+// leave-out report.
 inline constexpr const char* kReportBegin = "<!-- korva-type-accuracy report: begin -->";
 inline constexpr const char* kReportEnd = "<!-- korva-type-accuracy report: end -->";
+inline constexpr const char* kLeaveOutBegin = "<!-- korva-type-accuracy leave-out: begin -->";
+inline constexpr const char* kLeaveOutEnd = "<!-- korva-type-accuracy leave-out: end -->";
 
-// The report that `document` shows between kReportBegin and kReportEnd (inside a ``` fence), or
+// The report that `document` shows (inside a ``` fence) between the lines `begin` and `end`, or
 // empty when it has no such block.
-std::string reportInDocument(const std::string& document);
+std::string reportInDocument(const std::string& document, const char* begin = kReportBegin,
+                             const char* end = kReportEnd);
 
-// `document` with `report` in the block between kReportBegin and kReportEnd; false when it has
+// `document` with `report` in the block between the lines `begin` and `end`; false when it has
 // no such block.
-bool putReportInDocument(std::string& document, const std::string& report);
+bool putReportInDocument(std::string& document, const std::string& report,
+                         const char* begin = kReportBegin, const char* end = kReportEnd);
 
 // The development sets: JHC and STELIB without the stars also in MILES.
 std::vector<RealSpectrum> developmentSet(const std::vector<RealSpectrum>& spectra,
