@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -168,9 +169,17 @@ bool decodeReferenceLibrary(std::string_view bytes, const std::string& name,
     return false;
   }
   library.spectra.resize(count * pixels);
-  for (float& v : library.spectra) v = in.f32();
   library.sampleWeights.resize(pixels);
-  for (float& v : library.sampleWeights) v = in.f32();
+  if constexpr (std::endian::native == std::endian::little) {
+    // The file's own byte order: the samples are copied as they stand.
+    std::memcpy(library.spectra.data(), bytes.data() + in.at, library.spectra.size() * sizeof(float));
+    std::memcpy(library.sampleWeights.data(),
+                bytes.data() + in.at + library.spectra.size() * sizeof(float),
+                library.sampleWeights.size() * sizeof(float));
+  } else {
+    for (float& v : library.spectra) v = in.f32();
+    for (float& v : library.sampleWeights) v = in.f32();
+  }
   if (!std::all_of(library.spectra.begin(), library.spectra.end(), storable) ||
       !std::all_of(library.sampleWeights.begin(), library.sampleWeights.end(), storable)) {
     error = wrong;
@@ -234,7 +243,7 @@ void learnSampleWeights(ReferenceLibrary& library) {
   for (std::size_t s = 0; s < count; ++s)
     for (std::size_t t = 0; t < count; ++t)
       if (t != s && likeTyped(library.stars[s].mk, library.stars[t].mk)) like[s].push_back(t);
-  const std::vector<float>& spectra = library.levels[nearestLevel(library, kLearningLevelAngstrom)];
+  const LevelSpectra& spectra = library.levels[nearestLevel(library, kLearningLevelAngstrom)];
   runOnPool(kTypingPixels, coreCount(), [&](std::size_t i) {
     std::vector<float> column(count), scratch, spread(count);
     for (std::size_t s = 0; s < count; ++s) column[s] = spectra[s * kTypingPixels + i];
@@ -272,17 +281,27 @@ void prepareLevels(ReferenceLibrary& library) {
   library.levelFwhm = {library.fwhmAngstrom};
   for (double level : kLevels)
     if (level > library.fwhmAngstrom + 0.25) library.levelFwhm.push_back(level);
-  library.levels.assign(library.levelFwhm.size(), library.spectra);
-  const std::size_t count = library.stars.size();
-  const std::size_t broadened = library.levelFwhm.size() - 1;
-  // One task per level and star: each writes its own star of its own level.
-  runOnPool(broadened * count, coreCount(), [&](std::size_t task) {
+  const std::size_t count = library.stars.size(), levels = library.levelFwhm.size();
+  const int threads = coreCount();
+  // The levels are made here, before any thread, so that their room is taken first; each is then
+  // first touched whole by a thread of its own (tens of megabytes, which one thread would take
+  // longer to fault in than all of them to broaden), and broadened in one task per level and
+  // star, each writing its own star of its own level.
+  library.levels.clear();
+  for (std::size_t l = 0; l < levels; ++l) library.levels.emplace_back(library.spectra.size());
+  runOnPool(levels, threads, [&](std::size_t l) {
+    if (l == 0)
+      std::copy(library.spectra.begin(), library.spectra.end(), library.levels[0].begin());
+    else
+      std::fill(library.levels[l].begin(), library.levels[l].end(), 0.0f);
+  });
+  runOnPool((levels - 1) * count, threads, [&](std::size_t task) {
     const std::size_t l = 1 + task / count, s = task % count;
     const double kernel = std::sqrt(library.levelFwhm[l] * library.levelFwhm[l] -
                                     library.fwhmAngstrom * library.fwhmAngstrom);
-    float* at = library.levels[l].data() + s * kTypingPixels;
-    std::vector<float> star(at, at + kTypingPixels);
+    const float* from = library.spectra.data() + s * kTypingPixels;
+    std::vector<float> star(from, from + kTypingPixels);
     broadenSpectrum(star, kernel);
-    std::copy(star.begin(), star.end(), at);
+    std::copy(star.begin(), star.end(), library.levels[l].data() + s * kTypingPixels);
   });
 }

@@ -5,12 +5,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "typing/log_grid.h"
 #include "typing/mk_type.h"
+
+// Allocates as std::allocator does but leaves new elements uninitialised: a level of the library
+// is written whole right after it is made, by the threads that broaden it, so that its pages are
+// first touched there and its room is taken before those threads are made.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+  template <typename U, typename... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    if constexpr (sizeof...(Arguments) == 0)
+      ::new (static_cast<void*>(at)) U;
+    else
+      ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+
+// The spectra of one level: stars x kTypingPixels values, laid out as ReferenceLibrary::spectra.
+using LevelSpectra = std::vector<float, UninitialisedAllocator<float>>;
 
 struct ReferenceStar {
   std::string file;     // the spectrum's file name as the library was built from it
@@ -31,7 +53,7 @@ struct ReferenceLibrary {
   std::uint32_t checksum = 0;  // CRC-32 of the file's content, set when written or read; 0 before
   // Copies of `spectra` broadened to each resolution of levelFwhm, built by prepareLevels.
   std::vector<double> levelFwhm;            // angstrom, ascending, the first the library's own
-  std::vector<std::vector<float>> levels;   // one per levelFwhm, laid out as `spectra`
+  std::vector<LevelSpectra> levels;         // one per levelFwhm, laid out as `spectra`
 };
 
 // The version of the file layout this program writes and reads.
