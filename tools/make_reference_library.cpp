@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   if (!writeReferenceLibrary(library, options.out, error)) return fail(error);
   if (!types.empty() &&
       !writeReferenceTypes(library, markedName(options.out), options.typesDir, error))
-    return fail(error);
+    return fail(error + " (the library " + options.out + " was written)");
   char checksum[16];
   std::snprintf(checksum, sizeof checksum, "%08x", library.checksum);
   std::cerr << kProgram << ": " << library.stars.size() << " stars written to " << options.out

@@ -281,6 +281,9 @@ void prepareLevels(ReferenceLibrary& library) {
   library.levelFwhm = {library.fwhmAngstrom};
   for (double level : kLevels)
     if (level > library.fwhmAngstrom + 0.25) library.levelFwhm.push_back(level);
+  // A library made in memory whose weights were never learned weighs every sample alike.
+  if (library.sampleWeights.size() != static_cast<std::size_t>(kTypingPixels))
+    library.sampleWeights.assign(kTypingPixels, 1.0f);
   const std::size_t count = library.stars.size(), levels = library.levelFwhm.size();
   const int threads = coreCount();
   // The levels are made here, before any thread, so that their room is taken first; each is then

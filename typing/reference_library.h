@@ -92,7 +92,8 @@ bool writeReferenceLibrary(ReferenceLibrary& library, const std::string& path,
 bool readReferenceLibrary(const std::string& path, ReferenceLibrary& library, std::string& error);
 
 // Fills levelFwhm and levels: the spectra broadened from the library's resolution to 2.5, 3 ...
-// 6 and 7 angstrom (those above its own), its own first. The stars are shared among threads.
+// 6 and 7 angstrom (those above its own), its own first. The stars are shared among threads. A
+// library without sampleWeights (made in memory, never learned) gets weights of 1.
 void prepareLevels(ReferenceLibrary& library);
 
 // Learns sampleWeights from the library's stars at the level nearest 4.5 angstrom (levels

@@ -80,7 +80,6 @@ TEST(PreparationTest, FindsAKnownResolutionWithin10Percent) {
     library.spectra.insert(library.spectra.end(), prepared.begin(), prepared.end());
   }
   prepareLevels(library);
-  learnSampleWeights(library);
   for (double fwhm : {1.0, 2.5, 4.0, 5.5}) {
     TestSpectrum s = syntheticStar(metalLines(4), 0.0, 0.0, fwhm);
     TypingResult r =
