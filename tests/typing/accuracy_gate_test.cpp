@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "classify/whole_file.h"
@@ -59,26 +61,30 @@ TEST(AccuracyGateTest, TheShippedLibraryMeasuresAsDocumented) {
   ASSERT_TRUE(readRealSpectra(folder, spectra, error)) << error;
   ReferenceLibrary library;
   ASSERT_TRUE(readReferenceLibrary(kShipped + "miles.korvaref", library, error)) << error;
-  EXPECT_EQ(accuracyReport(folder, spectra, library),
+  const std::string report = accuracyReport(folder, spectra, library);
+  EXPECT_EQ(report,
             reportInDocument(contents(std::string(KORVA_SOURCE_DIR) + "/docs/typing.md")))
       << "write it again: korva-type-accuracy --reference data/reference/miles.korvaref "
          "--doc docs/typing.md REALDATA";
-
-  AccuracyScore jhc = scoreSet(folder, developmentSet(spectra, "jhc1984", {}), library);
-  AccuracyScore stelib =
-      scoreSet(folder, developmentSet(spectra, "stelib", alsoInMiles(folder)), library);
-  AccuracyScore miles = scoreMilesCrossValidated(folder, spectra, library, 5);
   struct Figure {
-    const char* name;
-    double measured;
-    double landed;
+    const char* row;     // the report's row, set and method
+    int column;          // 0, 1, 2 subclasses, 3 luminosity group
+    double landed;       // percent, as the library landed
   } figures[] = {
-      {"JHC within 1", percent(jhc.within[1], jhc.count), 57.2},
-      {"JHC luminosity group", percent(jhc.groupRight, jhc.groupCount), 61.6},
-      {"STELIB within 1", percent(stelib.within[1], stelib.count), 73.9},
-      {"STELIB within 2", percent(stelib.within[2], stelib.count), 91.3},
-      {"STELIB luminosity group", percent(stelib.groupRight, stelib.groupCount), 80.4},
-      {"MILES within 1", percent(miles.within[1], miles.count), 69.4},
+      {"JHC 1984               engine", 1, 57.2},
+      {"JHC 1984               engine", 3, 61.6},
+      {"STELIB not in MILES    engine", 1, 73.9},
+      {"STELIB not in MILES    engine", 2, 91.3},
+      {"STELIB not in MILES    engine", 3, 80.4},
+      {"MILES 5-fold degraded  engine", 1, 69.4},
   };
-  for (const Figure& f : figures) EXPECT_GE(f.measured, f.landed - 3.0) << f.name;
+  for (const Figure& f : figures) {
+    const std::size_t at = report.find(f.row);
+    ASSERT_NE(at, std::string::npos) << f.row;
+    double percents[4];
+    ASSERT_EQ(std::sscanf(report.c_str() + at + std::strlen(f.row), "%lf %lf %lf %lf", &percents[0],
+                          &percents[1], &percents[2], &percents[3]),
+              4);
+    EXPECT_GE(percents[f.column], f.landed - 3.0) << f.row << ", column " << f.column;
+  }
 }
