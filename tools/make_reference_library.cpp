@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
   const std::string libraryText = "the library " + options.out;
   if (!targetSparesFiles(options.out, libraryText, read, error)) return fail(error);
   if (!types.empty()) {
+    // The library is not there yet on a first run, so its name is compared too.
+    std::error_code code;
+    if (std::filesystem::weakly_canonical(types, code) ==
+        std::filesystem::weakly_canonical(options.out, code))
+      return fail("the types table " + types + " would replace " + libraryText +
+                  "; nothing was written");
     read.push_back({options.out, libraryText});
     if (!targetSparesFiles(types, "the types table " + types, read, error)) return fail(error);
     if (!referenceTypesReplaceable(types, error)) return fail(error);

@@ -197,7 +197,7 @@ bool writeReferenceLibrary(ReferenceLibrary& library, const std::string& path,
     error = "cannot write " + path + ": " + error;
     return false;
   }
-  std::memcpy(&library.checksum, bytes.data() + kChecksumAt, sizeof library.checksum);
+  library.checksum = static_cast<std::uint32_t>(Reader{bytes, kChecksumAt}.unsignedOf(4));
   return true;
 }
 

@@ -117,6 +117,19 @@ TEST(MakeReferenceTest, AnOutputThatWouldReplaceAnInputStopsTheRunBeforeAnyWork)
   }
 }
 
+TEST(MakeReferenceTest, ALibraryNamedAsItsTypesTableIsRefusedOnAFirstRunToo) {
+  ScratchDir dir;
+  writeStandards(dir.path());
+  std::string out, err;
+  EXPECT_EQ(run(dir.path(), "--table table.tsv --spectra-dir std --out std/./types.tsv", out, err),
+            2);
+  EXPECT_NE(err.find("the types table std/types.tsv would replace the library std/./types.tsv; "
+                     "nothing was written"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(dir / "std" / "types.tsv"));
+}
+
 TEST(MakeReferenceTest, ATypesTableItDidNotWriteIsLeftAsItIs) {
   ScratchDir dir;
   writeStandards(dir.path());
