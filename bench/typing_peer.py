@@ -62,10 +62,6 @@ def parse_type(text):
     return code, lum
 
 
-def group(lum):
-    return np.where(lum < 2, 0, np.where(lum < 4, 1, 2))
-
-
 def read_library(path):
     """The library's resolution, spectra, Teff, parsed types and stored sample weights."""
     data = open(path, "rb").read()
