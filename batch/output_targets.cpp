@@ -75,12 +75,16 @@ bool outputsSpareInputs(const BatchOptions& options, const std::vector<PlannedIn
   return true;
 }
 
-bool summarySparesFiles(const std::string& summary, const std::vector<ReadFile>& read,
-                        std::string& error) {
-  if (summary == "-") return true;
+bool targetSparesFiles(const std::string& target, const std::string& targetText,
+                       const std::vector<ReadFile>& read, std::string& error) {
   ReadFiles files;
   for (const ReadFile& file : read) files.add(file.path, file.what);
-  return spared(files, summary, true, "the summary " + summary, error);
+  return spared(files, target, true, targetText, error);
+}
+
+bool summarySparesFiles(const std::string& summary, const std::vector<ReadFile>& read,
+                        std::string& error) {
+  return summary == "-" || targetSparesFiles(summary, "the summary " + summary, read, error);
 }
 
 bool summarySparesInputs(const std::string& summary, const std::vector<std::string>& merged,

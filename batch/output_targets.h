@@ -23,6 +23,12 @@ struct ReadFile {
   std::string what;  // its name in a message
 };
 
+// True when the file `target` would write (a link there followed, as a writer that replaces a
+// file follows it) is none of the files `read`, under whatever name. Else false with
+// "<targetText> would replace WHAT; nothing was written" in `error`.
+bool targetSparesFiles(const std::string& target, const std::string& targetText,
+                       const std::vector<ReadFile>& read, std::string& error);
+
 // True when `summary` ("-" for standard output always is), a link there followed, is none of the
 // files `read`, under whatever name. Else false with "the summary S would replace WHAT; nothing
 // was written" in `error`.

@@ -104,6 +104,51 @@ struct Peer {
   }
 };
 
+// Milliseconds that reading the library at `path` takes as a run starts (its file read, checked
+// and decoded, its levels made): the median of `repeats` reads.
+double loadMilliseconds(const std::string& path, int repeats) {
+  std::vector<double> times;
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    ReferenceLibrary library;
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    if (!readReferenceLibrary(path, library, error)) std::abort();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  return paired_detail::median(times);
+}
+
+// The load of the shipped library, and of libraries of 703, 1406, 2812 and 5624 stars (the
+// shipped stars over again) to show that reading grows in proportion to the size.
+void benchLoad(const std::string& shippedPath, const ReferenceLibrary& shipped) {
+  std::printf("load of the shipped library (%zu stars): %.1f ms (median of 21; target 15)\n",
+              shipped.stars.size(), loadMilliseconds(shippedPath, 21));
+  const fs::path folder = fs::temp_directory_path() / ("korva-load-bench-" +
+                                                        std::to_string(getpid()));
+  fs::create_directories(folder);
+  for (std::size_t stars : {703u, 1406u, 2812u, 5624u}) {
+    ReferenceLibrary library;
+    library.fwhmAngstrom = shipped.fwhmAngstrom;
+    library.sampleWeights = shipped.sampleWeights;
+    for (std::size_t s = 0; s < stars; ++s) {
+      const std::size_t from = s % shipped.stars.size();
+      library.stars.push_back(shipped.stars[from]);
+      library.spectra.insert(library.spectra.end(),
+                             shipped.spectra.begin() + from * kTypingPixels,
+                             shipped.spectra.begin() + (from + 1) * kTypingPixels);
+    }
+    const std::string path = (folder / ("library-" + std::to_string(stars))).string();
+    std::string error;
+    if (!writeReferenceLibrary(library, path, error)) std::abort();
+    const double ms = loadMilliseconds(path, 7);
+    std::printf("load of %zu stars: %.1f ms, %.2f ms per 100 stars\n", stars, ms,
+                100.0 * ms / stars);
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 int main() {
@@ -116,6 +161,7 @@ int main() {
     std::printf("typing bench: %s\n", error.c_str());
     return 1;
   }
+  benchLoad(libraryPath, library);
   Inputs inputs = makeInputs(library);
 
   std::printf("%d raw spectra against the shipped library of %zu stars\n", kInputs,

@@ -6,8 +6,8 @@ typed) and, at the end of input, exits. Steps: the input on the log grid, divide
 polynomial fitted to ln(flux) with asymmetric clipping, the nearest at rest at 4.5 A, the
 cross-correlation shift, the nearest 100 at the shifted spectrum, the resolution trials (the
 references as they are), and the weighted medians of the five nearest, with every search but the
-resolution trials laying each reference over the input as a + b x reference, and the feature windows times the sample weights learned
-from the library as typing/reference_library.cpp learns them.
+resolution trials laying each reference over the input as a + b x reference, and the feature windows times the sample weights stored in
+the library.
 
 The inputs file: two little-endian int32 (count, points), then float32 wavelengths[points] and
 fluxes[count][points].
@@ -62,15 +62,12 @@ def parse_type(text):
     return code, lum
 
 
-def group(lum):
-    return np.where(lum < 2, 0, np.where(lum < 4, 1, 2))
-
-
 def read_library(path):
+    """The library's resolution, spectra, Teff, parsed types and stored sample weights."""
     data = open(path, "rb").read()
-    count, pixels = struct.unpack_from("<II", data, 12)
-    fwhm = struct.unpack_from("<d", data, 36)[0]
-    at = 44
+    count, pixels = struct.unpack_from("<II", data, 16)
+    fwhm = struct.unpack_from("<d", data, 40)[0]
+    at = 48
     teff, types = [], []
     for _ in range(count):
         n = struct.unpack_from("<I", data, at)[0]
@@ -80,23 +77,10 @@ def read_library(path):
         at += 4 + n
         teff.append(struct.unpack_from("<d", data, at)[0])
         at += 24
-    spectra = np.frombuffer(data, dtype="<u2", offset=at).reshape(count, pixels) / 30000.0
-    return fwhm, spectra.astype(np.float32), np.array(teff), np.array(types)
-
-
-def learned_weights(spectra, types):
-    """R^2 / (1 - R^2) per sample, R^2 from the mean of each star's like-typed stars."""
-    code, lum = types[:, 0], types[:, 1]
-    like = (np.abs(code[:, None] - code[None, :]) <= 1.0) & (
-        (lum[:, None] == 0) | (lum[None, :] == 0) | (group(lum)[:, None] == group(lum)[None, :]))
-    np.fill_diagonal(like, False)
-    counts = like.sum(axis=1)
-    mean = spectra.mean(axis=0)
-    predicted = np.where(counts[:, None] > 0,
-                         (like.astype(np.float64) @ spectra) / np.maximum(counts, 1)[:, None], mean)
-    total = ((spectra - mean) ** 2).sum(axis=0)
-    r2 = np.clip(1.0 - ((spectra - predicted) ** 2).sum(axis=0) / total, 0.05 / 1.05, 0.99)
-    return (r2 / (1.0 - r2)).astype(np.float32)
+    spectra = np.frombuffer(data, dtype="<f4", count=count * pixels, offset=at).reshape(
+        count, pixels)
+    weights = np.frombuffer(data, dtype="<f4", count=pixels, offset=at + 4 * count * pixels)
+    return fwhm, spectra.copy(), np.array(teff), np.array(types), weights.copy()
 
 
 def broaden(values, fwhm):
@@ -180,12 +164,12 @@ def type_one(wavelength, flux, levels, fwhm, start, teff, weight):
 
 
 def main():
-    fwhm, spectra, teff, types = read_library(sys.argv[1])
+    fwhm, spectra, teff, types, learned = read_library(sys.argv[1])
     levels = [spectra] + [broaden(spectra, np.sqrt(l * l - fwhm * fwhm)) for l in LEVELS
                           if l > fwhm + 0.25]
     start = min(range(len(levels)), key=lambda i: abs(([fwhm] + [l for l in LEVELS
                                                                if l > fwhm + 0.25])[i] - 4.5))
-    weight = WEIGHT * learned_weights(levels[start], types)
+    weight = WEIGHT * learned
     count, points = np.fromfile(sys.argv[2], dtype="<i4", count=2)
     values = np.fromfile(sys.argv[2], dtype="<f4", offset=8)
     wavelength = values[:points].astype(np.float64)

@@ -26,11 +26,18 @@ std::string_view nextLine(std::string_view text, std::size_t& at) {
 bool parseStandardTypes(std::string_view text, std::map<std::string, std::string>& typeOf,
                         std::string& error) {
   std::size_t at = 0;
-  if (nextLine(text, at) != kHeader) {
+  std::string_view first = nextLine(text, at);
+  int number = 1;
+  // Comment lines may stand above the header: korva-make-reference marks its tables so.
+  while (first.starts_with('#') && at < text.size()) {
+    first = nextLine(text, at);
+    ++number;
+  }
+  if (first != kHeader) {
     error = "its first line is not the header \"file<TAB>type\"";
     return false;
   }
-  for (int number = 2; at < text.size(); ++number) {
+  for (++number; at < text.size(); ++number) {
     const std::string_view line = nextLine(text, at);
     if (line.empty()) continue;
     const std::size_t tab = line.find('\t');

@@ -1,5 +1,6 @@
 // The published types of the standards in a folder, from its table "types.tsv": tab-separated,
-// a header line "file<TAB>type", then one row per standard, its file name as the standards list
+// a header line "file<TAB>type" (lines beginning with '#' may stand above it), then one row per
+// standard, its file name as the standards list
 // names it and its type as the literature writes it ("G8 III").
 #pragma once
 

@@ -1,16 +1,23 @@
 // korva-make-reference: builds a reference library for korva-type from spectra of standards with
 // published types, either from a table of one's own or from the MILES spectra of the realdata
 // collection (how the shipped library is made).
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "batch/output_targets.h"
 #include "typing/accuracy.h"
 #include "typing/reference_build.h"
 #include "typing/reference_library.h"
+#include "workspace/program_version.h"
 
 namespace {
+
+constexpr const char* kProgram = "korva-make-reference";
+constexpr int kUsageExit = 2;
 
 constexpr const char* kUsage =
     "Usage: korva-make-reference --table FILE [--spectra-dir DIR] [--fwhm A] --out LIBRARY\n"
@@ -20,56 +27,147 @@ constexpr const char* kUsage =
     "  --fwhm A           resolution of the spectra, FWHM in angstrom (default 2.5)\n"
     "  --miles REALDATA   the MILES spectra of a realdata folder (index.csv, meta/)\n"
     "  --types-dir DIR    also write types.tsv (file<TAB>type) there (default: the table's\n"
-    "                     spectra folder)\n"
-    "  --out LIBRARY      the library file to write\n";
+    "                     spectra folder); a types.tsv this tool did not write is never replaced\n"
+    "  --out LIBRARY      the library file to write\n"
+    "  --version          the program's version\n"
+    "Exit status: 0 written; 1 written, some standards left out (named on standard error);\n"
+    "2 bad usage, an input that cannot be read, an output that would replace an input or a\n"
+    "types.tsv of another's; nothing written.\n";
+
+struct Options {
+  std::string table, spectraDir = ".", miles, out, typesDir;
+  double fwhm = 2.5;  // angstrom
+  bool help = false, version = false;
+};
 
 int fail(const std::string& reason) {
-  std::cerr << "korva-make-reference: " << reason << '\n';
-  return 2;
+  std::cerr << kProgram << ": " << reason << '\n';
+  return kUsageExit;
+}
+
+int usageError(const std::string& reason) {
+  return fail(reason + "\nTry 'korva-make-reference --help'.");
+}
+
+// Fills `options` from the command line (--opt VALUE or --opt=VALUE); false with a reason.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i], value;
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (name == "--version") {
+      options.version = true;
+      continue;
+    }
+    std::string* into = nullptr;
+    const std::size_t equals = name.find('=');
+    const std::string key = name.substr(0, equals);
+    if (key == "--table") into = &options.table;
+    else if (key == "--spectra-dir") into = &options.spectraDir;
+    else if (key == "--miles") into = &options.miles;
+    else if (key == "--out") into = &options.out;
+    else if (key == "--types-dir") into = &options.typesDir;
+    else if (key != "--fwhm") {
+      error = "unknown option " + name;
+      return false;
+    }
+    if (equals != std::string::npos) {
+      value = name.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = "option " + key + " needs a value";
+      return false;
+    }
+    if (into != nullptr) {
+      *into = value;
+      continue;
+    }
+    char* end = nullptr;
+    options.fwhm = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(options.fwhm > 0.3 && options.fwhm < 10.0)) {
+      error = "--fwhm needs a resolution in angstrom above 0.3 and below 10, not '" + value + "'";
+      return false;
+    }
+  }
+  if (options.help || options.version) return true;
+  if (options.out.empty()) error = "--out LIBRARY is needed";
+  else if (options.table.empty() == options.miles.empty())
+    error = "give either --table or --miles";
+  return error.empty();
+}
+
+// The library's file name as the types table's mark names it, control characters shown as '?'.
+std::string markedName(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  return name;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string table, spectraDir = ".", miles, out, typesDir;
-  double fwhm = 2.5;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (i + 1 >= argc) return fail("bad usage\n" + std::string(kUsage));
-    std::string value = argv[++i];
-    if (arg == "--table") table = value;
-    else if (arg == "--spectra-dir") spectraDir = value;
-    else if (arg == "--miles") miles = value;
-    else if (arg == "--out") out = value;
-    else if (arg == "--types-dir") typesDir = value;
-    else if (arg == "--fwhm") fwhm = std::strtod(value.c_str(), nullptr);
-    else return fail("unknown option " + arg + "\n" + kUsage);
-  }
-  if (out.empty() || table.empty() == miles.empty() || !(fwhm > 0.3 && fwhm < 10.0))
-    return fail("bad usage\n" + std::string(kUsage));
-  std::vector<ReferenceEntry> entries;
+  Options options;
   std::string error;
-  if (!miles.empty()) {
-    std::vector<RealSpectrum> spectra;
-    if (!readRealSpectra(miles, spectra, error)) return fail(error);
-    entries = milesEntries(miles, spectra);
-    fwhm = 2.5;
-  } else if (!readReferenceTable(table, spectraDir, entries, error)) {
-    return fail(error);
+  if (!parseOptions(argc, argv, options, error)) return usageError(error);
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
   }
+  if (options.version) {
+    std::cout << kProgram << ' ' << kProgramVersion << '\n';
+    return 0;
+  }
+  std::vector<ReferenceEntry> entries;
+  std::vector<ReadFile> read;
+  if (!options.miles.empty()) {
+    std::vector<RealSpectrum> spectra;
+    if (!readRealSpectra(options.miles, spectra, error)) return fail(error);
+    entries = milesEntries(options.miles, spectra);
+    options.fwhm = 2.5;
+    for (const char* file : {"/index.csv", "/meta/miles_params_v9.1.txt"})
+      read.push_back({options.miles + file, "the collection's " + std::string(file + 1)});
+  } else {
+    if (!readReferenceTable(options.table, options.spectraDir, entries, error)) return fail(error);
+    read.push_back({options.table, "the table " + options.table});
+    if (options.typesDir.empty()) options.typesDir = options.spectraDir;
+  }
+  for (const ReferenceEntry& entry : entries)
+    read.push_back({entry.path, "the standard " + entry.path});
+
+  // Every file written is checked against every file read, and against the other written,
+  // before any work.
+  const std::string types =
+      options.typesDir.empty() ? std::string() : referenceTypesPath(options.typesDir);
+  const std::string libraryText = "the library " + options.out;
+  if (!targetSparesFiles(options.out, libraryText, read, error)) return fail(error);
+  if (!types.empty()) {
+    // The library is not there yet on a first run, so its name is compared too.
+    std::error_code code;
+    if (std::filesystem::weakly_canonical(types, code) ==
+        std::filesystem::weakly_canonical(options.out, code))
+      return fail("the types table " + types + " would replace " + libraryText +
+                  "; nothing was written");
+    read.push_back({options.out, libraryText});
+    if (!targetSparesFiles(types, "the types table " + types, read, error)) return fail(error);
+    if (!referenceTypesReplaceable(types, error)) return fail(error);
+  }
+
   ReferenceLibrary library;
   std::vector<std::string> skipped;
-  buildReferenceLibrary(entries, fwhm, library, skipped);
-  for (const std::string& why : skipped) std::cerr << "korva-make-reference: left out " << why << '\n';
-  if (library.stars.size() < 5) return fail("fewer than 5 usable standards");
-  if (!writeReferenceLibrary(library, out, error)) return fail(error);
-  if (typesDir.empty() && miles.empty()) typesDir = spectraDir;
-  if (!typesDir.empty() && !writeReferenceTypes(library, typesDir, error)) return fail(error);
-  std::cerr << "korva-make-reference: " << library.stars.size() << " stars written to " << out
-            << '\n';
+  buildReferenceLibrary(entries, options.fwhm, library, skipped);
+  for (const std::string& why : skipped) std::cerr << kProgram << ": left out " << why << '\n';
+  if (library.stars.size() < 5) return fail("fewer than 5 usable standards; nothing was written");
+  if (!writeReferenceLibrary(library, options.out, error)) return fail(error);
+  if (!types.empty() &&
+      !writeReferenceTypes(library, markedName(options.out), options.typesDir, error))
+    return fail(error + " (the library " + options.out + " was written)");
+  char checksum[16];
+  std::snprintf(checksum, sizeof checksum, "%08x", library.checksum);
+  std::cerr << kProgram << ": " << library.stars.size() << " stars written to " << options.out
+            << " (checksum " << checksum << ")\n";
   return skipped.empty() ? 0 : 1;
 }

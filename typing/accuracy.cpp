@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -12,7 +15,10 @@
 #include "classify/resample.h"
 #include "classify/standard_spectrum.h"
 #include "typing/log_grid.h"
+#include "typing/type_file.h"
 #include "typing/typing_engine.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -205,13 +211,32 @@ void addToScore(AccuracyScore& score, const MkType& published, bool typed, const
 AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum>& set,
                        const ReferenceLibrary& library) {
   AccuracyScore score;
-  auto spectrum = std::make_unique<ComparisonSpectrum>();
   for (const RealSpectrum& s : set) {
-    readComparisonSpectrum((folder + "/" + s.file).c_str(), *spectrum);
-    TypingResult r = typeSpectrum(spectrum->wavelength, spectrum->flux, spectrum->count, library);
+    TypingResult r = typeFile(folder + "/" + s.file, library);
     addToScore(score, s.mk, r.typed, r.mk);
   }
   return score;
+}
+
+bool throughItsFile(ReferenceLibrary& library, std::string& error) {
+  std::string folder = (fs::temp_directory_path() / "korva-accuracy-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    error = "cannot make a temporary folder for the library";
+    return false;
+  }
+  const std::string path = folder + "/library.korvaref";
+  const bool ok = writeReferenceLibrary(library, path, error) &&
+                  readReferenceLibrary(path, library, error);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return ok;
+}
+
+bool milesLibraryAsShipped(const std::string& folder, const std::vector<RealSpectrum>& spectra,
+                           ReferenceLibrary& library, std::vector<std::string>& skipped,
+                           std::string& error) {
+  buildReferenceLibrary(milesEntries(folder, spectra), 2.5, library, skipped);
+  return throughItsFile(library, error);
 }
 
 namespace {
@@ -259,39 +284,43 @@ AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<
 }
 
 AccuracyScore scoreMilesCrossValidated(const std::string& folder,
-                                       const std::vector<RealSpectrum>& spectra, int folds,
+                                       const std::vector<RealSpectrum>& spectra,
+                                       const ReferenceLibrary& library, int folds,
                                        double maxAbsFeh) {
-  std::vector<RealSpectrum> miles;
+  std::map<std::string, const RealSpectrum*> byFile;
   for (const RealSpectrum& s : spectra)
-    if (s.library == "miles") miles.push_back(s);
-  ReferenceLibrary library;
-  std::vector<std::string> skipped;
-  buildReferenceLibrary(milesEntries(folder, miles), 2.5, library, skipped);
+    if (s.library == "miles") byFile[s.file.substr(s.file.find('/') + 1)] = &s;
   AccuracyScore score;
-  if (library.stars.size() != miles.size()) return score;
-  auto spectrum = std::make_unique<ComparisonSpectrum>();
+  const std::size_t count = library.stars.size();
   for (int fold = 0; fold < folds; ++fold) {
     // The library without the fold, its sample weights learned again without it.
     ReferenceLibrary without;
     without.fwhmAngstrom = library.fwhmAngstrom;
-    for (std::size_t i = 0; i < miles.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (static_cast<int>(i % folds) == fold) continue;
       without.stars.push_back(library.stars[i]);
       without.spectra.insert(without.spectra.end(), library.spectra.begin() + i * kTypingPixels,
                              library.spectra.begin() + (i + 1) * kTypingPixels);
     }
     prepareLevels(without);
-    for (std::size_t i = fold; i < miles.size(); i += folds) {
-      if (std::isfinite(maxAbsFeh) && !(std::fabs(miles[i].feh) < maxAbsFeh)) continue;
-      readComparisonSpectrum((folder + "/" + miles[i].file).c_str(), *spectrum);
+    learnSampleWeights(without);
+    std::string error;
+    if (!throughItsFile(without, error)) return AccuracyScore{};
+    for (std::size_t i = fold; i < count; i += folds) {
+      auto found = byFile.find(library.stars[i].file);
+      if (found == byFile.end()) continue;
+      const RealSpectrum& star = *found->second;
+      if (std::isfinite(maxAbsFeh) && !(std::fabs(star.feh) < maxAbsFeh)) continue;
+      auto spectrum = std::make_unique<ComparisonSpectrum>();
+      readComparisonSpectrum((folder + "/" + star.file).c_str(), *spectrum);
       std::vector<float> wavelength(spectrum->wavelength, spectrum->wavelength + spectrum->count);
       std::vector<float> flux(spectrum->flux, spectrum->flux + spectrum->count);
       Random random{0x5eed0000ull + i};
       degrade(wavelength, flux, library.fwhmAngstrom, random);
       TypingResult r = typeSpectrum(wavelength.data(), flux.data(), static_cast<int>(flux.size()),
                                     without);
-      addToScore(score, miles[i].mk, r.typed, r.mk);
-      addParameters(score, miles[i], r);
+      addToScore(score, star.mk, r.typed, r.mk);
+      addParameters(score, star, r);
     }
   }
   return score;
@@ -309,3 +338,135 @@ std::vector<RealSpectrum> developmentSet(const std::vector<RealSpectrum>& spectr
 }
 
 double percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
+
+namespace {
+
+// printf into a string.
+template <typename... Arguments>
+void appendf(std::string& out, const char* format, Arguments... arguments) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, arguments...);
+  out += line;
+}
+
+void appendRow(std::string& out, const char* set, const char* method, const AccuracyScore& s) {
+  appendf(out, "%-22s %-10s %6.1f %6.1f %6.1f %6.1f %5d %5d\n", set, method,
+          percent(s.within[0], s.count), percent(s.within[1], s.count),
+          percent(s.within[2], s.count), percent(s.groupRight, s.groupCount), s.count, s.untyped);
+}
+
+void appendParameters(std::string& out, const char* set, const AccuracyScore& s) {
+  if (s.parameterCount == 0) return;
+  appendf(out, "%s, %d stars: Teff rms %.1f %%, log g rms %.2f dex, [Fe/H] rms %.2f dex\n", set,
+          s.parameterCount, 100.0 * std::sqrt(s.teffSquares / s.parameterCount),
+          std::sqrt(s.loggSquares / s.parameterCount), std::sqrt(s.fehSquares / s.parameterCount));
+}
+
+void appendConfusion(std::string& out, const char* set, const AccuracyScore& s) {
+  appendf(out,
+          "\n%s: published class (rows) against class found (columns)\n      O    B    A    F"
+          "    G    K    M\n",
+          set);
+  for (int r = 0; r < 7; ++r) {
+    appendf(out, "%c", "OBAFGKM"[r]);
+    for (int c = 0; c < 7; ++c) appendf(out, " %4d", s.confusion[r][c]);
+    out += '\n';
+  }
+}
+
+constexpr const char* kFence = "```\n";
+
+}  // namespace
+
+std::string accuracyReport(const std::string& folder, const std::vector<RealSpectrum>& spectra,
+                           const ReferenceLibrary& library) {
+  std::vector<RealSpectrum> miles = developmentSet(spectra, "miles", {});
+  std::vector<RealSpectrum> jhc = developmentSet(spectra, "jhc1984", {});
+  std::vector<RealSpectrum> jhcNotO;
+  for (const RealSpectrum& s : jhc)
+    if (s.mk.spectralCode >= 10.0) jhcNotO.push_back(s);
+  std::vector<RealSpectrum> stelib = developmentSet(spectra, "stelib", alsoInMiles(folder));
+
+  const AccuracyScore jhcScore = scoreSet(folder, jhc, library);
+  const AccuracyScore stelibScore = scoreSet(folder, stelib, library);
+  const AccuracyScore cv = scoreMilesCrossValidated(folder, spectra, library, 5);
+  const AccuracyScore cvSolar = scoreMilesCrossValidated(folder, spectra, library, 5, 0.3);
+  std::string out;
+  appendf(out, "%-22s %-10s %6s %6s %6s %6s %5s %5s\n", "set", "method", "0sub%", "1sub%",
+          "2sub%", "lum%", "n", "fail");
+  appendRow(out, "JHC 1984", "engine", jhcScore);
+  appendRow(out, "JHC 1984", "Auto/peak", scoreSetByAutoFigure(folder, jhc, miles));
+  appendRow(out, "JHC 1984 without O", "engine", scoreSet(folder, jhcNotO, library));
+  appendRow(out, "JHC 1984 without O", "Auto/peak", scoreSetByAutoFigure(folder, jhcNotO, miles));
+  appendRow(out, "STELIB not in MILES", "engine", stelibScore);
+  appendRow(out, "STELIB not in MILES", "Auto/peak", scoreSetByAutoFigure(folder, stelib, miles));
+  appendRow(out, "MILES 5-fold degraded", "engine", cv);
+  appendRow(out, "  of them |[Fe/H]|<0.3", "engine", cvSolar);
+  out += '\n';
+  appendParameters(out, "MILES cross-validated", cv);
+  appendParameters(out, "  of them |[Fe/H]|<0.3", cvSolar);
+  appendConfusion(out, "JHC 1984", jhcScore);
+  appendConfusion(out, "STELIB not in MILES", stelibScore);
+  appendConfusion(out, "MILES 5-fold degraded", cv);
+  return out;
+}
+
+std::string leaveOneOutReport(const std::string& folder, const std::vector<RealSpectrum>& spectra,
+                              const ReferenceLibrary& library, int suspects) {
+  const std::vector<RealSpectrum> jhc = developmentSet(spectra, "jhc1984", {});
+  const std::vector<RealSpectrum> stelib =
+      developmentSet(spectra, "stelib", alsoInMiles(folder));
+  std::string out;
+  appendf(out, "%-26s %-12s %5s %6s %6s %6s %6s %6s\n", "left out", "type", "peak", "JHC1",
+          "JHClum", "STL1", "STL2", "STLlum");
+  auto row = [&](const char* name, const char* type, double peak, const ReferenceLibrary& l) {
+    const AccuracyScore j = scoreSet(folder, jhc, l), t = scoreSet(folder, stelib, l);
+    appendf(out, "%-26s %-12s %5.2f %6.1f %6.1f %6.1f %6.1f %6.1f\n", name, type, peak,
+            percent(j.within[1], j.count), percent(j.groupRight, j.groupCount),
+            percent(t.within[1], t.count), percent(t.within[2], t.count),
+            percent(t.groupRight, t.groupCount));
+  };
+  const std::size_t count = library.stars.size();
+  std::vector<std::pair<float, std::size_t>> peaks;
+  for (std::size_t s = 0; s < count; ++s) {
+    const float* at = library.spectra.data() + s * kTypingPixels;
+    peaks.push_back({*std::max_element(at, at + kTypingPixels), s});
+  }
+  std::sort(peaks.rbegin(), peaks.rend());
+  row("(none)", "", 0.0, library);
+  for (int k = 0; k < suspects && k < static_cast<int>(count); ++k) {
+    const std::size_t left = peaks[k].second;
+    ReferenceLibrary without;
+    without.fwhmAngstrom = library.fwhmAngstrom;
+    for (std::size_t s = 0; s < count; ++s) {
+      if (s == left) continue;
+      without.stars.push_back(library.stars[s]);
+      without.spectra.insert(without.spectra.end(), library.spectra.begin() + s * kTypingPixels,
+                             library.spectra.begin() + (s + 1) * kTypingPixels);
+    }
+    prepareLevels(without);
+    learnSampleWeights(without);
+    std::string error;
+    if (!throughItsFile(without, error)) return out + error + "\n";
+    row(library.stars[left].file.c_str(), library.stars[left].type.c_str(), peaks[k].first,
+        without);
+  }
+  return out;
+}
+
+std::string reportInDocument(const std::string& document, const char* begin, const char* end) {
+  const std::size_t from = document.find(begin), to = document.find(end);
+  if (from == std::string::npos || to == std::string::npos || to < from) return {};
+  const std::string block = document.substr(from, to - from);
+  const std::size_t open = block.find(kFence), close = block.rfind(kFence);
+  if (open == std::string::npos || close <= open) return {};
+  return block.substr(open + 4, close - open - 4);
+}
+
+bool putReportInDocument(std::string& document, const std::string& report, const char* begin,
+                         const char* end) {
+  const std::size_t from = document.find(begin), to = document.find(end);
+  if (from == std::string::npos || to == std::string::npos || to < from) return false;
+  document.replace(from, to - from, std::string(begin) + "\n" + kFence + report + kFence);
+  return true;
+}

@@ -47,9 +47,21 @@ struct AccuracyScore {
 // Adds one result to a score.
 void addToScore(AccuracyScore& score, const MkType& published, bool typed, const MkType& found);
 
-// Types each spectrum (raw, as on disk) against the library and scores it.
+// Types each spectrum (raw, as on disk) against the library as korva-type types a file, and
+// scores it.
 AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum>& set,
                        const ReferenceLibrary& library);
+
+// Writes `library` into a new private folder under the system's temporary folder and reads it
+// back in its place, as korva-type would read the file (the folder is removed again). False
+// with the reason in `error` when either fails.
+bool throughItsFile(ReferenceLibrary& library, std::string& error);
+
+// The library made from the MILES spectra of the collection, written and read back
+// (throughItsFile). Stars left out are named in `skipped`. False with a reason in `error`.
+bool milesLibraryAsShipped(const std::string& folder, const std::vector<RealSpectrum>& spectra,
+                           ReferenceLibrary& library, std::vector<std::string>& skipped,
+                           std::string& error);
 
 // The figure of merit of "Auto" for comparison: each spectrum and each MILES star divided by its
 // peak in 3800-4610 A, the best standard the one of least rms difference at its best lag, and its
@@ -57,13 +69,47 @@ AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum
 AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<RealSpectrum>& set,
                                    const std::vector<RealSpectrum>& standards);
 
-// MILES cross-validated in `folds` folds (star i in fold i mod folds), each held-out spectrum first
-// broadened to 3-6 A, shifted by up to +-400 km/s, reddened, distorted by a smooth curve, given
-// noise and scaled, all from a fixed seed. Parameters are scored against the MILES table. Only
-// stars with |[Fe/H]| below a finite maxAbsFeh are scored (all stay in the library).
+// MILES cross-validated in `folds` folds (star i of `library` in fold i mod folds), each
+// held-out spectrum first broadened to 3-6 A, shifted by up to +-400 km/s, reddened, distorted by
+// a smooth curve, given noise and scaled, all from a fixed seed, and typed against the library
+// without its fold (its sample weights learned again, written and read back). `library` is the
+// MILES library as milesLibraryAsShipped makes it; its stars are found in `spectra` by file.
+// Parameters are scored against the MILES table. Only stars with |[Fe/H]| below a finite
+// maxAbsFeh are scored (all stay in the library).
 AccuracyScore scoreMilesCrossValidated(const std::string& folder,
-                                       const std::vector<RealSpectrum>& spectra, int folds,
+                                       const std::vector<RealSpectrum>& spectra,
+                                       const ReferenceLibrary& library, int folds,
                                        double maxAbsFeh = HUGE_VAL);
+
+// The report of korva-type-accuracy for `library` (the MILES library as shipped): the table of
+// every set and method, the parameters' errors and the confusion by temperature class, as the
+// tool prints it and docs/typing.md shows it.
+std::string accuracyReport(const std::string& folder, const std::vector<RealSpectrum>& spectra,
+                           const ReferenceLibrary& library);
+
+// The development figures (JHC 1984 and STELIB within one and two subclasses and luminosity
+// group) of `library`, then of it without each of the `suspects` stars whose flux over continuum
+// peaks highest (where a continuum may not have held), each left out with its sample weights
+// learned again and written and read back: how far one star moves the figures.
+std::string leaveOneOutReport(const std::string& folder, const std::vector<RealSpectrum>& spectra,
+                              const ReferenceLibrary& library, int suspects);
+
+// The lines that stand around the reports in docs/typing.md: the accuracy report, and the
+// leave-out report.
+inline constexpr const char* kReportBegin = "<!-- korva-type-accuracy report: begin -->";
+inline constexpr const char* kReportEnd = "<!-- korva-type-accuracy report: end -->";
+inline constexpr const char* kLeaveOutBegin = "<!-- korva-type-accuracy leave-out: begin -->";
+inline constexpr const char* kLeaveOutEnd = "<!-- korva-type-accuracy leave-out: end -->";
+
+// The report that `document` shows (inside a ``` fence) between the lines `begin` and `end`, or
+// empty when it has no such block.
+std::string reportInDocument(const std::string& document, const char* begin = kReportBegin,
+                             const char* end = kReportEnd);
+
+// `document` with `report` in the block between the lines `begin` and `end`; false when it has
+// no such block.
+bool putReportInDocument(std::string& document, const std::string& report,
+                         const char* begin = kReportBegin, const char* end = kReportEnd);
 
 // The development sets: JHC and STELIB without the stars also in MILES.
 std::vector<RealSpectrum> developmentSet(const std::vector<RealSpectrum>& spectra,

@@ -103,6 +103,11 @@ void divideByContinuum(GridSpectrum& spectrum) {
         spectrum.valid[i] ? static_cast<float>(std::exp(y[i] - evaluate(c, x[i]))) : 0.0f;
 }
 
+// Built also for wider vector units, the widest chosen when the program starts; products and
+// sums are never fused, so every build gives the same values to the last bit.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("default", "avx2", "avx512f"), optimize("fp-contract=off")))
+#endif
 void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
   if (fwhmAngstrom <= 0.0 || values.empty()) return;
   double sigma = fwhmAngstrom / 2.3548 / (kTypingCentreAngstrom * kTypingLnStep);
@@ -115,10 +120,15 @@ void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
   const int n = static_cast<int>(values.size());
   std::vector<float> padded(n + 2 * half);
   for (int i = 0; i < n + 2 * half; ++i) padded[i] = values[std::clamp(i - half, 0, n - 1)];
-  for (int i = 0; i < n; ++i) {
-    float sum = 0.0f;
-    for (int k = 0; k <= 2 * half; ++k) sum += kernel[k] * padded[i + k];
-    values[i] = sum;
+  // Kernel tap by tap over all samples, so the inner loop runs over the samples in vector units;
+  // each sample still sums its taps in the same order.
+  std::fill(values.begin(), values.end(), 0.0f);
+  for (int k = 0; k <= 2 * half; ++k) {
+    const float weight = kernel[k];
+    const float* from = padded.data() + k;
+    float* to = values.data();
+#pragma omp simd
+    for (int i = 0; i < n; ++i) to[i] += weight * from[i];
   }
 }
 

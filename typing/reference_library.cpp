@@ -1,22 +1,25 @@
 #include "typing/reference_library.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <limits>
 
-#include "typing/log_grid.h"
+#include "batch/worker_pool.h"
 #include "typing/preparation.h"
+#include "workspace/file_replace.h"
+#include "workspace/regular_file.h"
 
 namespace {
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'A', 'R', 'E', 'F'};
-constexpr std::uint32_t kVersion = 1;
-constexpr double kQuantum = 1.0 / 30000.0;  // flux over continuum is stored in 16-bit steps of this
+constexpr std::size_t kChecksumAt = 12;    // after the magic and the version
+constexpr std::size_t kContentAt = 16;     // what the checksum covers: everything after it
+constexpr std::size_t kFixedStarBytes = 4 + 4 + 3 * 8;  // two lengths and three parameters
 
 void putU32(std::string& out, std::uint32_t v) {
   for (int b = 0; b < 4; ++b) out += static_cast<char>((v >> (8 * b)) & 0xff);
@@ -28,19 +31,30 @@ void putF64(std::string& out, double v) {
   for (int b = 0; b < 8; ++b) out += static_cast<char>((bits >> (8 * b)) & 0xff);
 }
 
+void putF32(std::string& out, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  putU32(out, bits);
+}
+
 void putText(std::string& out, const std::string& text) {
   putU32(out, static_cast<std::uint32_t>(text.size()));
   out += text;
 }
 
-// Reads little-endian fields from a byte string; `ok` turns false at the first read past its end.
+std::uint32_t crc32Of(std::string_view bytes) {
+  return static_cast<std::uint32_t>(
+      crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+// Reads little-endian fields from bytes; `ok` turns false at the first read past their end.
 struct Reader {
-  const std::string& bytes;
+  std::string_view bytes;
   std::size_t at = 0;
   bool ok = true;
 
   std::uint64_t unsignedOf(int size) {
-    if (bytes.size() - at < static_cast<std::size_t>(size) || at > bytes.size()) {
+    if (at > bytes.size() || bytes.size() - at < static_cast<std::size_t>(size)) {
       ok = false;
       return 0;
     }
@@ -56,24 +70,39 @@ struct Reader {
     std::memcpy(&v, &bits, sizeof v);
     return v;
   }
+  float f32() {
+    auto bits = static_cast<std::uint32_t>(unsignedOf(4));
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
   std::string text() {
     std::uint64_t size = unsignedOf(4);
-    if (!ok || bytes.size() - at < size) {
+    if (!ok || size > kLongestReferenceText || bytes.size() - at < size) {
       ok = false;
       return {};
     }
-    std::string t = bytes.substr(at, size);
+    std::string t(bytes.substr(at, size));
     at += size;
     return t;
   }
 };
 
+// Whether a stored value can be a flux over continuum or a weight: finite and not negative.
+bool storable(float v) { return std::isfinite(v) && v >= 0.0f; }
+
 }  // namespace
 
-bool writeReferenceLibrary(const ReferenceLibrary& library, const std::string& path,
-                           std::string& error) {
+std::size_t largestReferenceFile() {
+  return kContentAt + 4 + 4 + 3 * 8 +
+         kMostReferenceStars * (kFixedStarBytes + 2 * kLongestReferenceText) +
+         (kMostReferenceStars + 1) * kTypingPixels * sizeof(float);
+}
+
+std::string encodeReferenceLibrary(const ReferenceLibrary& library) {
   std::string out(kMagic, sizeof kMagic);
-  putU32(out, kVersion);
+  putU32(out, kReferenceFormatVersion);
+  putU32(out, 0);  // the checksum, set below
   putU32(out, static_cast<std::uint32_t>(library.stars.size()));
   putU32(out, kTypingPixels);
   putF64(out, kTypingStartAngstrom);
@@ -86,53 +115,44 @@ bool writeReferenceLibrary(const ReferenceLibrary& library, const std::string& p
     putF64(out, star.logg);
     putF64(out, star.feh);
   }
-  for (float v : library.spectra) {
-    long q = std::lround(v / kQuantum);
-    q = q < 0 ? 0 : (q > 65535 ? 65535 : q);
-    out += static_cast<char>(q & 0xff);
-    out += static_cast<char>((q >> 8) & 0xff);
-  }
-  std::string temporary = path + ".partial";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.flush();
-    if (!file) {
-      error = "cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + temporary + " to " + path;
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  for (float v : library.spectra) putF32(out, v);
+  for (float v : library.sampleWeights) putF32(out, v);
+  const std::uint32_t checksum = crc32Of(std::string_view(out).substr(kContentAt));
+  for (int b = 0; b < 4; ++b) out[kChecksumAt + b] = static_cast<char>((checksum >> (8 * b)) & 0xff);
+  return out;
 }
 
-bool readReferenceLibrary(const std::string& path, ReferenceLibrary& library, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open " + path;
-    return false;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+bool decodeReferenceLibrary(std::string_view bytes, const std::string& name,
+                            ReferenceLibrary& library, std::string& error) {
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-    error = path + " is not a reference library";
+    error = name + " is not a reference library";
     return false;
   }
   Reader in{bytes, sizeof kMagic};
-  std::uint64_t version = in.unsignedOf(4), count = in.unsignedOf(4), pixels = in.unsignedOf(4);
-  double start = in.f64(), step = in.f64();
-  library.fwhmAngstrom = in.f64();
-  if (!in.ok || version != kVersion || pixels != kTypingPixels || start != kTypingStartAngstrom ||
-      step != kTypingLnStep || !(library.fwhmAngstrom > 0.0 && library.fwhmAngstrom < 20.0) ||
-      count == 0 || count > 1000000) {
-    error = path + " is not a reference library of this version";
+  const std::uint64_t version = in.unsignedOf(4);
+  const auto stored = static_cast<std::uint32_t>(in.unsignedOf(4));
+  if (in.ok && version != kReferenceFormatVersion) {
+    error = name + " is a reference library of version " + std::to_string(version) +
+            "; this program reads version " + std::to_string(kReferenceFormatVersion) +
+            ": make it again with this program's korva-make-reference";
     return false;
   }
-  library.stars.clear();
+  if (!in.ok || crc32Of(bytes.substr(kContentAt)) != stored) {
+    error = name + " is damaged: its checksum does not match";
+    return false;
+  }
+  const std::uint64_t count = in.unsignedOf(4), pixels = in.unsignedOf(4);
+  const double start = in.f64(), step = in.f64();
+  library = ReferenceLibrary{};
+  library.checksum = stored;
+  library.fwhmAngstrom = in.f64();
+  const std::string wrong = name + " is not a reference library of this version";
+  if (!in.ok || pixels != kTypingPixels || start != kTypingStartAngstrom ||
+      step != kTypingLnStep || !(library.fwhmAngstrom > 0.0 && library.fwhmAngstrom < 20.0) ||
+      count == 0 || count > kMostReferenceStars) {
+    error = wrong;
+    return false;
+  }
   for (std::uint64_t s = 0; s < count && in.ok; ++s) {
     ReferenceStar star;
     star.file = in.text();
@@ -144,16 +164,50 @@ bool readReferenceLibrary(const std::string& path, ReferenceLibrary& library, st
     parseMkType(star.type, star.mk);
     library.stars.push_back(star);
   }
-  if (!in.ok || bytes.size() - in.at != count * pixels * 2) {
-    error = path + " is truncated";
+  if (!in.ok || bytes.size() - in.at != (count + 1) * pixels * sizeof(float)) {
+    error = wrong;
     return false;
   }
   library.spectra.resize(count * pixels);
-  for (std::size_t i = 0; i < library.spectra.size(); ++i) {
-    auto lo = static_cast<unsigned char>(bytes[in.at + 2 * i]);
-    auto hi = static_cast<unsigned char>(bytes[in.at + 2 * i + 1]);
-    library.spectra[i] = static_cast<float>((lo | (hi << 8)) * kQuantum);
+  library.sampleWeights.resize(pixels);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The file's own byte order: the samples are copied as they stand.
+    std::memcpy(library.spectra.data(), bytes.data() + in.at, library.spectra.size() * sizeof(float));
+    std::memcpy(library.sampleWeights.data(),
+                bytes.data() + in.at + library.spectra.size() * sizeof(float),
+                library.sampleWeights.size() * sizeof(float));
+  } else {
+    for (float& v : library.spectra) v = in.f32();
+    for (float& v : library.sampleWeights) v = in.f32();
   }
+  if (!std::all_of(library.spectra.begin(), library.spectra.end(), storable) ||
+      !std::all_of(library.sampleWeights.begin(), library.sampleWeights.end(), storable)) {
+    error = wrong;
+    return false;
+  }
+  return true;
+}
+
+bool writeReferenceLibrary(ReferenceLibrary& library, const std::string& path,
+                           std::string& error) {
+  const std::string bytes = encodeReferenceLibrary(library);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  removeDeadTemporaries(folder.empty() ? "." : folder.c_str());
+  if (!replaceFileContents(path.c_str(), bytes, &error)) {
+    error = "cannot write " + path + ": " + error;
+    return false;
+  }
+  library.checksum = static_cast<std::uint32_t>(Reader{bytes, kChecksumAt}.unsignedOf(4));
+  return true;
+}
+
+bool readReferenceLibrary(const std::string& path, ReferenceLibrary& library, std::string& error) {
+  std::string bytes, whyNot;
+  if (!readBoundedRegularFile(path.c_str(), largestReferenceFile(), bytes, whyNot)) {
+    error = "cannot read the reference library " + path + ": " + whyNot;
+    return false;
+  }
+  if (!decodeReferenceLibrary(bytes, path, library, error)) return false;
   prepareLevels(library);
   return true;
 }
@@ -170,6 +224,17 @@ bool likeTyped(const MkType& a, const MkType& b) {
           luminosityGroup(a.luminosity) == luminosityGroup(b.luminosity));
 }
 
+// The median of `values` (the mean of the middle two for an even count); reorders them.
+double medianOf(std::vector<float>& values) {
+  const std::size_t half = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(half), values.end());
+  const double upper = values[half];
+  if (values.size() % 2 == 1) return upper;
+  return 0.5 * (upper + *std::max_element(values.begin(), values.begin() + static_cast<long>(half)));
+}
+
+}  // namespace
+
 void learnSampleWeights(ReferenceLibrary& library) {
   const std::size_t count = library.stars.size();
   library.sampleWeights.assign(kTypingPixels, 1.0f);
@@ -178,30 +243,29 @@ void learnSampleWeights(ReferenceLibrary& library) {
   for (std::size_t s = 0; s < count; ++s)
     for (std::size_t t = 0; t < count; ++t)
       if (t != s && likeTyped(library.stars[s].mk, library.stars[t].mk)) like[s].push_back(t);
-  const std::vector<float>& spectra = library.levels[nearestLevel(library, kLearningLevelAngstrom)];
-  for (int i = 0; i < kTypingPixels; ++i) {
-    double mean = 0.0;
-    for (std::size_t s = 0; s < count; ++s) mean += spectra[s * kTypingPixels + i];
-    mean /= static_cast<double>(count);
-    double total = 0.0, residual = 0.0;
+  const LevelSpectra& spectra = library.levels[nearestLevel(library, kLearningLevelAngstrom)];
+  runOnPool(kTypingPixels, coreCount(), [&](std::size_t i) {
+    std::vector<float> column(count), scratch, spread(count);
+    for (std::size_t s = 0; s < count; ++s) column[s] = spectra[s * kTypingPixels + i];
+    scratch = column;
+    const double centre = medianOf(scratch);
     for (std::size_t s = 0; s < count; ++s) {
-      double v = spectra[s * kTypingPixels + i];
-      double predicted = mean;
+      double predicted = centre;
       if (!like[s].empty()) {
-        predicted = 0.0;
-        for (std::size_t t : like[s]) predicted += spectra[t * kTypingPixels + i];
-        predicted /= static_cast<double>(like[s].size());
+        scratch.clear();
+        for (std::size_t t : like[s]) scratch.push_back(column[t]);
+        predicted = medianOf(scratch);
       }
-      total += (v - mean) * (v - mean);
-      residual += (v - predicted) * (v - predicted);
+      spread[s] = static_cast<float>(std::fabs(column[s] - predicted));
     }
-    double r2 = total > 0.0 ? 1.0 - residual / total : 0.0;
+    const double residual = medianOf(spread);
+    for (std::size_t s = 0; s < count; ++s) spread[s] = static_cast<float>(std::fabs(column[s] - centre));
+    const double total = medianOf(spread);
+    double r2 = total > 0.0 ? 1.0 - (residual / total) * (residual / total) : 0.0;
     r2 = std::clamp(r2, 0.05 / 1.05, 0.99);
     library.sampleWeights[i] = static_cast<float>(r2 / (1.0 - r2));
-  }
+  });
 }
-
-}  // namespace
 
 std::size_t nearestLevel(const ReferenceLibrary& library, double fwhmAngstrom) {
   std::size_t best = 0;
@@ -217,18 +281,30 @@ void prepareLevels(ReferenceLibrary& library) {
   library.levelFwhm = {library.fwhmAngstrom};
   for (double level : kLevels)
     if (level > library.fwhmAngstrom + 0.25) library.levelFwhm.push_back(level);
-  library.levels.assign(library.levelFwhm.size(), library.spectra);
-  const std::size_t count = library.stars.size();
-  for (std::size_t l = 1; l < library.levelFwhm.size(); ++l) {
-    double kernel = std::sqrt(library.levelFwhm[l] * library.levelFwhm[l] -
-                              library.fwhmAngstrom * library.fwhmAngstrom);
-    std::vector<float> star(kTypingPixels);
-    for (std::size_t s = 0; s < count; ++s) {
-      float* at = library.levels[l].data() + s * kTypingPixels;
-      star.assign(at, at + kTypingPixels);
-      broadenSpectrum(star, kernel);
-      std::copy(star.begin(), star.end(), at);
-    }
-  }
-  learnSampleWeights(library);
+  // A library made in memory whose weights were never learned weighs every sample alike.
+  if (library.sampleWeights.size() != static_cast<std::size_t>(kTypingPixels))
+    library.sampleWeights.assign(kTypingPixels, 1.0f);
+  const std::size_t count = library.stars.size(), levels = library.levelFwhm.size();
+  const int threads = coreCount();
+  // The levels are made here, before any thread, so that their room is taken first; each is then
+  // first touched whole by a thread of its own (tens of megabytes, which one thread would take
+  // longer to fault in than all of them to broaden), and broadened in one task per level and
+  // star, each writing its own star of its own level.
+  library.levels.clear();
+  for (std::size_t l = 0; l < levels; ++l) library.levels.emplace_back(library.spectra.size());
+  runOnPool(levels, threads, [&](std::size_t l) {
+    if (l == 0)
+      std::copy(library.spectra.begin(), library.spectra.end(), library.levels[0].begin());
+    else
+      std::fill(library.levels[l].begin(), library.levels[l].end(), 0.0f);
+  });
+  runOnPool((levels - 1) * count, threads, [&](std::size_t task) {
+    const std::size_t l = 1 + task / count, s = task % count;
+    const double kernel = std::sqrt(library.levelFwhm[l] * library.levelFwhm[l] -
+                                    library.fwhmAngstrom * library.fwhmAngstrom);
+    const float* from = library.spectra.data() + s * kTypingPixels;
+    std::vector<float> star(from, from + kTypingPixels);
+    broadenSpectrum(star, kernel);
+    std::copy(star.begin(), star.end(), library.levels[l].data() + s * kTypingPixels);
+  });
 }

@@ -2,6 +2,9 @@
 // plain file.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 // What opening a path for reading found.
 struct RegularFile {
   int descriptor;            // open for reading, reads blocking as usual; -1 when not opened
@@ -13,3 +16,12 @@ struct RegularFile {
 // read for ever, so the path is opened without waiting and checked before anything is read;
 // anything but a regular file is closed again. The caller closes the descriptor.
 RegularFile openRegularFile(const char* path);
+
+// Reads the regular file at `path` whole into `bytes`, opened as openRegularFile opens it, when
+// it holds at most `mostBytes`: a larger file is refused before anything is read, and one that
+// grows while it is read is refused once it passes the bound, so the memory taken never exceeds
+// it. True when read; else false with `whyNot` set to a short reason for a message after the
+// file's name ("No such file or directory", "is not a regular file", "is larger than 1048576
+// bytes, more than it can be"); `bytes` is then empty.
+bool readBoundedRegularFile(const char* path, std::size_t mostBytes, std::string& bytes,
+                            std::string& whyNot);
