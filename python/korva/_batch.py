@@ -1,16 +1,15 @@
 """korva-classify run in this process: korva.classify_files."""
 import os
 import tempfile
-from typing import Any, Optional, Sequence, Union
+from typing import Any, Optional, Sequence
 
 from . import _korva
 from ._errors import ClassifyError
 from ._progress import Progress, finish, reporter
-from ._reading import path_bytes
+from ._reading import PathLike, path_bytes
 from ._results import BatchResult, Entry, SummaryRow
 from ._typing import _jobs
 
-_PathLike = Union[str, bytes, "os.PathLike[str]"]
 # Inputs per thread in each part of a run: parts are where progress is told and Ctrl-C is
 # heard, and each part reads the standards again, so a part is many times that reading's work.
 _INPUTS_PER_THREAD_IN_A_PART = 128
@@ -39,9 +38,9 @@ def _parts(paths: Sequence[Any], threads: int):
     return (max(1, -(-count // per_part)) if count > 0 else 1), max(count, 0)
 
 
-def classify_files(paths: Any, standards_dir: _PathLike = ".", out_dir: _PathLike = ".", *,
-                   standards_list: Optional[_PathLike] = None, jobs: int = 0,
-                   summary: Optional[_PathLike] = None, skip_done: bool = False,
+def classify_files(paths: Any, standards_dir: PathLike = ".", out_dir: PathLike = ".", *,
+                   standards_list: Optional[PathLike] = None, jobs: int = 0,
+                   summary: Optional[PathLike] = None, skip_done: bool = False,
                    with_types: bool = False, progress: Progress = None) -> BatchResult:
     """Run korva-classify on files, in this process, on `jobs` threads.
 

@@ -1,15 +1,14 @@
 """The classification of "Auto" on spectra held in memory: korva.Standards and korva.classify."""
 import os
 import warnings
-from typing import Any, Union
+from typing import Any
 
 from . import _korva
 from ._errors import KorvaWarning
 from ._inputs import spectrum_arrays
-from ._reading import SpectrumWarning, path_bytes
+from ._reading import PathLike, SpectrumWarning, path_bytes
 from ._results import Classification, Skipped
 
-_PathLike = Union[str, bytes, "os.PathLike[str]"]
 
 
 def _names(standards_list: Any):
@@ -54,7 +53,7 @@ class Standards:
     dask.distributed worker, where the standards are read again.
     """
 
-    def __init__(self, standards_list: Any, standards_dir: _PathLike = "."):
+    def __init__(self, standards_list: Any, standards_dir: PathLike = "."):
         self.directory = os.fsdecode(standards_dir)  #: the folder the standards were read from
         names = _names(standards_list)
         given_file = isinstance(standards_list, (str, bytes, os.PathLike))
@@ -89,7 +88,7 @@ def _warn_of_doubt(name: str, doubt: bytes) -> None:
 
 
 def classify(wavelength: Any, flux: Any = None, standards_list: Any = None,
-             standards_dir: _PathLike = ".", *, name: str = "spectrum", vacuum: bool = False,
+             standards_dir: PathLike = ".", *, name: str = "spectrum", vacuum: bool = False,
              prepare: bool = False) -> Classification:
     """Classify a program spectrum against a list of standards with the method of "Auto".
 

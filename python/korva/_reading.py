@@ -5,13 +5,15 @@ import gzip
 import os
 import re
 import warnings
-from typing import Any, Dict, Tuple
+from typing import Any, Dict, Tuple, Union
 
 import numpy as np
 
 from . import _korva
 from ._errors import KorvaWarning
 
+#: What a path may be given as.
+PathLike = Union[str, bytes, "os.PathLike[str]"]
 #: The conversion's name, as meta["vacuum_to_air"] gives it for a converted file.
 VACUUM_TO_AIR_FORMULA = "Edlen 1953 as adopted by the IAU (Morton 1991, ApJS 77, 119)"
 

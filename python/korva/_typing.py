@@ -9,13 +9,13 @@ from typing import Any, Dict, List, Optional, Sequence
 from . import _korva
 from ._inputs import is_spectrum, spectrum_arrays
 from ._progress import Progress, finish, reporter
+from ._reading import PathLike
 from ._tables import rows_table
 
 _COLUMNS = _korva.TYPE_SUMMARY_HEADER.split("\t")
 # Columns that hold words (types, names, flags); every other column holds a number.
 _TEXT_COLUMNS = {"input", "type", "nearest", "nearest_type", "type_low", "type_high", "flags",
                  "nearest_star"}
-_PathLike = Any
 
 
 class TypeResult(collections.namedtuple("TypeResult", _COLUMNS + ["typed", "reason"])):
@@ -72,7 +72,7 @@ def _library(path: str):
     return _korva.Reference(os.fsencode(path))
 
 
-def _reference(reference: Optional[_PathLike]):
+def _reference(reference: Optional[PathLike]):
     """The library a call names: None for the shipped one, else a path."""
     return _library(os.path.abspath(_shipped_reference() if reference is None else reference))
 
@@ -84,7 +84,7 @@ def _result(name: str, typed) -> TypeResult:
     return TypeResult(name, *values, done, os.fsdecode(reason))
 
 
-def type_spectrum(wavelength: Any, flux: Any = None, reference: Optional[_PathLike] = None, *,
+def type_spectrum(wavelength: Any, flux: Any = None, reference: Optional[PathLike] = None, *,
                   name: str = "spectrum", vacuum: bool = False) -> TypeResult:
     """Type a spectrum with the typing engine, as korva-type types a file of these points.
 
@@ -136,7 +136,7 @@ def _item_arrays(index: int, spectrum: Any, vacuum: bool, name: str):
         raise type(error)("spectra[%d]: %s" % (index, error)) from error
 
 
-def type_many(spectra: Sequence[Any], reference: Optional[_PathLike] = None, *,
+def type_many(spectra: Sequence[Any], reference: Optional[PathLike] = None, *,
               names: Optional[Sequence[str]] = None, jobs: int = 0, vacuum: bool = False,
               progress: Progress = None) -> List[TypeResult]:
     """Type many spectra on threads, with the GIL released.
