@@ -127,7 +127,7 @@ def classify(wavelength: Any, flux: Any = None, standards_list: Any = None,
     ------
     SpectrumError
         With the program's message when the spectrum has fewer than two points, covers too
-        little of 3800 to 4610 angstrom or descends; with the index where its wavelengths fall
+        little of 3800 to 4610 angstrom; with the index where its wavelengths fall
         out of order.
     ClassifyError, StandardsNotFoundError
         The list or the standards folder cannot be read (StandardsNotFoundError, also a
