@@ -2,8 +2,9 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "batch/command_line.h"
 
 struct BatchOptions {
   std::vector<std::string> inputs;  // program spectra or folders of them, as given
@@ -19,18 +20,12 @@ struct BatchOptions {
   bool skipDone = false;   // an input whose report reads back whole is not classified again
   bool withTypes = false;  // best_type and second_type columns from the standards' types.tsv
   bool help = false;
+  bool version = false;
 };
 
 // Fills `options` from argv. Returns false with a one-line reason in `error` for bad usage.
 bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
                        std::string& error);
-
-// Reads the value of --shard, "I/N" with 1 <= I <= N. False for anything else.
-bool parseShard(std::string_view text, int& index, int& count);
-
-// Reads the value of --jobs: a whole number of at least 1. One too large for an int still asks
-// for threads, the most there are (INT_MAX); runThreads caps it. False for anything else.
-bool parseJobs(std::string_view text, int& value);
 
 // The threads a run takes for --jobs `jobs` (0: one per core): never more than mostThreads(),
 // whatever is asked.

@@ -18,13 +18,17 @@
 #include "batch/bounded_lines.h"
 #include "batch/input_outcome.h"
 #include "batch/input_set.h"
+#include "batch/summary_warnings.h"
+#include "batch/message_text.h"
 #include "batch/messages.h"
 #include "batch/output_targets.h"
+#include "batch/row_journal.h"
 #include "batch/run_plan.h"
 #include "batch/shard_mark.h"
 #include "batch/standard_library.h"
 #include "batch/summary_output.h"
 #include "batch/summary_table.h"
+#include "batch/summary_target.h"
 #include "batch/used_standards.h"
 #include "batch/worker_pool.h"
 #include "classify/standard_types.h"
@@ -33,14 +37,15 @@
 namespace {
 
 constexpr int kUsageExit = 2;
+constexpr const char* kProgram = "korva-classify";
 
 int usageError(const std::string& reason) {
-  std::cerr << "korva-classify: " << reason << "\nTry 'korva-classify --help'.\n";
+  std::cerr << kProgram << ": " << reason << "\nTry '" << kProgram << " --help'.\n";
   return kUsageExit;
 }
 
 int runError(const std::string& reason) {
-  std::cerr << "korva-classify: " << reason << '\n';
+  std::cerr << kProgram << ": " << reason << '\n';
   return kUsageExit;
 }
 
@@ -73,8 +78,10 @@ bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
 }
 
 int runMerge(const BatchOptions& options) {
-  std::string error;
+  std::string error, summaryPath;
   if (!summarySparesInputs(options.summary, options.inputs, error)) return runError(error);
+  RowJournal journal;
+  if (!openRunSummary(options.summary, 0, summaryPath, journal, error)) return runError(error);
   std::vector<SummaryRow> rows;
   std::vector<ShardMark> marks;
   bool withTypes = false;
@@ -93,17 +100,12 @@ int runMerge(const BatchOptions& options) {
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
   if (!mergeSummaryRows(std::move(rows), merged, repeated, error)) return runError(error);
-  // Kept once, but said: a summary given twice may stand where a forgotten shard belongs.
-  if (repeated.size() == 1) {
-    std::cerr << "korva-classify: warning: " << repeated.front()
-              << " appears more than once in the summaries; it is kept once\n";
-  } else if (!repeated.empty()) {
-    std::cerr << "korva-classify: warning: " << repeated.size()
-              << " inputs appear more than once in the summaries, each kept once (the first: "
-              << repeated.front() << ")\n";
+  if (const std::string twice = repeatedInputsWarning(repeated); !twice.empty()) {
+    std::cerr << kProgram << ": warning: " << twice << '\n';
   }
-  if (!writeSummaryOutput(options.summary, formatSummary(merged, withTypes))) {
-    return runError("cannot write the summary " + options.summary);
+  std::string why;
+  if (!writeSummaryOutput(summaryPath, formatSummary(merged, withTypes), &why)) {
+    return runError("cannot write the summary " + options.summary + ": " + why);
   }
   return 0;
 }
@@ -117,12 +119,26 @@ std::string threadShortfall(int running, int threads, std::size_t tasks) {
          " threads could be made; the run went on with " + std::to_string(running);
 }
 
+// The warning of --skip-done for rows of the old summary `path` that this run's `inputs` leave
+// out; empty when there is none or no such summary.
+std::string leftOutByThisRun(const BatchOptions& options, const std::string& path,
+                             const std::vector<PlannedInput>& inputs) {
+  std::vector<std::string> old, run;
+  if (!options.skipDone || options.summary == "-" || !readSummaryInputs(path, old)) return {};
+  for (const PlannedInput& input : inputs) run.push_back(input.path);
+  return leftOutRowsWarning(old, run, options.summary);
+}
+
 int runBatchCommand(int argc, const char* const* argv) {
   BatchOptions options;
   std::string error;
   if (!parseBatchOptions(argc, argv, options, error)) return usageError(error);
   if (options.help) {
     std::cout << batchUsage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << versionText(kProgram);
     return 0;
   }
   if (options.merge) return runMerge(options);
@@ -137,41 +153,52 @@ int runBatchCommand(int argc, const char* const* argv) {
   planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
   const std::vector<PlannedInput>& mine = planned;
   if (!outputsSpareInputs(options, mine, lists, error)) return runError(error);
+  std::string summaryPath;
+  RowJournal journal;
+  if (!openRunSummary(options.summary, mine.size(), summaryPath, journal, error)) {
+    return runError(error);
+  }
   const int threads = runThreads(options.jobs);
-  Messages messages(isatty(STDERR_FILENO) == 1);
+  Messages messages(kProgram, "classified", isatty(STDERR_FILENO) == 1);
   StandardLibrary library;
   bool standardsUsable = false;
   if (!prepareUsedStandards(mine, options, threads, messages, library, standardsUsable)) {
     return kUsageExit;
   }
-  if (!outputsWritable(options, error)) return runError(error);
+  if (!outputFolderWritable(options.outDir, error)) return runError(error);
   // What a killed run left half-written goes; a temporary of a run still at work stays.
   removeDeadTemporaries(options.outDir.c_str());
-  if (options.summary != "-") removeDeadTemporaries(summaryFolder(options.summary).c_str());
+  if (options.summary != "-") removeDeadTemporaries(summaryFolder(summaryPath).c_str());
   StandardTypes types;
   if (options.withTypes) {
     if (!readStandardTypes(options.standardsDir, types, error)) {
       return runError("the types table " + types.path + " cannot be used: " + error);
     }
     if (!types.present) {
-      messages.say("warning: there is no types table " + types.path +
-                   "; the type columns stay empty");
+      messages.warn("there is no types table " + types.path + "; the type columns stay empty");
     }
   }
+  if (const std::string leftOut = leftOutByThisRun(options, summaryPath, mine); !leftOut.empty()) {
+    messages.warn(leftOut);
+  }
+  if (!journal.start(summaryHeaderLine(options.withTypes))) {
+    return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
+  }
 
-  // Each input keeps only its row, in place; a failure is said at once and then forgotten.
-  std::vector<SummaryRow> rows(mine.size());
+  // Each input's row goes to the journal as it comes; a failure is said at once and then
+  // forgotten.
   std::atomic<std::size_t> done{0};
   std::atomic<std::size_t> failed{0};
   const auto classifyOne = [&](std::size_t i) {
+    const std::string& path = mine[i].path;
     Outcome outcome = runInput(mine[i], library, options.skipDone);
-    if (!outcome.layoutNote.empty()) {
-      messages.say("warning: " + mine[i].path + ": " + outcome.layoutNote);
-    }
+    if (!outcome.layoutNote.empty()) messages.warn(messageName(path) + ": " + outcome.layoutNote);
     if (outcome.classified) {
-      rows[i] = std::move(outcome.row);
+      outcome.row.bestType = typeOfStandard(types, outcome.row.best.name);
+      outcome.row.secondType = typeOfStandard(types, outcome.row.second.name);
+      journal.add(i, summaryRowLine(outcome.row, options.withTypes));
     } else {
-      messages.say(mine[i].path + ": " + outcome.failure);
+      messages.say(messageName(path) + ": " + outcome.failure);
       ++failed;
     }
     ++done;
@@ -188,19 +215,13 @@ int runBatchCommand(int argc, const char* const* argv) {
   bool durable = syncFolder(options.outDir.c_str(), &error);
   if (!durable) messages.say("the reports in " + options.outDir + " may not be on disk: " + error);
 
-  // A classified row names its input; the others are the places of failed inputs.
-  std::erase_if(rows, [](const SummaryRow& row) { return row.input.empty(); });
-  for (SummaryRow& row : rows) {
-    row.bestType = typeOfStandard(types, row.best.name);
-    row.secondType = typeOfStandard(types, row.second.name);
-  }
-  std::string summary = formatSummary(rows, options.withTypes);
   // A shard says which part it is, for the merge to see that none is missing.
-  if (options.shardCount > 1) {
-    summary += shardMarkLine({options.shardIndex, options.shardCount, plannedCount});
-  }
-  if (!writeSummaryOutput(options.summary, summary)) {
-    messages.say("cannot write the summary " + options.summary);
+  const std::string trailer =
+      options.shardCount > 1
+          ? shardMarkLine({options.shardIndex, options.shardCount, plannedCount})
+          : std::string();
+  if (!writeRunSummary(options.summary, summaryPath, journal, trailer, error)) {
+    messages.say(error);
     return 1;
   }
   return standardsUsable && durable && failed == 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/done_report.h"
+#include "batch/message_text.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
@@ -117,8 +118,8 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
   Outcome outcome;
   Classification classification;
   bool cut = false;
-  if (input.path.find_first_of("\t\n") != std::string::npos) {
-    outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
+  if (breaksSummaryRow(input.path)) {
+    outcome.failure = kNameBreaksRow;
   } else if (skipDone && readDoneReport(input, library, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
@@ -129,10 +130,7 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
     outcome.classified =
         writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
     if (!outcome.classified) {
-      // The writer's reason is a sentence for a message box; here it ends a line.
-      if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
-      if (!reason.empty() && reason.back() == '.') reason.pop_back();
-      outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
+      outcome.failure = "the report " + input.reportPath + " cannot be written: " + clauseOf(reason);
     }
   }
   if (outcome.classified) {

@@ -19,11 +19,8 @@
 #include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// A folder the reports can be written to: made if missing, then proven by creating a file in it.
 bool outputFolderWritable(const std::string& folder, std::string& reason) {
   std::error_code code;
   fs::create_directories(folder, code);
@@ -42,8 +39,6 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
   close(descriptor);
   return true;
 }
-
-}  // namespace
 
 bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error) {
@@ -96,9 +91,4 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
 std::string summaryFolder(const std::string& summary) {
   const fs::path folder = fs::path(summary).parent_path();
   return folder.empty() ? "." : folder.string();
-}
-
-bool outputsWritable(const BatchOptions& options, std::string& error) {
-  if (!outputFolderWritable(options.outDir, error)) return false;
-  return options.summary == "-" || outputFolderWritable(summaryFolder(options.summary), error);
 }

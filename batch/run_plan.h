@@ -24,5 +24,6 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
 // The folder of the summary file `summary` (not "-"): "." for a bare name.
 std::string summaryFolder(const std::string& summary);
 
-// Every folder the run writes into, made and proven writable before any work.
-bool outputsWritable(const BatchOptions& options, std::string& error);
+// True when `folder` (made when missing) takes new files, proven by making one; else false with
+// "the output folder F cannot be made" or "... cannot be written" in `error`.
+bool outputFolderWritable(const std::string& folder, std::string& error);

@@ -8,18 +8,23 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
+#include "batch/command_line.h"
 #include "batch/input_set.h"
+#include "batch/message_text.h"
+#include "batch/messages.h"
 #include "batch/output_targets.h"
+#include "batch/row_journal.h"
 #include "batch/run_plan.h"
 #include "batch/shard_mark.h"
 #include "batch/summary_output.h"
+#include "batch/summary_target.h"
+#include "batch/summary_warnings.h"
 #include "batch/worker_pool.h"
 #include "typing/reference_location.h"
 #include "typing/type_file.h"
@@ -33,12 +38,12 @@ constexpr int kFailedExit = 1;
 constexpr int kUsageExit = 2;
 
 int usageError(const std::string& reason) {
-  std::cerr << "korva-type: " << reason << "\nTry 'korva-type --help'.\n";
+  std::cerr << kTypeProgram << ": " << reason << "\nTry '" << kTypeProgram << " --help'.\n";
   return kUsageExit;
 }
 
 int runError(const std::string& reason) {
-  std::cerr << "korva-type: " << reason << '\n';
+  std::cerr << kTypeProgram << ": " << reason << '\n';
   return kUsageExit;
 }
 
@@ -49,8 +54,10 @@ void removeLeftovers(const std::string& summary) {
 }
 
 int runMerge(const TypeOptions& options) {
-  std::string error;
+  std::string error, summaryPath;
   if (!summarySparesInputs(options.summary, options.inputs, error)) return runError(error);
+  RowJournal journal;
+  if (!openRunSummary(options.summary, 0, summaryPath, journal, error)) return runError(error);
   std::vector<TypeRow> rows, merged;
   std::vector<ShardMark> marks;
   for (const std::string& path : options.inputs) {
@@ -61,26 +68,41 @@ int runMerge(const TypeOptions& options) {
   }
   std::vector<std::string> repeated;
   if (!mergeTypeRows(std::move(rows), merged, repeated, error)) return runError(error);
-  for (const std::string& input : repeated)
-    std::cerr << "korva-type: " << input << " is in more than one summary; kept once\n";
-  removeLeftovers(options.summary);
-  if (!writeSummaryOutput(options.summary, formatTypeSummary(merged), &error))
+  if (const std::string twice = repeatedInputsWarning(repeated); !twice.empty())
+    std::cerr << kTypeProgram << ": warning: " << twice << '\n';
+  removeLeftovers(summaryPath);
+  if (!writeSummaryOutput(summaryPath, formatTypeSummary(merged), &error))
     return runError("cannot write the summary " + options.summary + ": " + error);
   return 0;
 }
 
-// The typed rows an earlier run left in the summary file, by input: none when there is no such
-// file. False with a reason in `error` when a file is there that is not a summary, which the run
-// would otherwise replace.
-bool rowsDone(const std::string& summary, std::map<std::string, TypeRow>& done,
-              std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::exists(summary, code)) return true;
-  std::vector<TypeRow> rows;
-  std::vector<ShardMark> marks;
-  if (!readTypeSummaryFile(summary, rows, marks, error)) return false;
+// Adds the typed rows of `rows` to `done`, by input.
+void keepTyped(std::vector<TypeRow>& rows, std::map<std::string, TypeRow>& done) {
   for (TypeRow& row : rows)
     if (!row.cells.empty() && !row.cells.front().empty()) done[row.input] = std::move(row);
+}
+
+// The typed rows an earlier run left, by input: those of the summary file `path` (none when there
+// is no such file), and those that a run killed part-way kept in `journal`. False with a reason
+// in `error` when a file is there that is not a summary, which the run would otherwise replace.
+bool rowsDone(const std::string& path, const RowJournal& journal, Messages& messages,
+              std::map<std::string, TypeRow>& done, std::string& error) {
+  std::error_code code;
+  std::vector<TypeRow> rows;
+  std::vector<ShardMark> marks;
+  if (std::filesystem::exists(path, code) && !readTypeSummaryFile(path, rows, marks, error))
+    return false;
+  keepTyped(rows, done);
+  const std::string left = journal.leftText();
+  if (left.empty()) return true;
+  rows.clear();
+  std::string reason;
+  if (!parseTypeSummary(left, rows, reason)) {
+    messages.warn("the rows a killed run kept in " + journal.path() + " cannot be read back (" +
+                  reason + "); their inputs are typed again");
+    return true;
+  }
+  keepTyped(rows, done);
   return true;
 }
 
@@ -119,12 +141,24 @@ bool loadLibrary(const std::string& path, ReferenceLibrary& library, std::string
 
 }  // namespace
 
+// The warning of --skip-done for rows done that this run's `inputs` (sorted) leave out.
+std::string leftOutByThisRun(const std::map<std::string, TypeRow>& done,
+                             const std::vector<std::string>& inputs, const std::string& given) {
+  std::vector<std::string> old;
+  for (const auto& [input, row] : done) old.push_back(input);
+  return leftOutRowsWarning(old, inputs, given);
+}
+
 int runKorvaType(int argc, const char* const* argv) {
   TypeOptions options;
   std::string error;
   if (!parseTypeOptions(argc, argv, options, error)) return usageError(error);
   if (options.help) {
     std::cout << typeUsage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << versionText(kTypeProgram);
     return 0;
   }
   if (options.merge) return runMerge(options);
@@ -147,58 +181,58 @@ int runKorvaType(int argc, const char* const* argv) {
   InputRange range = shardRange(runInputs, options.shardIndex, options.shardCount);
   inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),
                                     inputs.begin() + static_cast<long>(range.last));
+  std::string summaryPath;
+  RowJournal journal;
+  if (!openRunSummary(options.summary, inputs.size(), summaryPath, journal, error))
+    return runError(error);
 
+  Messages messages(kTypeProgram, "typed", isatty(STDERR_FILENO) != 0);
+  std::map<std::string, TypeRow> done;
+  if (options.skipDone && !rowsDone(summaryPath, journal, messages, done, error))
+    return runError(error);
+  if (const std::string leftOut = leftOutByThisRun(done, inputs, options.summary);
+      !leftOut.empty()) {
+    messages.warn(leftOut);
+  }
   ReferenceLibrary library;
   if (!loadLibrary(reference, library, error)) return runError(error);
+  removeLeftovers(summaryPath);
+  if (!journal.start(std::string(kTypeSummaryHeader) + '\n'))
+    return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
 
-  std::map<std::string, TypeRow> done;
-  if (options.skipDone && !rowsDone(options.summary, done, error)) return runError(error);
-  removeLeftovers(options.summary);
-
-  std::vector<TypeRow> rows(inputs.size());
   std::atomic<std::size_t> finished{0}, failed{0};
-  std::mutex errorLock;
-  const bool progressShown = isatty(STDERR_FILENO) != 0;
-  auto say = [&](const std::string& text) {
-    std::lock_guard lock(errorLock);
-    std::cerr << (progressShown ? "\r\033[K" : "") << "korva-type: " << text << '\n';
-  };
   auto task = [&](std::size_t i) {
-    auto kept = done.find(inputs[i]);
-    if (kept != done.end()) {
-      rows[i] = kept->second;
+    const std::string& input = inputs[i];
+    auto kept = done.find(input);
+    if (breaksSummaryRow(input)) {
+      // The row could not hold the name: it would split or shift its columns.
+      messages.say(messageName(input) + ": " + kNameBreaksRow);
+      ++failed;
+    } else if (kept != done.end()) {
+      journal.add(i, typeRowLine(kept->second));
     } else {
-      TypingResult result = typeFile(inputs[i], library);
+      TypingResult result = typeFile(input, library);
       if (!result.typed) {
-        say(inputs[i] + ": " + result.reason);
+        messages.say(input + ": " + result.reason);
         ++failed;
       }
-      rows[i] = typeRowOf(inputs[i], result, library);
+      journal.add(i, typeRowLine(typeRowOf(input, result, library)));
     }
     ++finished;
   };
-  auto progress = [&] {
-    if (!progressShown) return;
-    std::lock_guard lock(errorLock);
-    std::cerr << "\r\033[K" << finished << '/' << inputs.size() << " inputs typed, " << failed
-              << " failed" << std::flush;
-  };
   const int threads = runThreads(options.jobs);
   const int running = runOnPool(inputs.size(), threads, task,
-                                progressShown ? std::function<void()>(progress) : nullptr);
+                                [&] { messages.progress(finished, inputs.size(), failed); });
   if (const std::string fewer = threadShortfall(running, threads, inputs.size()); !fewer.empty())
-    say(fewer);
-  if (progressShown) {
-    progress();
-    std::cerr << '\n';
-  }
-  std::string summary = formatTypeSummary(rows);
+    messages.say(fewer);
+  messages.endProgress(inputs.size(), failed);
   // A shard says which part it is, for the merge to see that none is missing.
-  if (options.shardCount > 1)
-    summary += shardMarkLine({options.shardIndex, options.shardCount, runInputs}, kTypeProgram);
-  if (!writeSummaryOutput(options.summary, summary, &error)) {
-    std::cerr << "korva-type: cannot write the summary " << options.summary << ": " << error
-              << '\n';
+  const std::string trailer =
+      options.shardCount > 1
+          ? shardMarkLine({options.shardIndex, options.shardCount, runInputs}, kTypeProgram)
+          : std::string();
+  if (!writeRunSummary(options.summary, summaryPath, journal, trailer, error)) {
+    messages.say(error);
     return kFailedExit;
   }
   return failed > 0 ? kFailedExit : 0;
