@@ -198,7 +198,7 @@ int runBatchCommand(int argc, const char* const* argv) {
       outcome.row.secondType = typeOfStandard(types, outcome.row.second.name);
       journal.add(i, summaryRowLine(outcome.row, options.withTypes));
     } else {
-      messages.say(messageName(path) + ": " + outcome.failure);
+      messages.say(messageName(path) + ": " + outcome.failure + listHint(path));
       ++failed;
     }
     ++done;

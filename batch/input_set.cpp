@@ -13,6 +13,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // A report of an earlier run lying among the program spectra: "name.aco" and one letter.
 bool isReportName(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -81,6 +83,46 @@ bool readPathList(const std::string& path, std::vector<std::string>& paths, std:
   return true;
 }
 
+bool readInputList(const std::string& path, std::vector<std::string>& paths, std::string& error) {
+  const std::size_t before = paths.size();
+  if (!readPathList(path, paths, error)) return false;
+  std::error_code code;
+  const bool names = paths.size() == before ||
+                     std::any_of(paths.begin() + static_cast<std::ptrdiff_t>(before), paths.end(),
+                                 [&](const std::string& p) { return fs::exists(p, code); });
+  if (names) return true;
+  const std::size_t count = paths.size() - before;
+  error = "the list " + path + " does not look like a list of paths: " +
+          (count == 1 ? "its one line names no file" : "none of its " + std::to_string(count) +
+                                                           " lines names a file") +
+          " (one path a line, relative to the current folder)";
+  return false;
+}
+
+std::string listHint(const std::string& path) {
+  std::error_code code;
+  if (!fs::is_regular_file(path, code)) return {};
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  for (int lines = 0; lines < 8 && std::getline(file, line) && line.size() < 4096; ++lines) {
+    const std::string entry = trimmed(line);
+    if (entry.empty()) continue;
+    if (!fs::is_regular_file(entry, code)) return {};
+    return "; it looks like a list of paths: give it with --from-list";
+  }
+  return {};
+}
+
+std::string skippedFoldersWarning(const SkippedFolders& skipped) {
+  if (skipped.count == 0) return {};
+  return "the folders given hold " +
+         (skipped.count == 1 ? std::string("a subfolder, which is") :
+                               std::to_string(skipped.count) + " subfolders, which are") +
+         " not searched (" + (skipped.count == 1 ? "" : "the first: ") + skipped.first + "); name " +
+         (skipped.count == 1 ? "it" : "them") + " to take " + (skipped.count == 1 ? "its" : "their") +
+         " spectra too";
+}
+
 std::string normalPath(const std::string& path) {
   std::filesystem::path normal;
   for (const std::filesystem::path& part : std::filesystem::path(path)) {
@@ -90,7 +132,7 @@ std::string normalPath(const std::string& path) {
 }
 
 bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
-                   std::string& error) {
+                   std::string& error, SkippedFolders* skipped) {
   for (const std::string& path : given) {
     std::error_code code;
     if (!std::filesystem::is_directory(path, code)) {
@@ -104,6 +146,11 @@ bool collectInputs(const std::vector<std::string>& given, std::vector<std::strin
     }
     for (const auto& entry : entries) {
       const std::string name = entry.path().filename().string();
+      if (skipped != nullptr && !name.starts_with('.') && entry.is_directory(code)) {
+        const std::string sub = normalPath((std::filesystem::path(path) / name).string());
+        if (skipped->count++ == 0 || sub < skipped->first) skipped->first = sub;
+        continue;
+      }
       if (isWorkspaceFile(name) || !entry.is_regular_file(code) || isSummaryTable(entry.path())) {
         continue;
       }

@@ -43,9 +43,13 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
 bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error) {
   std::vector<std::string> given = options.inputs;
-  if (!options.fromList.empty() && !readPathList(options.fromList, given, error)) return false;
+  if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
   std::vector<std::string> inputs;
-  if (!collectInputs(given, inputs, error)) return false;
+  SkippedFolders skipped;
+  if (!collectInputs(given, inputs, error, &skipped)) return false;
+  if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty()) {
+    std::cerr << "korva-classify: warning: " << warning << '\n';
+  }
   if (inputs.empty()) {
     error = "no program spectra to classify";
     return false;

@@ -164,10 +164,13 @@ int runKorvaType(int argc, const char* const* argv) {
   if (options.merge) return runMerge(options);
 
   std::vector<std::string> given = options.inputs;
-  if (!options.fromList.empty() && !readPathList(options.fromList, given, error))
+  if (!options.fromList.empty() && !readInputList(options.fromList, given, error))
     return runError(error);
   std::vector<std::string> inputs;
-  if (!collectInputs(given, inputs, error)) return runError(error);
+  SkippedFolders skipped;
+  if (!collectInputs(given, inputs, error, &skipped)) return runError(error);
+  if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty())
+    std::cerr << kTypeProgram << ": warning: " << warning << '\n';
   inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isTypeSummary), inputs.end());
   if (inputs.empty()) return runError("the inputs name no spectrum");
   std::string reference;
@@ -213,7 +216,7 @@ int runKorvaType(int argc, const char* const* argv) {
     } else {
       TypingResult result = typeFile(input, library);
       if (!result.typed) {
-        messages.say(input + ": " + result.reason);
+        messages.say(input + ": " + result.reason + listHint(input));
         ++failed;
       }
       journal.add(i, typeRowLine(typeRowOf(input, result, library)));

@@ -120,6 +120,29 @@ TEST_F(BatchTest, AnInputNamedWithATabOrALineEndIsRefusedAndNamedPrintably) {
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), kInputCount + 1) << summary;
 }
 
+// A list that names no file, a list given as a spectrum, and a folder's subfolders are each said
+// for what they are.
+TEST_F(BatchTest, ListsAndFoldersThatAreNotWhatTheySeemAreSaidSo) {
+  writeText(folder / "index.csv", "name,type\nstar0,G2 V\n");
+  const CommandRun table = classify("--standards-dir standards --out out --from-list index.csv");
+  EXPECT_EQ(table.status, 2);
+  EXPECT_EQ(table.err,
+            "korva-classify: the list index.csv does not look like a list of paths: none of its 2 "
+            "lines names a file (one path a line, relative to the current folder)\n");
+  EXPECT_FALSE(fs::exists(folder / "out"));
+
+  writeText(folder / "list.txt", "spectra/star0.rec\nspectra/star1.rec\n");
+  fs::create_directories(folder / "spectra" / "old");
+  fs::create_directories(folder / "spectra" / "new");
+  const CommandRun mixed = classify("--standards-dir standards --out out list.txt spectra");
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_EQ(mixed.err,
+            "korva-classify: warning: the folders given hold 2 subfolders, which are not searched "
+            "(the first: spectra/new); name them to take their spectra too\n"
+            "korva-classify: list.txt: has fewer than two points; it looks like a list of paths: "
+            "give it with --from-list\n");
+}
+
 struct GrammarCase {
   const char* arguments;
   int status;

@@ -362,4 +362,22 @@ TEST(KorvaTypeTest, TheSummaryIsSettledBeforeAnyWorkAndHeldForTheRun) {
   EXPECT_EQ(lines(readText(dir / "d.tsv")).at(1).rfind("-dash.txt\t", 0), 0u);
 }
 
+// The list checks korva-type shares with korva-classify: a list that names no file stops the
+// run, a list given as a spectrum gets the hint of --from-list.
+TEST(KorvaTypeTest, AListThatNamesNoFileStopsAndAListGivenAsASpectrumGetsAHint) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  std::ofstream(dir / "index.csv") << "name,type\na,G2 V\n";
+  std::ofstream(dir / "list.txt") << "a.txt\n";
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--from-list index.csv", err), 2);
+  EXPECT_EQ(err,
+            "korva-type: the list index.csv does not look like a list of paths: none of its 2 "
+            "lines names a file (one path a line, relative to the current folder)\n");
+  EXPECT_EQ(run(dir.path(), "--summary s.tsv list.txt", err), 1);
+  EXPECT_EQ(err,
+            "korva-type: list.txt: holds no data line; it looks like a list of paths: give it with "
+            "--from-list\n");
+}
+
 }  // namespace
