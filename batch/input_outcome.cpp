@@ -11,6 +11,7 @@
 #include "batch/done_report.h"
 #include "batch/message_text.h"
 #include "classify/classification_run.h"
+#include "classify/paths.h"
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
 #include "workspace/file_replace.h"
@@ -59,7 +60,7 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   }
   cut = onGrid.cut;
   layoutNote = onGrid.read.layoutNote;
-  classification.report = reportHeader(input.name);
+  classification.report = reportHeader(fileNameOf(input.path));
   // The standards that cannot be compared are said once for the run, not kept for each input.
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
     appendStandardLine(classification.report, *program, onGrid.gridCount, *standard);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,24 +41,53 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
   return true;
 }
 
-bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
-                std::vector<PlannedInput>& planned, std::string& error) {
+namespace {
+
+// The inputs of the run in their stable order, from the arguments and the list. False with a
+// reason when there are none or they cannot be gathered.
+bool gatherInputs(const BatchOptions& options, std::vector<std::string>& inputs,
+                  std::string& error) {
   std::vector<std::string> given = options.inputs;
   if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
-  std::vector<std::string> inputs;
   SkippedFolders skipped;
   if (!collectInputs(given, inputs, error, &skipped)) return false;
   if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty()) {
     std::cerr << "korva-classify: warning: " << warning << '\n';
   }
-  if (inputs.empty()) {
-    error = "no program spectra to classify";
-    return false;
-  }
-  std::map<std::string, std::string> reportOwner;
-  for (const std::string& path : inputs) {
-    PlannedInput input{path, std::string(fileNameOf(path)), {}, nullptr, nullptr};
-    const ReportNames names = reportNamesFor(input.name);
+  if (!inputs.empty()) return true;
+  error = "no program spectra to classify";
+  return false;
+}
+
+// True when no two of `planned` write the same report; else false naming both.
+bool reportsOwnOne(const std::vector<PlannedInput>& planned, std::string& error) {
+  std::vector<const PlannedInput*> byReport;
+  byReport.reserve(planned.size());
+  for (const PlannedInput& input : planned) byReport.push_back(&input);
+  // Stable: the first of two in input order is named first.
+  std::stable_sort(byReport.begin(), byReport.end(),
+                   [](const PlannedInput* a, const PlannedInput* b) {
+                     return a->reportPath < b->reportPath;
+                   });
+  const auto twice = std::adjacent_find(
+      byReport.begin(), byReport.end(),
+      [](const PlannedInput* a, const PlannedInput* b) { return a->reportPath == b->reportPath; });
+  if (twice == byReport.end()) return true;
+  error = (*twice)->path + " and " + twice[1]->path + " would both write the report " +
+          (*twice)->reportPath;
+  return false;
+}
+
+}  // namespace
+
+bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
+                std::vector<PlannedInput>& planned, std::string& error) {
+  std::vector<std::string> inputs;
+  if (!gatherInputs(options, inputs, error)) return false;
+  planned.reserve(inputs.size());
+  for (std::string& path : inputs) {
+    PlannedInput input{std::move(path), {}, nullptr, nullptr};
+    const ReportNames names = reportNamesFor(fileNameOf(input.path));
     const std::string listPath =
         options.standardsList.empty() ? names.listName : options.standardsList;
     auto [list, added] = lists.try_emplace(listPath);
@@ -82,14 +112,9 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     input.standards = &list->second;
     // Named in messages as the inputs are, in a normal form of the path.
     input.reportPath = normalPath(joinPath(options.outDir, names.reportName));
-    const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
-    if (!unique) {
-      error = owner->second + " and " + path + " would both write the report " + input.reportPath;
-      return false;
-    }
     planned.push_back(std::move(input));
   }
-  return true;
+  return reportsOwnOne(planned, error);
 }
 
 std::string summaryFolder(const std::string& summary) {

@@ -8,9 +8,9 @@
 
 #include "batch/batch_options.h"
 
+// An input's file name, the report's first line and its name's source, is fileNameOf(path).
 struct PlannedInput {
   std::string path;        // as given, in its normal form
-  std::string name;        // the file's name: the report's first line and its name's source
   std::string reportPath;  // in the output folder
   const std::string* listPath;
   const std::vector<std::string>* standards;  // the list's names, in list order
