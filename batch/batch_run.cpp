@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cstddef>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/bounded_lines.h"
+#include "batch/durable_files.h"
 #include "batch/input_outcome.h"
 #include "batch/input_set.h"
 #include "batch/summary_warnings.h"
@@ -189,9 +191,11 @@ int runBatchCommand(int argc, const char* const* argv) {
   // forgotten.
   std::atomic<std::size_t> done{0};
   std::atomic<std::size_t> failed{0};
+  std::vector<char> written(mine.size(), 0);  // by input: its report was written by this run
   const auto classifyOne = [&](std::size_t i) {
     const std::string& path = mine[i].path;
     Outcome outcome = runInput(mine[i], library, options.skipDone);
+    written[i] = outcome.reportWritten ? 1 : 0;
     if (!outcome.layoutNote.empty()) messages.warn(messageName(path) + ": " + outcome.layoutNote);
     if (outcome.classified) {
       outcome.row.bestType = typeOfStandard(types, outcome.row.best.name);
@@ -210,10 +214,23 @@ int runBatchCommand(int argc, const char* const* argv) {
   }
   messages.endProgress(mine.size(), failed);
 
-  // The reports are written without a flush each; one for the whole folder makes them durable
-  // before the summary says they are done.
-  bool durable = syncFolder(options.outDir.c_str(), &error);
-  if (!durable) messages.say("the reports in " + options.outDir + " may not be on disk: " + error);
+  // The reports are written without a flush each; this run's reports and their folder are put on
+  // disk at the end, on every thread, before the summary says they are done. The file system's
+  // other files are not this run's to wait for.
+  std::atomic<int> firstSyncError{0};
+  runOnPool(mine.size(), threads, [&](std::size_t i) {
+    int none = 0;
+    if (const int error = written[i] ? syncFileData(mine[i].reportPath) : 0; error != 0) {
+      firstSyncError.compare_exchange_strong(none, error);
+    }
+  });
+  int syncError = firstSyncError.load();
+  if (syncError == 0) syncError = syncFolderEntries(options.outDir);
+  const bool durable = syncError == 0;
+  if (!durable) {
+    messages.say("the reports in " + options.outDir +
+                 " may not be on disk: " + std::strerror(syncError));
+  }
 
   // A shard says which part it is, for the merge to see that none is missing.
   const std::string trailer =

@@ -130,6 +130,7 @@ Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool
     std::string reason;
     outcome.classified =
         writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
+    outcome.reportWritten = outcome.classified;
     if (!outcome.classified) {
       outcome.failure = "the report " + input.reportPath + " cannot be written: " + clauseOf(reason);
     }

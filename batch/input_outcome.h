@@ -14,6 +14,7 @@ struct Outcome {
   std::string failure;
   std::string layoutNote;  // the choice the input's FITS layout held, for a warning; else empty
   SummaryRow row;
+  bool reportWritten = false;  // a new report was written (not one read back as done)
 };
 
 // One input: classified and its report written, or its report read back with --skip-done.

@@ -10,6 +10,7 @@
 
 #include "batch/bounded_lines.h"
 #include "batch/summary_table.h"
+#include "batch/worker_pool.h"
 
 namespace {
 
@@ -132,14 +133,22 @@ std::string normalPath(const std::string& path) {
 }
 
 bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
-                   std::string& error, SkippedFolders* skipped) {
-  for (const std::string& path : given) {
+                   std::string& error, SkippedFolders* skipped, int threads) {
+  // Every look at a file is made on all threads: a survey names tens of thousands.
+  std::vector<char> folderGiven(given.size(), 0);
+  runOnPool(given.size(), threads, [&](std::size_t i) {
     std::error_code code;
-    if (!std::filesystem::is_directory(path, code)) {
-      inputs.push_back(normalPath(path));
+    folderGiven[i] = fs::is_directory(given[i], code) ? 1 : 0;
+  });
+  std::vector<std::string> listed;  // files found in the folders given, each to be looked into
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string& path = given[i];
+    if (!folderGiven[i]) {
+      inputs.push_back(path);
       continue;
     }
-    std::filesystem::directory_iterator entries(path, code);
+    std::error_code code;
+    fs::directory_iterator entries(path, code);
     if (code) {
       error = "cannot list the folder " + path + ": " + code.message();
       return false;
@@ -147,16 +156,21 @@ bool collectInputs(const std::vector<std::string>& given, std::vector<std::strin
     for (const auto& entry : entries) {
       const std::string name = entry.path().filename().string();
       if (skipped != nullptr && !name.starts_with('.') && entry.is_directory(code)) {
-        const std::string sub = normalPath((std::filesystem::path(path) / name).string());
+        const std::string sub = normalPath((fs::path(path) / name).string());
         if (skipped->count++ == 0 || sub < skipped->first) skipped->first = sub;
         continue;
       }
-      if (isWorkspaceFile(name) || !entry.is_regular_file(code) || isSummaryTable(entry.path())) {
-        continue;
-      }
-      inputs.push_back(normalPath((std::filesystem::path(path) / name).string()));
+      if (isWorkspaceFile(name) || !entry.is_regular_file(code)) continue;
+      listed.push_back((fs::path(path) / name).string());
     }
   }
+  std::vector<char> summary(listed.size(), 0);
+  runOnPool(listed.size(), threads,
+            [&](std::size_t i) { summary[i] = isSummaryTable(listed[i]) ? 1 : 0; });
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (!summary[i]) inputs.push_back(std::move(listed[i]));
+  }
+  runOnPool(inputs.size(), threads, [&](std::size_t i) { inputs[i] = normalPath(inputs[i]); });
   std::sort(inputs.begin(), inputs.end());
   inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
   return true;

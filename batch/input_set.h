@@ -38,14 +38,15 @@ std::string normalPath(const std::string& path);
 // "stan.nor", "korva.ini", "linedata.dat", the types table "types.tsv", reports (names ending
 // in ".aco" and a letter) and summary tables of earlier runs (files that begin with the
 // summary's header line).
-// Subfolders are not searched; `skipped`, when given, counts them, and `firstSkipped` is the first
-// in byte order. Returns false with a reason in `error` when a folder cannot be listed.
+// Subfolders are not searched; `skipped`, when given, counts them and names the first in byte
+// order. The files are looked at on `threads` threads. Returns false with a reason in `error`
+// when a folder cannot be listed.
 struct SkippedFolders {
   std::size_t count = 0;  // subfolders of the folders given
   std::string first;      // the first of them in byte order; empty when none
 };
 bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
-                   std::string& error, SkippedFolders* skipped = nullptr);
+                   std::string& error, SkippedFolders* skipped = nullptr, int threads = 1);
 
 // The warning for the subfolders a run's folder inputs hold, said once for the run: "the folders
 // given hold 2 subfolders, which are not searched (the first: spectra/old); name them to take
