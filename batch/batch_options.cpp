@@ -15,6 +15,16 @@ bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
   rules.push_back(textRule("--standards-list", options.standardsList));
   rules.push_back(textRule("--standards-dir", options.standardsDir));
   rules.push_back(textRule("--out", options.outDir));
+  rules.push_back({"--reports", true, [&options](std::string_view value, std::string& error) {
+                     for (int i = 0; i < kReportLayoutCount; ++i) {
+                       if (value != kReportLayoutNames[i]) continue;
+                       options.reports = static_cast<ReportLayout>(i);
+                       return true;
+                     }
+                     error = "--reports needs folder, spread or none, not '" + std::string(value) +
+                             "'";
+                     return false;
+                   }});
   if (!parseCommandLine(argc, argv, rules, options.inputs, error)) return false;
   if (options.help || options.version) return true;
   if (options.merge) {
@@ -23,6 +33,10 @@ bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
       return false;
     }
     return true;
+  }
+  if (options.skipDone && options.reports == ReportLayout::None && options.summary == "-") {
+    error = "--skip-done with --reports none needs --summary FILE, the table it reads back";
+    return false;
   }
   if (options.inputs.empty() && options.fromList.empty()) {
     error = "no program spectra given (arguments or --from-list FILE)";
@@ -52,12 +66,16 @@ argument is an input, also one that starts with '-'.
                           (star.nor), stan.rec for all others, as "Auto" chooses
   --standards-dir DIR     folder of the standard spectra (default: the current folder)
   --out DIR               folder for the reports (default: the current folder; made if missing)
+  --reports MODE          folder: every report in --out (the default); spread: in 256
+                          subfolders of --out (out/3f/star.acor), named by a hash of the
+                          report's name; none: no reports, the summary alone
   --summary FILE|-        the summary table (default: - for standard output)
   --jobs N                worker threads (default: one per core; at most four per core)
   --shard I/N             classify only the I-th of N equal parts of the inputs, taken in
                           byte order of their paths (1 <= I <= N)
   --skip-done             an input whose report reads back whole is taken from it instead
-                          of classified again
+                          of classified again; with --reports none, an input with a row in
+                          the --summary file (or in the rows a killed run on it kept)
   --with-types            add best_type and second_type, the published types that the
                           table types.tsv in --standards-dir gives the two results
   --merge                 join the summaries of shards into the table of a single run

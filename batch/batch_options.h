@@ -6,6 +6,13 @@
 
 #include "batch/command_line.h"
 
+// Where a run's reports go: all in --out; spread over subfolders of --out, each named by two hex
+// digits of a hash of the report's name, so that no one folder takes a whole survey; or nowhere,
+// the summary alone.
+enum class ReportLayout { Folder, Spread, None };
+inline constexpr int kReportLayoutCount = 3;
+inline constexpr const char* kReportLayoutNames[kReportLayoutCount] = {"folder", "spread", "none"};
+
 struct BatchOptions {
   std::vector<std::string> inputs;  // program spectra or folders of them, as given
   std::string fromList;             // file naming one program spectrum a line; empty: none
@@ -19,6 +26,7 @@ struct BatchOptions {
   bool merge = false;      // the inputs are shard summaries to join
   bool skipDone = false;   // an input whose report reads back whole is not classified again
   bool withTypes = false;  // best_type and second_type columns from the standards' types.tsv
+  ReportLayout reports = ReportLayout::Folder;  // where the reports go
   bool help = false;
   bool version = false;
 };

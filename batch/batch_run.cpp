@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <atomic>
 #include <cstddef>
 #include <fstream>
@@ -121,6 +122,31 @@ std::string threadShortfall(int running, int threads, std::size_t tasks) {
          " threads could be made; the run went on with " + std::to_string(running);
 }
 
+// With --skip-done and --reports none, the rows taken as done, by input: those of the old summary
+// `path` and those a killed run on it kept in `journal`. False with a reason in `error` when a
+// file is there that is not a summary, which the run would otherwise replace.
+bool summaryRowsDone(const BatchOptions& options, const std::string& path,
+                     const RowJournal& journal, Messages& messages,
+                     std::map<std::string, SummaryRow>& done, std::string& error) {
+  if (!options.skipDone || options.reports != ReportLayout::None) return true;
+  std::vector<SummaryRow> rows;
+  std::vector<ShardMark> marks;
+  bool typed = false;
+  std::error_code code;
+  if (std::filesystem::exists(path, code) && !readSummaryFile(path, rows, marks, typed, error)) {
+    return false;
+  }
+  if (const std::string left = journal.leftText(); !left.empty()) {
+    std::string reason;
+    if (!parseSummary(left, rows, typed, reason)) {
+      messages.warn("the rows a killed run kept in " + journal.path() + " cannot be read back (" +
+                    reason + "); their inputs are classified again");
+    }
+  }
+  for (SummaryRow& row : rows) done[row.input] = std::move(row);
+  return true;
+}
+
 // The warning of --skip-done for rows of the old summary `path` that this run's `inputs` leave
 // out; empty when there is none or no such summary.
 std::string leftOutByThisRun(const BatchOptions& options, const std::string& path,
@@ -167,9 +193,12 @@ int runBatchCommand(int argc, const char* const* argv) {
   if (!prepareUsedStandards(mine, options, threads, messages, library, standardsUsable)) {
     return kUsageExit;
   }
-  if (!outputFolderWritable(options.outDir, error)) return runError(error);
+  const std::vector<std::string> reportFolderList = reportFolders(options, mine);
+  for (const std::string& folder : reportFolderList) {
+    if (!outputFolderWritable(folder, error)) return runError(error);
+  }
   // What a killed run left half-written goes; a temporary of a run still at work stays.
-  removeDeadTemporaries(options.outDir.c_str());
+  for (const std::string& folder : reportFolderList) removeDeadTemporaries(folder.c_str());
   if (options.summary != "-") removeDeadTemporaries(summaryFolder(summaryPath).c_str());
   StandardTypes types;
   if (options.withTypes) {
@@ -183,6 +212,10 @@ int runBatchCommand(int argc, const char* const* argv) {
   if (const std::string leftOut = leftOutByThisRun(options, summaryPath, mine); !leftOut.empty()) {
     messages.warn(leftOut);
   }
+  std::map<std::string, SummaryRow> rowsDone;
+  if (!summaryRowsDone(options, summaryPath, journal, messages, rowsDone, error)) {
+    return runError(error);
+  }
   if (!journal.start(summaryHeaderLine(options.withTypes))) {
     return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
   }
@@ -194,6 +227,14 @@ int runBatchCommand(int argc, const char* const* argv) {
   std::vector<char> written(mine.size(), 0);  // by input: its report was written by this run
   const auto classifyOne = [&](std::size_t i) {
     const std::string& path = mine[i].path;
+    if (const auto kept = rowsDone.find(path); kept != rowsDone.end()) {
+      SummaryRow row = kept->second;
+      row.bestType = typeOfStandard(types, row.best.name);
+      row.secondType = typeOfStandard(types, row.second.name);
+      journal.add(i, summaryRowLine(row, options.withTypes));
+      ++done;
+      return;
+    }
     Outcome outcome = runInput(mine[i], library, options.skipDone);
     written[i] = outcome.reportWritten ? 1 : 0;
     if (!outcome.layoutNote.empty()) messages.warn(messageName(path) + ": " + outcome.layoutNote);
@@ -225,7 +266,13 @@ int runBatchCommand(int argc, const char* const* argv) {
     }
   });
   int syncError = firstSyncError.load();
-  if (syncError == 0) syncError = syncFolderEntries(options.outDir);
+  for (const std::string& folder : reportFolderList) {
+    if (syncError == 0) syncError = syncFolderEntries(folder);
+  }
+  // The subfolders' own names.
+  if (syncError == 0 && options.reports == ReportLayout::Spread) {
+    syncError = syncFolderEntries(options.outDir);
+  }
   const bool durable = syncError == 0;
   if (!durable) {
     messages.say("the reports in " + options.outDir +

@@ -70,7 +70,7 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
 }
 
 // Why the figures of a report tell nothing, as the end of a message; empty when they do.
-std::string doubtText(const Classification& classification) {
+std::string doubtText(const Classification& classification, bool withReport) {
   const std::vector<ReportEntry>& entries = classification.entries;
   const Ranking& ranking = classification.ranking;
   std::string doubt;
@@ -86,7 +86,8 @@ std::string doubtText(const Classification& classification) {
     case FigureDoubt::None:
       return {};
   }
-  return doubt + " (see its report); the spectra are most likely not normalised";
+  return doubt + (withReport ? " (see its report)" : "") +
+         "; the spectra are most likely not normalised";
 }
 
 // Whether the reader keeps only part of the spectrum at `path`: a report read back as done does
@@ -94,6 +95,16 @@ std::string doubtText(const Classification& classification) {
 bool readInPart(const std::string& path) {
   const auto spectrum = std::make_unique_for_overwrite<ComparisonSpectrum>();
   return readComparisonSpectrum(path.c_str(), *spectrum).overflowed;
+}
+
+// Writes the report of `input`; false with the reason in outcome.failure.
+bool writeReport(const PlannedInput& input, const std::string& report, Outcome& outcome) {
+  std::string reason;
+  outcome.reportWritten = writeGeneratedFile(input.reportPath.c_str(), report, &reason);
+  if (!outcome.reportWritten) {
+    outcome.failure = "the report " + input.reportPath + " cannot be written: " + clauseOf(reason);
+  }
+  return outcome.reportWritten;
 }
 
 }  // namespace
@@ -116,28 +127,24 @@ std::string programFailureText(const ProgramOnGrid& onGrid) {
 }
 
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
+  const bool withReport = !input.reportPath.empty();
   Outcome outcome;
   Classification classification;
   bool cut = false;
   if (breaksSummaryRow(input.path)) {
     outcome.failure = kNameBreaksRow;
-  } else if (skipDone && readDoneReport(input, library, classification.report)) {
+  } else if (skipDone && withReport && readDoneReport(input, library, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
     cut = readInPart(input.path);
   } else if (classifyInput(input, library, classification, outcome.failure, cut,
                            outcome.layoutNote)) {
-    std::string reason;
-    outcome.classified =
-        writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
-    outcome.reportWritten = outcome.classified;
-    if (!outcome.classified) {
-      outcome.failure = "the report " + input.reportPath + " cannot be written: " + clauseOf(reason);
-    }
+    outcome.classified = !withReport || writeReport(input, classification.report, outcome);
   }
   if (outcome.classified) {
     // The report stands as written; the row would pass off an arbitrary standard as the best.
-    outcome.failure = cut ? partlyReadReason() + " (see its report)" : doubtText(classification);
+    outcome.failure = cut ? partlyReadReason() + (withReport ? " (see its report)" : "")
+                          : doubtText(classification, withReport);
     outcome.classified = outcome.failure.empty();
   }
   if (outcome.classified) outcome.row = rowOf(input.path, classification);

@@ -17,7 +17,8 @@ struct Outcome {
   bool reportWritten = false;  // a new report was written (not one read back as done)
 };
 
-// One input: classified and its report written, or its report read back with --skip-done.
+// One input: classified and its report written (none when input.reportPath is empty), or its
+// report read back with --skip-done.
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone);
 
 // Why a program spectrum cannot be classified, as its message names it after the path.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -111,10 +113,34 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     input.listPath = &list->first;
     input.standards = &list->second;
     // Named in messages as the inputs are, in a normal form of the path.
-    input.reportPath = normalPath(joinPath(options.outDir, names.reportName));
+    if (options.reports != ReportLayout::None) {
+      input.reportPath = normalPath(joinPath(reportFolder(options, names.reportName), names.reportName));
+    }
     planned.push_back(std::move(input));
   }
-  return reportsOwnOne(planned, error);
+  return options.reports == ReportLayout::None || reportsOwnOne(planned, error);
+}
+
+std::string reportFolder(const BatchOptions& options, std::string_view reportName) {
+  if (options.reports != ReportLayout::Spread) return options.outDir;
+  // FNV-1a: the same folder for the same name on every machine and in every run.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : reportName) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char part[3];
+  std::snprintf(part, sizeof part, "%02x", static_cast<unsigned>(hash & 0xffu));
+  return joinPath(options.outDir, part);
+}
+
+std::vector<std::string> reportFolders(const BatchOptions& options,
+                                       const std::vector<PlannedInput>& planned) {
+  std::set<std::string> folders;
+  if (options.reports == ReportLayout::Folder) folders.insert(options.outDir);
+  if (options.reports == ReportLayout::Spread) {
+    for (const PlannedInput& input : planned) {
+      folders.insert(reportFolder(options, fileNameOf(input.reportPath)));
+    }
+  }
+  return {folders.begin(), folders.end()};
 }
 
 std::string summaryFolder(const std::string& summary) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/batch_options.h"
@@ -11,7 +12,7 @@
 // An input's file name, the report's first line and its name's source, is fileNameOf(path).
 struct PlannedInput {
   std::string path;        // as given, in its normal form
-  std::string reportPath;  // in the output folder
+  std::string reportPath;  // in the output folder (or one of its subfolders); empty: no report
   const std::string* listPath;
   const std::vector<std::string>* standards;  // the list's names, in list order
 };
@@ -20,6 +21,14 @@ struct PlannedInput {
 // read once. Returns false with a reason when the run cannot start.
 bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error);
+
+// The folder that receives the report named `reportName`: --out, or with --reports spread its
+// subfolder named by two hex digits of a hash of the name ("out/3f").
+std::string reportFolder(const BatchOptions& options, std::string_view reportName);
+
+// The folders the reports of `planned` go to, each once; none with --reports none.
+std::vector<std::string> reportFolders(const BatchOptions& options,
+                                       const std::vector<PlannedInput>& planned);
 
 // The folder of the summary file `summary` (not "-"): "." for a bare name.
 std::string summaryFolder(const std::string& summary);
