@@ -132,7 +132,7 @@ std::string normalPath(const std::string& path) {
   return normal.empty() ? (path.empty() ? path : ".") : normal.string();
 }
 
-bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
+bool collectInputs(std::vector<std::string> given, std::vector<std::string>& inputs,
                    std::string& error, SkippedFolders* skipped, int threads) {
   // Every look at a file is made on all threads: a survey names tens of thousands.
   std::vector<char> folderGiven(given.size(), 0);
@@ -141,10 +141,11 @@ bool collectInputs(const std::vector<std::string>& given, std::vector<std::strin
     folderGiven[i] = fs::is_directory(given[i], code) ? 1 : 0;
   });
   std::vector<std::string> listed;  // files found in the folders given, each to be looked into
+  inputs.reserve(given.size());
   for (std::size_t i = 0; i < given.size(); ++i) {
-    const std::string& path = given[i];
+    std::string& path = given[i];
     if (!folderGiven[i]) {
-      inputs.push_back(path);
+      inputs.push_back(std::move(path));
       continue;
     }
     std::error_code code;

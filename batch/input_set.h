@@ -45,7 +45,7 @@ struct SkippedFolders {
   std::size_t count = 0;  // subfolders of the folders given
   std::string first;      // the first of them in byte order; empty when none
 };
-bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
+bool collectInputs(std::vector<std::string> given, std::vector<std::string>& inputs,
                    std::string& error, SkippedFolders* skipped = nullptr, int threads = 1);
 
 // The warning for the subfolders a run's folder inputs hold, said once for the run: "the folders

@@ -82,10 +82,10 @@ bool RowJournal::open(const std::string& given, const std::string& summaryPath,
             std::string(std::strerror(errno));
     return false;
   }
-  const fs::path summary = summaryPath;
-  path_ = (fs::path(summaryFolder(summaryPath)) /
-           ("." + summary.filename().string() + ".korva-rows"))
-              .string();
+  std::string name = fs::path(summaryPath).filename().string();
+  name.insert(0, 1, '.');
+  name += ".korva-rows";
+  path_ = (fs::path(summaryFolder(summaryPath)) / name).string();
   // Never through a link, and only a file of this user's alone: the name is known in advance,
   // and in a shared folder another user could have put something there.
   descriptor_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -143,6 +143,11 @@ void RowJournal::add(std::size_t index, std::string_view line) {
 
 bool RowJournal::table(std::string_view trailer, std::string& text, std::string& error) const {
   int failure = writeError_;
+  // Sized once: a table grown by doubling would hold up to twice its size for a moment.
+  std::size_t size = static_cast<std::size_t>(headerBytes_) + trailer.size();
+  for (const Place& place : places_) size += place.length;
+  text.clear();
+  text.reserve(size);
   if (failure == 0) {
     text.resize(static_cast<std::size_t>(headerBytes_));
     failure = readAllAt(descriptor_, text.data(), text.size(), 0);

@@ -52,7 +52,9 @@ bool gatherInputs(const BatchOptions& options, std::vector<std::string>& inputs,
   std::vector<std::string> given = options.inputs;
   if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
   SkippedFolders skipped;
-  if (!collectInputs(given, inputs, error, &skipped, runThreads(options.jobs))) return false;
+  if (!collectInputs(std::move(given), inputs, error, &skipped, runThreads(options.jobs))) {
+    return false;
+  }
   if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty()) {
     std::cerr << "korva-classify: warning: " << warning << '\n';
   }

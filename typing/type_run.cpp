@@ -168,7 +168,7 @@ int runKorvaType(int argc, const char* const* argv) {
     return runError(error);
   std::vector<std::string> inputs;
   SkippedFolders skipped;
-  if (!collectInputs(given, inputs, error, &skipped, runThreads(options.jobs)))
+  if (!collectInputs(std::move(given), inputs, error, &skipped, runThreads(options.jobs)))
     return runError(error);
   if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty())
     std::cerr << kTypeProgram << ": warning: " << warning << '\n';
