@@ -85,7 +85,8 @@ argument is an input, also one that starts with '-'.
 Exit status: 0 when every input was classified, 1 when some failed or got figures that cannot
 tell the standards apart (each named on standard error), 2 for bad usage, an unreadable or empty
 list, a list none of whose standards can be read from --standards-dir, an output folder that
-cannot be written, a summary or report that would replace a file the run reads, or a --merge
-with shards missing.
+cannot be written, a summary or report that would replace a file the run reads, a summary that
+cannot be written, that another run is writing or that is a link another user planted in a
+shared folder, or a --merge with shards missing.
 )";
 }

@@ -33,6 +33,7 @@ const char* typeUsage() {
          "\n"
          "Options take their value as the next argument or after '=' (--jobs=4); after --\n"
          "every argument is an input, also one that starts with '-'.\n"
+         "\n"
          "  --reference FILE  the reference library (default: the one installed with the program)\n"
          "  --summary FILE|-  where the table goes (default: - , standard output)\n"
          "  --from-list FILE  also type the spectra named in FILE, one path a line\n"
@@ -46,7 +47,8 @@ const char* typeUsage() {
          "\n"
          "Exit status: 0 all typed; 1 some input could not be typed (named on standard error,\n"
          "its row left empty); 2 bad usage or nothing could be done: also a summary that\n"
-         "would replace an input or the library, a --merge with shards missing, or a\n"
-         "summary or list no real one is like.\n"
+         "would replace an input or the library, cannot be written, is being written by\n"
+         "another run or is a link another user planted in a shared folder, a --merge with\n"
+         "shards missing, or a summary or list no real one is like.\n"
          "See docs/typing.md in the installed guide.\n";
 }

@@ -380,4 +380,25 @@ TEST(KorvaTypeTest, AListThatNamesNoFileStopsAndAListGivenAsASpectrumGetsAHint) 
             "--from-list\n");
 }
 
+// A link another user planted at the summary's name in a shared folder is not followed: the run
+// stops before any work and the file it leads to stays.
+TEST(KorvaTypeTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a link of another user's";
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  fs::create_directories(dir / "shared");
+  fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+  std::ofstream(dir / "precious.txt") << "keep me\n";
+  fs::create_symlink(dir / "precious.txt", dir / "shared" / "sum.tsv");
+  ASSERT_EQ(lchown((dir / "shared" / "sum.tsv").c_str(), 65534, 65534), 0);
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--summary shared/sum.tsv a.txt", err), 2);
+  EXPECT_EQ(err.rfind("korva-type: the summary shared/sum.tsv is a link that another user made in "
+                      "shared, a folder all may write; it is not followed",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(readText(dir / "precious.txt"), "keep me\n");
+}
+
 }  // namespace
