@@ -122,6 +122,8 @@ std::string threadShortfall(int running, int threads, std::size_t tasks) {
          " threads could be made; the run went on with " + std::to_string(running);
 }
 
+namespace {
+
 // With --skip-done and --reports none, the rows taken as done, by input: those of the old summary
 // `path` and those a killed run on it kept in `journal`. False with a reason in `error` when a
 // file is there that is not a summary, which the run would otherwise replace.
@@ -157,6 +159,165 @@ std::string leftOutByThisRun(const BatchOptions& options, const std::string& pat
   return leftOutRowsWarning(old, run, options.summary);
 }
 
+// What the work of a run needs, settled before it starts.
+struct RunSetup {
+  std::map<std::string, std::vector<std::string>> lists;  // the standards lists, by path
+  std::vector<PlannedInput> inputs;                        // this shard's, in their stable order
+  std::size_t plannedCount = 0;                            // inputs of the whole run
+  std::string summaryPath;                                 // the summary's file, links followed
+  std::vector<std::string> reportFolders;                  // where the reports go
+  StandardLibrary library;
+  bool standardsUsable = false;  // every standard of the lists in use can be compared
+  StandardTypes types;           // with --with-types
+  std::map<std::string, SummaryRow> rowsDone;  // with --skip-done and --reports none
+};
+
+// Settles everything a run needs before any work: the plan of this shard, the summary and
+// `journal`, the standards, the report folders and what --skip-done keeps. Returns 0, or the
+// exit status of a run that cannot start (its reasons said).
+int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journal,
+             RunSetup& setup) {
+  std::string error;
+  if (!planInputs(options, setup.lists, setup.inputs, error)) return runError(error);
+  std::vector<PlannedInput>& planned = setup.inputs;
+  setup.plannedCount = planned.size();
+  const InputRange shard = shardRange(planned.size(), options.shardIndex, options.shardCount);
+  // This part's inputs, cut out in place rather than copied.
+  planned.erase(planned.begin() + static_cast<std::ptrdiff_t>(shard.last), planned.end());
+  planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
+  if (!outputsSpareInputs(options, planned, setup.lists, error) ||
+      !openRunSummary(options.summary, planned.size(), setup.summaryPath, journal, error)) {
+    return runError(error);
+  }
+  if (!prepareUsedStandards(planned, options, runThreads(options.jobs), messages, setup.library,
+                            setup.standardsUsable)) {
+    return kUsageExit;
+  }
+  setup.reportFolders = reportFolders(options, planned);
+  for (const std::string& folder : setup.reportFolders) {
+    if (!outputFolderWritable(folder, error)) return runError(error);
+  }
+  // What a killed run left half-written goes; a temporary of a run still at work stays.
+  for (const std::string& folder : setup.reportFolders) removeDeadTemporaries(folder.c_str());
+  if (options.summary != "-") removeDeadTemporaries(summaryFolder(setup.summaryPath).c_str());
+  if (options.withTypes) {
+    if (!readStandardTypes(options.standardsDir, setup.types, error)) {
+      return runError("the types table " + setup.types.path + " cannot be used: " + error);
+    }
+    if (!setup.types.present) {
+      messages.warn("there is no types table " + setup.types.path +
+                    "; the type columns stay empty");
+    }
+  }
+  if (const std::string leftOut = leftOutByThisRun(options, setup.summaryPath, planned);
+      !leftOut.empty()) {
+    messages.warn(leftOut);
+  }
+  if (!summaryRowsDone(options, setup.summaryPath, journal, messages, setup.rowsDone, error)) {
+    return runError(error);
+  }
+  if (!journal.start(summaryHeaderLine(options.withTypes))) {
+    return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
+  }
+  return 0;
+}
+
+// The count of a run's work as it goes.
+struct RunTally {
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> failed{0};
+  std::vector<char> written;  // by input: its report was written by this run
+};
+
+// Classifies every input of `setup` on the run's threads: each row goes to `journal` as it comes;
+// a failure is said at once and then forgotten.
+void classifyAll(const BatchOptions& options, const RunSetup& setup, RowJournal& journal,
+                 Messages& messages, RunTally& tally) {
+  const std::vector<PlannedInput>& inputs = setup.inputs;
+  tally.written.assign(inputs.size(), 0);
+  const auto addRow = [&](std::size_t i, SummaryRow row) {
+    row.bestType = typeOfStandard(setup.types, row.best.name);
+    row.secondType = typeOfStandard(setup.types, row.second.name);
+    journal.add(i, summaryRowLine(row, options.withTypes));
+  };
+  const auto classifyOne = [&](std::size_t i) {
+    const std::string& path = inputs[i].path;
+    if (const auto kept = setup.rowsDone.find(path); kept != setup.rowsDone.end()) {
+      addRow(i, kept->second);
+      ++tally.done;
+      return;
+    }
+    Outcome outcome = runInput(inputs[i], setup.library, options.skipDone);
+    tally.written[i] = outcome.reportWritten ? 1 : 0;
+    if (!outcome.layoutNote.empty()) messages.warn(messageName(path) + ": " + outcome.layoutNote);
+    if (outcome.classified) {
+      addRow(i, std::move(outcome.row));
+    } else {
+      messages.say(messageName(path) + ": " + outcome.failure + listHint(path));
+      ++tally.failed;
+    }
+    ++tally.done;
+  };
+  const int threads = runThreads(options.jobs);
+  const int running = runOnPool(inputs.size(), threads, classifyOne, [&] {
+    messages.progress(tally.done, inputs.size(), tally.failed);
+  });
+  if (const std::string fewer = threadShortfall(running, threads, inputs.size()); !fewer.empty()) {
+    messages.say(fewer);
+  }
+  messages.endProgress(inputs.size(), tally.failed);
+}
+
+// Puts the reports this run wrote and their folders on disk, on the run's threads, before the
+// summary says they are done: they are written without a flush each, and the file system's
+// other files are not this run's to wait for. False, said, when the system reports a failure.
+bool reportsOnDisk(const BatchOptions& options, const RunSetup& setup, const RunTally& tally,
+                   Messages& messages) {
+  std::atomic<int> firstError{0};
+  runOnPool(setup.inputs.size(), runThreads(options.jobs), [&](std::size_t i) {
+    int none = 0;
+    if (const int error = tally.written[i] ? syncFileData(setup.inputs[i].reportPath) : 0;
+        error != 0) {
+      firstError.compare_exchange_strong(none, error);
+    }
+  });
+  int error = firstError.load();
+  for (const std::string& folder : setup.reportFolders) {
+    if (error == 0) error = syncFolderEntries(folder);
+  }
+  // The subfolders' own names.
+  if (error == 0 && options.reports == ReportLayout::Spread) {
+    error = syncFolderEntries(options.outDir);
+  }
+  if (error == 0) return true;
+  messages.say("the reports in " + options.outDir + " may not be on disk: " + std::strerror(error));
+  return false;
+}
+
+// A run over the inputs (not a merge), from its options to its exit status.
+int runClassify(const BatchOptions& options) {
+  Messages messages(kProgram, "classified", isatty(STDERR_FILENO) == 1);
+  RowJournal journal;
+  RunSetup setup;
+  if (const int status = setUpRun(options, messages, journal, setup); status != 0) return status;
+  RunTally tally;
+  classifyAll(options, setup, journal, messages, tally);
+  const bool durable = reportsOnDisk(options, setup, tally, messages);
+  // A shard says which part it is, for the merge to see that none is missing.
+  const std::string trailer =
+      options.shardCount > 1
+          ? shardMarkLine({options.shardIndex, options.shardCount, setup.plannedCount})
+          : std::string();
+  std::string error;
+  if (!writeRunSummary(options.summary, setup.summaryPath, journal, trailer, error)) {
+    messages.say(error);
+    return 1;
+  }
+  return setup.standardsUsable && durable && tally.failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int runBatchCommand(int argc, const char* const* argv) {
   BatchOptions options;
   std::string error;
@@ -169,124 +330,5 @@ int runBatchCommand(int argc, const char* const* argv) {
     std::cout << versionText(kProgram);
     return 0;
   }
-  if (options.merge) return runMerge(options);
-
-  std::map<std::string, std::vector<std::string>> lists;
-  std::vector<PlannedInput> planned;
-  if (!planInputs(options, lists, planned, error)) return runError(error);
-  const std::size_t plannedCount = planned.size();
-  const InputRange shard = shardRange(plannedCount, options.shardIndex, options.shardCount);
-  // This part's inputs, cut out in place rather than copied.
-  planned.erase(planned.begin() + static_cast<std::ptrdiff_t>(shard.last), planned.end());
-  planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
-  const std::vector<PlannedInput>& mine = planned;
-  if (!outputsSpareInputs(options, mine, lists, error)) return runError(error);
-  std::string summaryPath;
-  RowJournal journal;
-  if (!openRunSummary(options.summary, mine.size(), summaryPath, journal, error)) {
-    return runError(error);
-  }
-  const int threads = runThreads(options.jobs);
-  Messages messages(kProgram, "classified", isatty(STDERR_FILENO) == 1);
-  StandardLibrary library;
-  bool standardsUsable = false;
-  if (!prepareUsedStandards(mine, options, threads, messages, library, standardsUsable)) {
-    return kUsageExit;
-  }
-  const std::vector<std::string> reportFolderList = reportFolders(options, mine);
-  for (const std::string& folder : reportFolderList) {
-    if (!outputFolderWritable(folder, error)) return runError(error);
-  }
-  // What a killed run left half-written goes; a temporary of a run still at work stays.
-  for (const std::string& folder : reportFolderList) removeDeadTemporaries(folder.c_str());
-  if (options.summary != "-") removeDeadTemporaries(summaryFolder(summaryPath).c_str());
-  StandardTypes types;
-  if (options.withTypes) {
-    if (!readStandardTypes(options.standardsDir, types, error)) {
-      return runError("the types table " + types.path + " cannot be used: " + error);
-    }
-    if (!types.present) {
-      messages.warn("there is no types table " + types.path + "; the type columns stay empty");
-    }
-  }
-  if (const std::string leftOut = leftOutByThisRun(options, summaryPath, mine); !leftOut.empty()) {
-    messages.warn(leftOut);
-  }
-  std::map<std::string, SummaryRow> rowsDone;
-  if (!summaryRowsDone(options, summaryPath, journal, messages, rowsDone, error)) {
-    return runError(error);
-  }
-  if (!journal.start(summaryHeaderLine(options.withTypes))) {
-    return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
-  }
-
-  // Each input's row goes to the journal as it comes; a failure is said at once and then
-  // forgotten.
-  std::atomic<std::size_t> done{0};
-  std::atomic<std::size_t> failed{0};
-  std::vector<char> written(mine.size(), 0);  // by input: its report was written by this run
-  const auto classifyOne = [&](std::size_t i) {
-    const std::string& path = mine[i].path;
-    if (const auto kept = rowsDone.find(path); kept != rowsDone.end()) {
-      SummaryRow row = kept->second;
-      row.bestType = typeOfStandard(types, row.best.name);
-      row.secondType = typeOfStandard(types, row.second.name);
-      journal.add(i, summaryRowLine(row, options.withTypes));
-      ++done;
-      return;
-    }
-    Outcome outcome = runInput(mine[i], library, options.skipDone);
-    written[i] = outcome.reportWritten ? 1 : 0;
-    if (!outcome.layoutNote.empty()) messages.warn(messageName(path) + ": " + outcome.layoutNote);
-    if (outcome.classified) {
-      outcome.row.bestType = typeOfStandard(types, outcome.row.best.name);
-      outcome.row.secondType = typeOfStandard(types, outcome.row.second.name);
-      journal.add(i, summaryRowLine(outcome.row, options.withTypes));
-    } else {
-      messages.say(messageName(path) + ": " + outcome.failure + listHint(path));
-      ++failed;
-    }
-    ++done;
-  };
-  const int running = runOnPool(mine.size(), threads, classifyOne,
-                                [&] { messages.progress(done, mine.size(), failed); });
-  if (const std::string fewer = threadShortfall(running, threads, mine.size()); !fewer.empty()) {
-    messages.say(fewer);
-  }
-  messages.endProgress(mine.size(), failed);
-
-  // The reports are written without a flush each; this run's reports and their folder are put on
-  // disk at the end, on every thread, before the summary says they are done. The file system's
-  // other files are not this run's to wait for.
-  std::atomic<int> firstSyncError{0};
-  runOnPool(mine.size(), threads, [&](std::size_t i) {
-    int none = 0;
-    if (const int error = written[i] ? syncFileData(mine[i].reportPath) : 0; error != 0) {
-      firstSyncError.compare_exchange_strong(none, error);
-    }
-  });
-  int syncError = firstSyncError.load();
-  for (const std::string& folder : reportFolderList) {
-    if (syncError == 0) syncError = syncFolderEntries(folder);
-  }
-  // The subfolders' own names.
-  if (syncError == 0 && options.reports == ReportLayout::Spread) {
-    syncError = syncFolderEntries(options.outDir);
-  }
-  const bool durable = syncError == 0;
-  if (!durable) {
-    messages.say("the reports in " + options.outDir +
-                 " may not be on disk: " + std::strerror(syncError));
-  }
-
-  // A shard says which part it is, for the merge to see that none is missing.
-  const std::string trailer =
-      options.shardCount > 1
-          ? shardMarkLine({options.shardIndex, options.shardCount, plannedCount})
-          : std::string();
-  if (!writeRunSummary(options.summary, summaryPath, journal, trailer, error)) {
-    messages.say(error);
-    return 1;
-  }
-  return standardsUsable && durable && failed == 0 ? 0 : 1;
+  return options.merge ? runMerge(options) : runClassify(options);
 }
