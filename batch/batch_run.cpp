@@ -322,13 +322,6 @@ int runBatchCommand(int argc, const char* const* argv) {
   BatchOptions options;
   std::string error;
   if (!parseBatchOptions(argc, argv, options, error)) return usageError(error);
-  if (options.help) {
-    std::cout << batchUsage();
-    return 0;
-  }
-  if (options.version) {
-    std::cout << versionText(kProgram);
-    return 0;
-  }
+  if (answeredHelpOrVersion(options.help, options.version, batchUsage(), kProgram)) return 0;
   return options.merge ? runMerge(options) : runClassify(options);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iostream>
 #include <limits>
 
 #include "workspace/program_version.h"
@@ -106,4 +107,10 @@ OptionRule shardRule(int& index, int& count) {
 
 std::string versionText(std::string_view program) {
   return std::string(program) + ' ' + kProgramVersion + '\n';
+}
+
+bool answeredHelpOrVersion(bool help, bool version, const char* usage, std::string_view program) {
+  if (help) std::cout << usage;
+  if (!help && version) std::cout << versionText(program);
+  return help || version;
 }

@@ -47,6 +47,10 @@ OptionRule shardRule(int& index, int& count);
 // What "--version" prints for `program`: "korva-classify 2.4a\n".
 std::string versionText(std::string_view program);
 
+// Prints `usage` for --help or the version of `program` for --version on standard output, and
+// returns true when it did (the run then ends with status 0).
+bool answeredHelpOrVersion(bool help, bool version, const char* usage, std::string_view program);
+
 template <typename Options>
 std::vector<OptionRule> sharedRunRules(Options& options) {
   return {flagRule("--help", options.help),

@@ -153,14 +153,7 @@ int runKorvaType(int argc, const char* const* argv) {
   TypeOptions options;
   std::string error;
   if (!parseTypeOptions(argc, argv, options, error)) return usageError(error);
-  if (options.help) {
-    std::cout << typeUsage();
-    return 0;
-  }
-  if (options.version) {
-    std::cout << versionText(kTypeProgram);
-    return 0;
-  }
+  if (answeredHelpOrVersion(options.help, options.version, typeUsage(), kTypeProgram)) return 0;
   if (options.merge) return runMerge(options);
 
   std::vector<std::string> given = options.inputs;
