@@ -20,6 +20,7 @@
 #include "batch/bounded_lines.h"
 #include "batch/durable_files.h"
 #include "batch/input_outcome.h"
+#include "batch/input_runs.h"
 #include "batch/input_set.h"
 #include "batch/summary_warnings.h"
 #include "batch/message_text.h"
@@ -112,17 +113,6 @@ int runMerge(const BatchOptions& options) {
   }
   return 0;
 }
-
-}  // namespace
-
-std::string threadShortfall(int running, int threads, std::size_t tasks) {
-  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), tasks);
-  if (static_cast<std::size_t>(running) >= wanted) return {};
-  return "only " + std::to_string(running) + " of " + std::to_string(wanted) +
-         " threads could be made; the run went on with " + std::to_string(running);
-}
-
-namespace {
 
 // With --skip-done and --reports none, the rows taken as done, by input: those of the old summary
 // `path` and those a killed run on it kept in `journal`. False with a reason in `error` when a
@@ -258,14 +248,7 @@ void classifyAll(const BatchOptions& options, const RunSetup& setup, RowJournal&
     }
     ++tally.done;
   };
-  const int threads = runThreads(options.jobs);
-  const int running = runOnPool(inputs.size(), threads, classifyOne, [&] {
-    messages.progress(tally.done, inputs.size(), tally.failed);
-  });
-  if (const std::string fewer = threadShortfall(running, threads, inputs.size()); !fewer.empty()) {
-    messages.say(fewer);
-  }
-  messages.endProgress(inputs.size(), tally.failed);
+  runInputs(inputs.size(), options.jobs, classifyOne, messages, tally.done, tally.failed);
 }
 
 // Puts the reports this run wrote and their folders on disk, on the run's threads, before the
@@ -303,13 +286,10 @@ int runClassify(const BatchOptions& options) {
   RunTally tally;
   classifyAll(options, setup, journal, messages, tally);
   const bool durable = reportsOnDisk(options, setup, tally, messages);
-  // A shard says which part it is, for the merge to see that none is missing.
-  const std::string trailer =
-      options.shardCount > 1
-          ? shardMarkLine({options.shardIndex, options.shardCount, setup.plannedCount})
-          : std::string();
   std::string error;
-  if (!writeRunSummary(options.summary, setup.summaryPath, journal, trailer, error)) {
+  if (!writeRunSummary(options.summary, setup.summaryPath, journal,
+                       {options.shardIndex, options.shardCount, setup.plannedCount}, kProgram,
+                       error)) {
     messages.say(error);
     return 1;
   }

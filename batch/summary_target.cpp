@@ -84,7 +84,8 @@ bool openRunSummary(const std::string& given, std::size_t inputs, std::string& p
 }
 
 bool writeRunSummary(const std::string& given, const std::string& path, RowJournal& journal,
-                     const std::string& trailer, std::string& error) {
+                     const ShardMark& mark, std::string_view program, std::string& error) {
+  const std::string trailer = mark.count > 1 ? shardMarkLine(mark, program) : std::string();
   std::string text, why;
   if (!journal.table(trailer, text, why) || !writeSummaryOutput(path, text, &why)) {
     error = "cannot write the summary " + given + (why.empty() ? "" : ": " + why);

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "batch/shard_mark.h"
 
 // The file a summary named `given` (not "-") is written to, in `path`: `given` itself, or where the
 // links at it lead. A link is followed only where the kernel's own protection of shared folders
@@ -26,7 +29,8 @@ class RowJournal;
 bool openRunSummary(const std::string& given, std::size_t inputs, std::string& path,
                     RowJournal& journal, std::string& error);
 
-// Writes the summary of `journal` (its rows in input order, then `trailer`) to `path` and lets the
-// journal go. False with the reason in `error` ("the summary s.tsv cannot be written: ...").
+// Writes the summary of `journal` (its rows in input order, then, for a shard, the mark by which
+// a merge sees that none is missing: `mark` of `program`'s run) to `path` and lets the journal
+// go. False with the reason in `error` ("cannot write the summary s.tsv: ...").
 bool writeRunSummary(const std::string& given, const std::string& path, RowJournal& journal,
-                     const std::string& trailer, std::string& error);
+                     const ShardMark& mark, std::string_view program, std::string& error);

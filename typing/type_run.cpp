@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "batch/batch_options.h"
-#include "batch/batch_run.h"
 #include "batch/command_line.h"
+#include "batch/input_runs.h"
 #include "batch/input_set.h"
 #include "batch/message_text.h"
 #include "batch/messages.h"
@@ -139,7 +139,6 @@ bool loadLibrary(const std::string& path, ReferenceLibrary& library, std::string
   return true;
 }
 
-}  // namespace
 
 // The warning of --skip-done for rows done that this run's `inputs` (sorted) leave out.
 std::string leftOutByThisRun(const std::map<std::string, TypeRow>& done,
@@ -149,6 +148,94 @@ std::string leftOutByThisRun(const std::map<std::string, TypeRow>& done,
   return leftOutRowsWarning(old, inputs, given);
 }
 
+// What the work of a run needs, settled before it starts.
+struct TypeSetup {
+  std::vector<std::string> inputs;  // this shard's, in their stable order
+  std::size_t runInputs = 0;        // inputs of the whole run
+  std::string summaryPath;          // the summary's file, links followed
+  std::map<std::string, TypeRow> done;  // with --skip-done: the rows kept, by input
+  ReferenceLibrary library;
+};
+
+// The inputs of the whole run in their stable order, summaries of earlier runs left out. False
+// with a reason in `error`.
+bool gatherInputs(const TypeOptions& options, std::vector<std::string>& inputs,
+                  std::string& error) {
+  std::vector<std::string> given = options.inputs;
+  if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
+  SkippedFolders skipped;
+  if (!collectInputs(std::move(given), inputs, error, &skipped, runThreads(options.jobs)))
+    return false;
+  if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty())
+    std::cerr << kTypeProgram << ": warning: " << warning << '\n';
+  inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isTypeSummary), inputs.end());
+  if (!inputs.empty()) return true;
+  error = "the inputs name no spectrum";
+  return false;
+}
+
+// Settles everything a run needs before any work: its inputs, the summary and `journal`, the
+// rows --skip-done keeps and the library. False with a reason in `error`.
+bool setUpRun(const TypeOptions& options, Messages& messages, RowJournal& journal,
+              TypeSetup& setup, std::string& error) {
+  std::vector<std::string>& inputs = setup.inputs;
+  std::string reference;
+  if (!gatherInputs(options, inputs, error) || !libraryPath(options, reference, error))
+    return false;
+  // Every input of the run is spared, not only this shard's: another shard still reads it.
+  std::vector<ReadFile> read{{reference, "the reference library " + reference}};
+  if (!options.fromList.empty()) read.push_back({options.fromList, "the list " + options.fromList});
+  for (const std::string& input : inputs) read.push_back({input, "the input " + input});
+  if (!summarySparesFiles(options.summary, read, error)) return false;
+  setup.runInputs = inputs.size();
+  const InputRange range = shardRange(inputs.size(), options.shardIndex, options.shardCount);
+  inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),
+                                    inputs.begin() + static_cast<long>(range.last));
+  if (!openRunSummary(options.summary, inputs.size(), setup.summaryPath, journal, error))
+    return false;
+  if (options.skipDone && !rowsDone(setup.summaryPath, journal, messages, setup.done, error))
+    return false;
+  if (const std::string leftOut = leftOutByThisRun(setup.done, inputs, options.summary);
+      !leftOut.empty()) {
+    messages.warn(leftOut);
+  }
+  if (!loadLibrary(reference, setup.library, error)) return false;
+  removeLeftovers(setup.summaryPath);
+  if (journal.start(std::string(kTypeSummaryHeader) + '\n')) return true;
+  error = "cannot write the summary " + options.summary + ": its rows cannot be kept";
+  return false;
+}
+
+// Types every input of `setup` on the run's threads: each row goes to `journal` as it comes; a
+// failure is said at once. Returns how many failed.
+std::size_t typeAll(const TypeOptions& options, const TypeSetup& setup, RowJournal& journal,
+                    Messages& messages) {
+  std::atomic<std::size_t> finished{0}, failed{0};
+  const auto task = [&](std::size_t i) {
+    const std::string& input = setup.inputs[i];
+    const auto kept = setup.done.find(input);
+    if (breaksSummaryRow(input)) {
+      // The row could not hold the name: it would split or shift its columns.
+      messages.say(messageName(input) + ": " + kNameBreaksRow);
+      ++failed;
+    } else if (kept != setup.done.end()) {
+      journal.add(i, typeRowLine(kept->second));
+    } else {
+      const TypingResult result = typeFile(input, setup.library);
+      if (!result.typed) {
+        messages.say(input + ": " + result.reason + listHint(input));
+        ++failed;
+      }
+      journal.add(i, typeRowLine(typeRowOf(input, result, setup.library)));
+    }
+    ++finished;
+  };
+  runInputs(setup.inputs.size(), options.jobs, task, messages, finished, failed);
+  return failed;
+}
+
+}  // namespace
+
 int runKorvaType(int argc, const char* const* argv) {
   TypeOptions options;
   std::string error;
@@ -156,79 +243,14 @@ int runKorvaType(int argc, const char* const* argv) {
   if (answeredHelpOrVersion(options.help, options.version, typeUsage(), kTypeProgram)) return 0;
   if (options.merge) return runMerge(options);
 
-  std::vector<std::string> given = options.inputs;
-  if (!options.fromList.empty() && !readInputList(options.fromList, given, error))
-    return runError(error);
-  std::vector<std::string> inputs;
-  SkippedFolders skipped;
-  if (!collectInputs(std::move(given), inputs, error, &skipped, runThreads(options.jobs)))
-    return runError(error);
-  if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty())
-    std::cerr << kTypeProgram << ": warning: " << warning << '\n';
-  inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isTypeSummary), inputs.end());
-  if (inputs.empty()) return runError("the inputs name no spectrum");
-  std::string reference;
-  if (!libraryPath(options, reference, error)) return runError(error);
-  // Every input of the run is spared, not only this shard's: another shard still reads it.
-  std::vector<ReadFile> read{{reference, "the reference library " + reference}};
-  if (!options.fromList.empty()) read.push_back({options.fromList, "the list " + options.fromList});
-  for (const std::string& input : inputs) read.push_back({input, "the input " + input});
-  if (!summarySparesFiles(options.summary, read, error)) return runError(error);
-  const std::size_t runInputs = inputs.size();
-  InputRange range = shardRange(runInputs, options.shardIndex, options.shardCount);
-  inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),
-                                    inputs.begin() + static_cast<long>(range.last));
-  std::string summaryPath;
-  RowJournal journal;
-  if (!openRunSummary(options.summary, inputs.size(), summaryPath, journal, error))
-    return runError(error);
-
   Messages messages(kTypeProgram, "typed", isatty(STDERR_FILENO) != 0);
-  std::map<std::string, TypeRow> done;
-  if (options.skipDone && !rowsDone(summaryPath, journal, messages, done, error))
-    return runError(error);
-  if (const std::string leftOut = leftOutByThisRun(done, inputs, options.summary);
-      !leftOut.empty()) {
-    messages.warn(leftOut);
-  }
-  ReferenceLibrary library;
-  if (!loadLibrary(reference, library, error)) return runError(error);
-  removeLeftovers(summaryPath);
-  if (!journal.start(std::string(kTypeSummaryHeader) + '\n'))
-    return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
-
-  std::atomic<std::size_t> finished{0}, failed{0};
-  auto task = [&](std::size_t i) {
-    const std::string& input = inputs[i];
-    auto kept = done.find(input);
-    if (breaksSummaryRow(input)) {
-      // The row could not hold the name: it would split or shift its columns.
-      messages.say(messageName(input) + ": " + kNameBreaksRow);
-      ++failed;
-    } else if (kept != done.end()) {
-      journal.add(i, typeRowLine(kept->second));
-    } else {
-      TypingResult result = typeFile(input, library);
-      if (!result.typed) {
-        messages.say(input + ": " + result.reason + listHint(input));
-        ++failed;
-      }
-      journal.add(i, typeRowLine(typeRowOf(input, result, library)));
-    }
-    ++finished;
-  };
-  const int threads = runThreads(options.jobs);
-  const int running = runOnPool(inputs.size(), threads, task,
-                                [&] { messages.progress(finished, inputs.size(), failed); });
-  if (const std::string fewer = threadShortfall(running, threads, inputs.size()); !fewer.empty())
-    messages.say(fewer);
-  messages.endProgress(inputs.size(), failed);
-  // A shard says which part it is, for the merge to see that none is missing.
-  const std::string trailer =
-      options.shardCount > 1
-          ? shardMarkLine({options.shardIndex, options.shardCount, runInputs}, kTypeProgram)
-          : std::string();
-  if (!writeRunSummary(options.summary, summaryPath, journal, trailer, error)) {
+  RowJournal journal;
+  TypeSetup setup;
+  if (!setUpRun(options, messages, journal, setup, error)) return runError(error);
+  const std::size_t failed = typeAll(options, setup, journal, messages);
+  if (!writeRunSummary(options.summary, setup.summaryPath, journal,
+                       {options.shardIndex, options.shardCount, setup.runInputs}, kTypeProgram,
+                       error)) {
     messages.say(error);
     return kFailedExit;
   }
