@@ -4,6 +4,7 @@
 // the limit as it lowers the program's speed-up, so the two are read together.
 #pragma once
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -23,15 +24,17 @@ inline double arithmeticShare(long iterations) {
   return sum;
 }
 
-// Seconds for `shares` shares of the work on `threads` threads, each taking shares / threads.
+// Seconds for `shares` shares of the work on `threads` threads, each taking the next share as it
+// gets free, as the program's own pool does.
 inline double arithmeticSeconds(int threads, int shares, long iterationsPerShare) {
   std::vector<double> results(static_cast<std::size_t>(threads));
+  std::atomic<int> next{0};
   const auto start = std::chrono::steady_clock::now();
   {
     std::vector<std::jthread> pool;
     for (int t = 0; t < threads; ++t) {
       pool.emplace_back([&, t] {
-        for (int s = t; s < shares; s += threads) results[t] += arithmeticShare(iterationsPerShare);
+        for (int s = next++; s < shares; s = next++) results[t] += arithmeticShare(iterationsPerShare);
       });
     }
   }
@@ -46,8 +49,10 @@ inline double arithmeticSeconds(int threads, int shares, long iterationsPerShare
 // interleaved pairs (medianRatio): the most a program on this machine could reach right now.
 inline PairedTimes arithmeticLimit(int threads, int pairs) {
   constexpr long kIterationsPerShare = 2'000'000;  // about 20 ms a share on one core
+  constexpr int kSharesPerThread = 8;              // so that a thread slowed by others evens out
+  const int shares = kSharesPerThread * threads;
   return measurePairs(
-      [&] { return machine_limit_detail::arithmeticSeconds(1, threads, kIterationsPerShare); },
-      [&] { return machine_limit_detail::arithmeticSeconds(threads, threads, kIterationsPerShare); },
+      [&] { return machine_limit_detail::arithmeticSeconds(1, shares, kIterationsPerShare); },
+      [&] { return machine_limit_detail::arithmeticSeconds(threads, shares, kIterationsPerShare); },
       pairs);
 }
