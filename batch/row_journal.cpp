@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "batch/run_plan.h"
 
 namespace {
 
@@ -85,7 +84,8 @@ bool RowJournal::open(const std::string& given, const std::string& summaryPath,
   std::string name = fs::path(summaryPath).filename().string();
   name.insert(0, 1, '.');
   name += ".korva-rows";
-  path_ = (fs::path(summaryFolder(summaryPath)) / name).string();
+  const fs::path folder = fs::path(summaryPath).parent_path();
+  path_ = (folder / name).string();
   // Never through a link, and only a file of this user's alone: the name is known in advance,
   // and in a shared folder another user could have put something there.
   descriptor_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);

@@ -92,6 +92,40 @@ TEST_F(BatchTest, ASecondRunOnTheSameSummaryStopsAndNamesTheFirst) {
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), kInputCount + 1);
 }
 
+struct JournalCase {
+  const char* what;
+  const char* message;  // standard error after "korva-classify: "
+};
+
+// The rows' file beside the summary has a name known in advance: what another user may have put
+// there is never written through, and a loop of links at the summary's name is named as one.
+TEST_F(BatchTest, WhatStandsAtTheRowsFileOrALoopAtTheSummaryStopsTheRun) {
+  const std::string base = "--standards-dir standards --out out --summary sum.tsv spectra";
+  writeText(folder / "victim.txt", "keep me\n");
+  const JournalCase cases[] = {
+      {"a link at the rows' file",
+       "the rows of the summary sum.tsv cannot be kept in .sum.tsv.korva-rows: it is a symbolic "
+       "link\n"},
+      {"a second name of another file at the rows' file",
+       "the rows of the summary sum.tsv cannot be kept in .sum.tsv.korva-rows: a file that is "
+       "not yours alone is there; remove it\n"},
+      {"a loop of links at the summary", "the summary sum.tsv is a loop of symbolic links\n"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    fs::remove(folder / ".sum.tsv.korva-rows");
+    fs::remove(folder / "sum.tsv");
+    if (i == 0) fs::create_symlink(folder / "victim.txt", folder / ".sum.tsv.korva-rows");
+    if (i == 1) fs::create_hard_link(folder / "victim.txt", folder / ".sum.tsv.korva-rows");
+    if (i == 2) fs::create_symlink("sum.tsv", folder / "sum.tsv");
+    const CommandRun run = classify(base);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("korva-classify: ") + cases[i].message);
+    EXPECT_EQ(readText(folder / "victim.txt"), "keep me\n");
+    EXPECT_FALSE(fs::exists(folder / "out"));
+  }
+}
+
 // --skip-done over fewer inputs says that the old summary's other rows are not kept.
 TEST_F(BatchTest, SkipDoneSaysWhichRowsOfTheOldSummaryItLeavesOut) {
   const std::string base = "--standards-dir standards --out out --summary sum.tsv ";
