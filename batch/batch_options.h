@@ -2,8 +2,16 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "batch/command_line.h"
+
+// Where a run's reports go: all in --out; spread over subfolders of --out, each named by two hex
+// digits of a hash of the report's name, so that no one folder takes a whole survey; or nowhere,
+// the summary alone.
+enum class ReportLayout { Folder, Spread, None };
+inline constexpr int kReportLayoutCount = 3;
+inline constexpr const char* kReportLayoutNames[kReportLayoutCount] = {"folder", "spread", "none"};
 
 struct BatchOptions {
   std::vector<std::string> inputs;  // program spectra or folders of them, as given
@@ -18,19 +26,14 @@ struct BatchOptions {
   bool merge = false;      // the inputs are shard summaries to join
   bool skipDone = false;   // an input whose report reads back whole is not classified again
   bool withTypes = false;  // best_type and second_type columns from the standards' types.tsv
+  ReportLayout reports = ReportLayout::Folder;  // where the reports go
   bool help = false;
+  bool version = false;
 };
 
 // Fills `options` from argv. Returns false with a one-line reason in `error` for bad usage.
 bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
                        std::string& error);
-
-// Reads the value of --shard, "I/N" with 1 <= I <= N. False for anything else.
-bool parseShard(std::string_view text, int& index, int& count);
-
-// Reads the value of --jobs: a whole number of at least 1. One too large for an int still asks
-// for threads, the most there are (INT_MAX); runThreads caps it. False for anything else.
-bool parseJobs(std::string_view text, int& value);
 
 // The threads a run takes for --jobs `jobs` (0: one per core): never more than mostThreads(),
 // whatever is asked.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <atomic>
 #include <cstddef>
 #include <fstream>
@@ -16,15 +18,21 @@
 
 #include "batch/batch_options.h"
 #include "batch/bounded_lines.h"
+#include "batch/durable_files.h"
 #include "batch/input_outcome.h"
+#include "batch/input_runs.h"
 #include "batch/input_set.h"
+#include "batch/summary_warnings.h"
+#include "batch/message_text.h"
 #include "batch/messages.h"
 #include "batch/output_targets.h"
+#include "batch/row_journal.h"
 #include "batch/run_plan.h"
 #include "batch/shard_mark.h"
 #include "batch/standard_library.h"
 #include "batch/summary_output.h"
 #include "batch/summary_table.h"
+#include "batch/summary_target.h"
 #include "batch/used_standards.h"
 #include "batch/worker_pool.h"
 #include "classify/standard_types.h"
@@ -33,14 +41,15 @@
 namespace {
 
 constexpr int kUsageExit = 2;
+constexpr const char* kProgram = "korva-classify";
 
 int usageError(const std::string& reason) {
-  std::cerr << "korva-classify: " << reason << "\nTry 'korva-classify --help'.\n";
+  std::cerr << kProgram << ": " << reason << "\nTry '" << kProgram << " --help'.\n";
   return kUsageExit;
 }
 
 int runError(const std::string& reason) {
-  std::cerr << "korva-classify: " << reason << '\n';
+  std::cerr << kProgram << ": " << reason << '\n';
   return kUsageExit;
 }
 
@@ -73,8 +82,10 @@ bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
 }
 
 int runMerge(const BatchOptions& options) {
-  std::string error;
+  std::string error, summaryPath;
   if (!summarySparesInputs(options.summary, options.inputs, error)) return runError(error);
+  RowJournal journal;
+  if (!openRunSummary(options.summary, 0, summaryPath, journal, error)) return runError(error);
   std::vector<SummaryRow> rows;
   std::vector<ShardMark> marks;
   bool withTypes = false;
@@ -93,115 +104,204 @@ int runMerge(const BatchOptions& options) {
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
   if (!mergeSummaryRows(std::move(rows), merged, repeated, error)) return runError(error);
-  // Kept once, but said: a summary given twice may stand where a forgotten shard belongs.
-  if (repeated.size() == 1) {
-    std::cerr << "korva-classify: warning: " << repeated.front()
-              << " appears more than once in the summaries; it is kept once\n";
-  } else if (!repeated.empty()) {
-    std::cerr << "korva-classify: warning: " << repeated.size()
-              << " inputs appear more than once in the summaries, each kept once (the first: "
-              << repeated.front() << ")\n";
+  if (const std::string twice = repeatedInputsWarning(repeated); !twice.empty()) {
+    std::cerr << kProgram << ": warning: " << twice << '\n';
   }
-  if (!writeSummaryOutput(options.summary, formatSummary(merged, withTypes))) {
-    return runError("cannot write the summary " + options.summary);
+  std::string why;
+  if (!writeSummaryOutput(summaryPath, formatSummary(merged, withTypes), &why)) {
+    return runError("cannot write the summary " + options.summary + ": " + why);
   }
   return 0;
 }
 
-}  // namespace
-
-std::string threadShortfall(int running, int threads, std::size_t tasks) {
-  const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(threads), tasks);
-  if (static_cast<std::size_t>(running) >= wanted) return {};
-  return "only " + std::to_string(running) + " of " + std::to_string(wanted) +
-         " threads could be made; the run went on with " + std::to_string(running);
+// With --skip-done and --reports none, the rows taken as done, by input: those of the old summary
+// `path` and those a killed run on it kept in `journal`. False with a reason in `error` when a
+// file is there that is not a summary, which the run would otherwise replace.
+bool summaryRowsDone(const BatchOptions& options, const std::string& path,
+                     const RowJournal& journal, Messages& messages,
+                     std::map<std::string, SummaryRow>& done, std::string& error) {
+  if (!options.skipDone || options.reports != ReportLayout::None) return true;
+  std::vector<SummaryRow> rows;
+  std::vector<ShardMark> marks;
+  bool typed = false;
+  std::error_code code;
+  if (std::filesystem::exists(path, code) && !readSummaryFile(path, rows, marks, typed, error)) {
+    return false;
+  }
+  if (const std::string left = journal.leftText(); !left.empty()) {
+    std::string reason;
+    if (!parseSummary(left, rows, typed, reason)) {
+      messages.warn("the rows a killed run kept in " + journal.path() + " cannot be read back (" +
+                    reason + "); their inputs are classified again");
+    }
+  }
+  for (SummaryRow& row : rows) done[row.input] = std::move(row);
+  return true;
 }
+
+// The warning of --skip-done for rows of the old summary `path` that this run's `inputs` leave
+// out; empty when there is none or no such summary.
+std::string leftOutByThisRun(const BatchOptions& options, const std::string& path,
+                             const std::vector<PlannedInput>& inputs) {
+  std::vector<std::string> old, run;
+  if (!options.skipDone || options.summary == "-" || !readSummaryInputs(path, old)) return {};
+  for (const PlannedInput& input : inputs) run.push_back(input.path);
+  return leftOutRowsWarning(old, run, options.summary);
+}
+
+// What the work of a run needs, settled before it starts.
+struct RunSetup {
+  std::map<std::string, std::vector<std::string>> lists;  // the standards lists, by path
+  std::vector<PlannedInput> inputs;                        // this shard's, in their stable order
+  std::size_t plannedCount = 0;                            // inputs of the whole run
+  std::string summaryPath;                                 // the summary's file, links followed
+  std::vector<std::string> reportFolders;                  // where the reports go
+  StandardLibrary library;
+  bool standardsUsable = false;  // every standard of the lists in use can be compared
+  StandardTypes types;           // with --with-types
+  std::map<std::string, SummaryRow> rowsDone;  // with --skip-done and --reports none
+};
+
+// Settles everything a run needs before any work: the plan of this shard, the summary and
+// `journal`, the standards, the report folders and what --skip-done keeps. Returns 0, or the
+// exit status of a run that cannot start (its reasons said).
+int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journal,
+             RunSetup& setup) {
+  std::string error;
+  if (!planInputs(options, setup.lists, setup.inputs, error)) return runError(error);
+  std::vector<PlannedInput>& planned = setup.inputs;
+  setup.plannedCount = planned.size();
+  const InputRange shard = shardRange(planned.size(), options.shardIndex, options.shardCount);
+  // This part's inputs, cut out in place rather than copied.
+  planned.erase(planned.begin() + static_cast<std::ptrdiff_t>(shard.last), planned.end());
+  planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
+  if (!outputsSpareInputs(options, planned, setup.lists, error) ||
+      !openRunSummary(options.summary, planned.size(), setup.summaryPath, journal, error)) {
+    return runError(error);
+  }
+  if (!prepareUsedStandards(planned, options, runThreads(options.jobs), messages, setup.library,
+                            setup.standardsUsable)) {
+    return kUsageExit;
+  }
+  setup.reportFolders = reportFolders(options, planned);
+  for (const std::string& folder : setup.reportFolders) {
+    if (!outputFolderWritable(folder, error)) return runError(error);
+  }
+  // What a killed run left half-written goes; a temporary of a run still at work stays.
+  for (const std::string& folder : setup.reportFolders) removeDeadTemporaries(folder.c_str());
+  if (options.summary != "-") removeDeadTemporaries(summaryFolder(setup.summaryPath).c_str());
+  if (options.withTypes) {
+    if (!readStandardTypes(options.standardsDir, setup.types, error)) {
+      return runError("the types table " + setup.types.path + " cannot be used: " + error);
+    }
+    if (!setup.types.present) {
+      messages.warn("there is no types table " + setup.types.path +
+                    "; the type columns stay empty");
+    }
+  }
+  if (const std::string leftOut = leftOutByThisRun(options, setup.summaryPath, planned);
+      !leftOut.empty()) {
+    messages.warn(leftOut);
+  }
+  if (!summaryRowsDone(options, setup.summaryPath, journal, messages, setup.rowsDone, error)) {
+    return runError(error);
+  }
+  if (!journal.start(summaryHeaderLine(options.withTypes))) {
+    return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
+  }
+  return 0;
+}
+
+// The count of a run's work as it goes.
+struct RunTally {
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> failed{0};
+  std::vector<char> written;  // by input: its report was written by this run
+};
+
+// Classifies every input of `setup` on the run's threads: each row goes to `journal` as it comes;
+// a failure is said at once and then forgotten.
+void classifyAll(const BatchOptions& options, const RunSetup& setup, RowJournal& journal,
+                 Messages& messages, RunTally& tally) {
+  const std::vector<PlannedInput>& inputs = setup.inputs;
+  tally.written.assign(inputs.size(), 0);
+  const auto addRow = [&](std::size_t i, SummaryRow row) {
+    row.bestType = typeOfStandard(setup.types, row.best.name);
+    row.secondType = typeOfStandard(setup.types, row.second.name);
+    journal.add(i, summaryRowLine(row, options.withTypes));
+  };
+  const auto classifyOne = [&](std::size_t i) {
+    const std::string& path = inputs[i].path;
+    if (const auto kept = setup.rowsDone.find(path); kept != setup.rowsDone.end()) {
+      addRow(i, kept->second);
+      ++tally.done;
+      return;
+    }
+    Outcome outcome = runInput(inputs[i], setup.library, options.skipDone);
+    tally.written[i] = outcome.reportWritten ? 1 : 0;
+    if (!outcome.layoutNote.empty()) messages.warn(messageName(path) + ": " + outcome.layoutNote);
+    if (outcome.classified) {
+      addRow(i, std::move(outcome.row));
+    } else {
+      messages.say(messageName(path) + ": " + outcome.failure + listHint(path));
+      ++tally.failed;
+    }
+    ++tally.done;
+  };
+  runInputs(inputs.size(), options.jobs, classifyOne, messages, tally.done, tally.failed);
+}
+
+// Puts the reports this run wrote and their folders on disk, on the run's threads, before the
+// summary says they are done: they are written without a flush each, and the file system's
+// other files are not this run's to wait for. False, said, when the system reports a failure.
+bool reportsOnDisk(const BatchOptions& options, const RunSetup& setup, const RunTally& tally,
+                   Messages& messages) {
+  std::atomic<int> firstError{0};
+  runOnPool(setup.inputs.size(), runThreads(options.jobs), [&](std::size_t i) {
+    int none = 0;
+    if (const int error = tally.written[i] ? syncFileData(setup.inputs[i].reportPath) : 0;
+        error != 0) {
+      firstError.compare_exchange_strong(none, error);
+    }
+  });
+  int error = firstError.load();
+  for (const std::string& folder : setup.reportFolders) {
+    if (error == 0) error = syncFolderEntries(folder);
+  }
+  // The subfolders' own names.
+  if (error == 0 && options.reports == ReportLayout::Spread) {
+    error = syncFolderEntries(options.outDir);
+  }
+  if (error == 0) return true;
+  messages.say("the reports in " + options.outDir + " may not be on disk: " + std::strerror(error));
+  return false;
+}
+
+// A run over the inputs (not a merge), from its options to its exit status.
+int runClassify(const BatchOptions& options) {
+  Messages messages(kProgram, "classified", isatty(STDERR_FILENO) == 1);
+  RowJournal journal;
+  RunSetup setup;
+  if (const int status = setUpRun(options, messages, journal, setup); status != 0) return status;
+  RunTally tally;
+  classifyAll(options, setup, journal, messages, tally);
+  const bool durable = reportsOnDisk(options, setup, tally, messages);
+  std::string error;
+  if (!writeRunSummary(options.summary, setup.summaryPath, journal,
+                       {options.shardIndex, options.shardCount, setup.plannedCount}, kProgram,
+                       error)) {
+    messages.say(error);
+    return 1;
+  }
+  return setup.standardsUsable && durable && tally.failed == 0 ? 0 : 1;
+}
+
+}  // namespace
 
 int runBatchCommand(int argc, const char* const* argv) {
   BatchOptions options;
   std::string error;
   if (!parseBatchOptions(argc, argv, options, error)) return usageError(error);
-  if (options.help) {
-    std::cout << batchUsage();
-    return 0;
-  }
-  if (options.merge) return runMerge(options);
-
-  std::map<std::string, std::vector<std::string>> lists;
-  std::vector<PlannedInput> planned;
-  if (!planInputs(options, lists, planned, error)) return runError(error);
-  const std::size_t plannedCount = planned.size();
-  const InputRange shard = shardRange(plannedCount, options.shardIndex, options.shardCount);
-  // This part's inputs, cut out in place rather than copied.
-  planned.erase(planned.begin() + static_cast<std::ptrdiff_t>(shard.last), planned.end());
-  planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
-  const std::vector<PlannedInput>& mine = planned;
-  if (!outputsSpareInputs(options, mine, lists, error)) return runError(error);
-  const int threads = runThreads(options.jobs);
-  Messages messages(isatty(STDERR_FILENO) == 1);
-  StandardLibrary library;
-  bool standardsUsable = false;
-  if (!prepareUsedStandards(mine, options, threads, messages, library, standardsUsable)) {
-    return kUsageExit;
-  }
-  if (!outputsWritable(options, error)) return runError(error);
-  // What a killed run left half-written goes; a temporary of a run still at work stays.
-  removeDeadTemporaries(options.outDir.c_str());
-  if (options.summary != "-") removeDeadTemporaries(summaryFolder(options.summary).c_str());
-  StandardTypes types;
-  if (options.withTypes) {
-    if (!readStandardTypes(options.standardsDir, types, error)) {
-      return runError("the types table " + types.path + " cannot be used: " + error);
-    }
-    if (!types.present) {
-      messages.say("warning: there is no types table " + types.path +
-                   "; the type columns stay empty");
-    }
-  }
-
-  // Each input keeps only its row, in place; a failure is said at once and then forgotten.
-  std::vector<SummaryRow> rows(mine.size());
-  std::atomic<std::size_t> done{0};
-  std::atomic<std::size_t> failed{0};
-  const auto classifyOne = [&](std::size_t i) {
-    Outcome outcome = runInput(mine[i], library, options.skipDone);
-    if (!outcome.layoutNote.empty()) {
-      messages.say("warning: " + mine[i].path + ": " + outcome.layoutNote);
-    }
-    if (outcome.classified) {
-      rows[i] = std::move(outcome.row);
-    } else {
-      messages.say(mine[i].path + ": " + outcome.failure);
-      ++failed;
-    }
-    ++done;
-  };
-  const int running = runOnPool(mine.size(), threads, classifyOne,
-                                [&] { messages.progress(done, mine.size(), failed); });
-  if (const std::string fewer = threadShortfall(running, threads, mine.size()); !fewer.empty()) {
-    messages.say(fewer);
-  }
-  messages.endProgress(mine.size(), failed);
-
-  // The reports are written without a flush each; one for the whole folder makes them durable
-  // before the summary says they are done.
-  bool durable = syncFolder(options.outDir.c_str(), &error);
-  if (!durable) messages.say("the reports in " + options.outDir + " may not be on disk: " + error);
-
-  // A classified row names its input; the others are the places of failed inputs.
-  std::erase_if(rows, [](const SummaryRow& row) { return row.input.empty(); });
-  for (SummaryRow& row : rows) {
-    row.bestType = typeOfStandard(types, row.best.name);
-    row.secondType = typeOfStandard(types, row.second.name);
-  }
-  std::string summary = formatSummary(rows, options.withTypes);
-  // A shard says which part it is, for the merge to see that none is missing.
-  if (options.shardCount > 1) {
-    summary += shardMarkLine({options.shardIndex, options.shardCount, plannedCount});
-  }
-  if (!writeSummaryOutput(options.summary, summary)) {
-    messages.say("cannot write the summary " + options.summary);
-    return 1;
-  }
-  return standardsUsable && durable && failed == 0 ? 0 : 1;
+  if (answeredHelpOrVersion(options.help, options.version, batchUsage(), kProgram)) return 0;
+  return options.merge ? runMerge(options) : runClassify(options);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classify/classification_run.h"
+#include "classify/paths.h"
 #include "classify/report.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool readSmallFile(const std::string& path, std::size_t limit, std::string& text
 
 bool readDoneReport(const PlannedInput& input, const StandardLibrary& library,
                     std::string& report) {
-  const std::string header = reportHeader(input.name);
+  const std::string header = reportHeader(fileNameOf(input.path));
   std::vector<const std::string*> names;
   std::size_t longest = header.size();
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {

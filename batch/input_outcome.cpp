@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "batch/done_report.h"
+#include "batch/message_text.h"
 #include "classify/classification_run.h"
+#include "classify/paths.h"
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
 #include "workspace/file_replace.h"
@@ -59,7 +61,7 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
   }
   cut = onGrid.cut;
   layoutNote = onGrid.read.layoutNote;
-  classification.report = reportHeader(input.name);
+  classification.report = reportHeader(fileNameOf(input.path));
   FluxRange levels;
   // The standards that cannot be compared are said once for the run, not kept for each input.
   for (const PreparedStandard* standard : library.byList.at(input.standards)) {
@@ -75,7 +77,7 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
 }
 
 // Why the figures of a report tell nothing, as the end of a message; empty when they do.
-std::string doubtText(const Classification& classification) {
+std::string doubtText(const Classification& classification, bool withReport) {
   const std::vector<ReportEntry>& entries = classification.entries;
   const Ranking& ranking = classification.ranking;
   std::string doubt;
@@ -91,7 +93,8 @@ std::string doubtText(const Classification& classification) {
     case FigureDoubt::None:
       return {};
   }
-  return doubt + " (see its report); the spectra are most likely not normalised";
+  return doubt + (withReport ? " (see its report)" : "") +
+         "; the spectra are most likely not normalised";
 }
 
 // Whether the reader keeps only part of the spectrum at `path`: a report read back as done does
@@ -99,6 +102,16 @@ std::string doubtText(const Classification& classification) {
 bool readInPart(const std::string& path) {
   const auto spectrum = std::make_unique_for_overwrite<ComparisonSpectrum>();
   return readComparisonSpectrum(path.c_str(), *spectrum).overflowed;
+}
+
+// Writes the report of `input`; false with the reason in outcome.failure.
+bool writeReport(const PlannedInput& input, const std::string& report, Outcome& outcome) {
+  std::string reason;
+  outcome.reportWritten = writeGeneratedFile(input.reportPath.c_str(), report, &reason);
+  if (!outcome.reportWritten) {
+    outcome.failure = "the report " + input.reportPath + " cannot be written: " + clauseOf(reason);
+  }
+  return outcome.reportWritten;
 }
 
 }  // namespace
@@ -121,30 +134,24 @@ std::string programFailureText(const ProgramOnGrid& onGrid) {
 }
 
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone) {
+  const bool withReport = !input.reportPath.empty();
   Outcome outcome;
   Classification classification;
   bool cut = false;
-  if (input.path.find_first_of("\t\n") != std::string::npos) {
-    outcome.failure = "its name holds a tab or a line end, which the summary cannot hold";
-  } else if (skipDone && readDoneReport(input, library, classification.report)) {
+  if (breaksSummaryRow(input.path)) {
+    outcome.failure = kNameBreaksRow;
+  } else if (skipDone && withReport && readDoneReport(input, library, classification.report)) {
     rankClassification(classification);
     outcome.classified = true;
     cut = readInPart(input.path);
   } else if (classifyInput(input, library, classification, outcome.failure, cut,
                            outcome.layoutNote)) {
-    std::string reason;
-    outcome.classified =
-        writeGeneratedFile(input.reportPath.c_str(), classification.report, &reason);
-    if (!outcome.classified) {
-      // The writer's reason is a sentence for a message box; here it ends a line.
-      if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
-      if (!reason.empty() && reason.back() == '.') reason.pop_back();
-      outcome.failure = "the report " + input.reportPath + " cannot be written: " + reason;
-    }
+    outcome.classified = !withReport || writeReport(input, classification.report, outcome);
   }
   if (outcome.classified) {
     // The report stands as written; the row would pass off an arbitrary standard as the best.
-    outcome.failure = cut ? partlyReadReason() + " (see its report)" : doubtText(classification);
+    outcome.failure = cut ? partlyReadReason() + (withReport ? " (see its report)" : "")
+                          : doubtText(classification, withReport);
     outcome.classified = outcome.failure.empty();
   }
   if (outcome.classified) outcome.row = rowOf(input.path, classification);

@@ -14,9 +14,11 @@ struct Outcome {
   std::string failure;
   std::string layoutNote;  // the choice the input's FITS layout held, for a warning; else empty
   SummaryRow row;
+  bool reportWritten = false;  // a new report was written (not one read back as done)
 };
 
-// One input: classified and its report written, or its report read back with --skip-done.
+// One input: classified and its report written (none when input.reportPath is empty), or its
+// report read back with --skip-done.
 Outcome runInput(const PlannedInput& input, const StandardLibrary& library, bool skipDone);
 
 // Why a program spectrum cannot be classified, as its message names it after the path.

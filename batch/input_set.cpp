@@ -10,8 +10,11 @@
 
 #include "batch/bounded_lines.h"
 #include "batch/summary_table.h"
+#include "batch/worker_pool.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // A report of an earlier run lying among the program spectra: "name.aco" and one letter.
 bool isReportName(const std::string& name) {
@@ -81,6 +84,46 @@ bool readPathList(const std::string& path, std::vector<std::string>& paths, std:
   return true;
 }
 
+bool readInputList(const std::string& path, std::vector<std::string>& paths, std::string& error) {
+  const std::size_t before = paths.size();
+  if (!readPathList(path, paths, error)) return false;
+  std::error_code code;
+  const bool names = paths.size() == before ||
+                     std::any_of(paths.begin() + static_cast<std::ptrdiff_t>(before), paths.end(),
+                                 [&](const std::string& p) { return fs::exists(p, code); });
+  if (names) return true;
+  const std::size_t count = paths.size() - before;
+  error = "the list " + path + " does not look like a list of paths: " +
+          (count == 1 ? "its one line names no file" : "none of its " + std::to_string(count) +
+                                                           " lines names a file") +
+          " (one path a line, relative to the current folder)";
+  return false;
+}
+
+std::string listHint(const std::string& path) {
+  std::error_code code;
+  if (!fs::is_regular_file(path, code)) return {};
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  for (int lines = 0; lines < 8 && std::getline(file, line) && line.size() < 4096; ++lines) {
+    const std::string entry = trimmed(line);
+    if (entry.empty()) continue;
+    if (!fs::is_regular_file(entry, code)) return {};
+    return "; it looks like a list of paths: give it with --from-list";
+  }
+  return {};
+}
+
+std::string skippedFoldersWarning(const SkippedFolders& skipped) {
+  if (skipped.count == 0) return {};
+  return "the folders given hold " +
+         (skipped.count == 1 ? std::string("a subfolder, which is") :
+                               std::to_string(skipped.count) + " subfolders, which are") +
+         " not searched (" + (skipped.count == 1 ? "" : "the first: ") + skipped.first + "); name " +
+         (skipped.count == 1 ? "it" : "them") + " to take " + (skipped.count == 1 ? "its" : "their") +
+         " spectra too";
+}
+
 std::string normalPath(const std::string& path) {
   std::filesystem::path normal;
   for (const std::filesystem::path& part : std::filesystem::path(path)) {
@@ -89,27 +132,46 @@ std::string normalPath(const std::string& path) {
   return normal.empty() ? (path.empty() ? path : ".") : normal.string();
 }
 
-bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
-                   std::string& error) {
-  for (const std::string& path : given) {
+bool collectInputs(std::vector<std::string> given, std::vector<std::string>& inputs,
+                   std::string& error, SkippedFolders* skipped, int threads) {
+  // Every look at a file is made on all threads: a survey names tens of thousands.
+  std::vector<char> folderGiven(given.size(), 0);
+  runOnPool(given.size(), threads, [&](std::size_t i) {
     std::error_code code;
-    if (!std::filesystem::is_directory(path, code)) {
-      inputs.push_back(normalPath(path));
+    folderGiven[i] = fs::is_directory(given[i], code) ? 1 : 0;
+  });
+  std::vector<std::string> listed;  // files found in the folders given, each to be looked into
+  inputs.reserve(given.size());
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    std::string& path = given[i];
+    if (!folderGiven[i]) {
+      inputs.push_back(std::move(path));
       continue;
     }
-    std::filesystem::directory_iterator entries(path, code);
+    std::error_code code;
+    fs::directory_iterator entries(path, code);
     if (code) {
       error = "cannot list the folder " + path + ": " + code.message();
       return false;
     }
     for (const auto& entry : entries) {
       const std::string name = entry.path().filename().string();
-      if (isWorkspaceFile(name) || !entry.is_regular_file(code) || isSummaryTable(entry.path())) {
+      if (skipped != nullptr && !name.starts_with('.') && entry.is_directory(code)) {
+        const std::string sub = normalPath((fs::path(path) / name).string());
+        if (skipped->count++ == 0 || sub < skipped->first) skipped->first = sub;
         continue;
       }
-      inputs.push_back(normalPath((std::filesystem::path(path) / name).string()));
+      if (isWorkspaceFile(name) || !entry.is_regular_file(code)) continue;
+      listed.push_back((fs::path(path) / name).string());
     }
   }
+  std::vector<char> summary(listed.size(), 0);
+  runOnPool(listed.size(), threads,
+            [&](std::size_t i) { summary[i] = isSummaryTable(listed[i]) ? 1 : 0; });
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (!summary[i]) inputs.push_back(std::move(listed[i]));
+  }
+  runOnPool(inputs.size(), threads, [&](std::size_t i) { inputs[i] = normalPath(inputs[i]); });
   std::sort(inputs.begin(), inputs.end());
   inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
   return true;

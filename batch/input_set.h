@@ -16,6 +16,17 @@ inline constexpr LineLimits kPathListLimits{4095, std::size_t{1} << 26};
 // read, meets a limit of kPathListLimits, or holds a NUL byte in a line.
 bool readPathList(const std::string& path, std::vector<std::string>& paths, std::string& error);
 
+// Reads the list of inputs `path` as readPathList does, and refuses one of which no path names a
+// file that exists ("the list index.csv does not look like a list of paths: none of its 1303
+// lines names a file"): a table or a spectrum given as the list would otherwise give one failure
+// per line.
+bool readInputList(const std::string& path, std::vector<std::string>& paths, std::string& error);
+
+// The end of the message for an input that failed when the input looks like a list of paths
+// (its first line names a file): "; it looks like a list of paths: give it with --from-list".
+// Empty otherwise.
+std::string listHint(const std::string& path);
+
 // `path` without "." components or repeated or trailing slashes ("./a//b/" gives "a/b", "." and
 // "./" give "."). ".." stays: through a linked folder, "a/.." is not the folder "a" lies in.
 std::string normalPath(const std::string& path);
@@ -27,9 +38,20 @@ std::string normalPath(const std::string& path);
 // "stan.nor", "korva.ini", "linedata.dat", the types table "types.tsv", reports (names ending
 // in ".aco" and a letter) and summary tables of earlier runs (files that begin with the
 // summary's header line).
-// Returns false with a reason in `error` when a folder cannot be listed.
-bool collectInputs(const std::vector<std::string>& given, std::vector<std::string>& inputs,
-                   std::string& error);
+// Subfolders are not searched; `skipped`, when given, counts them and names the first in byte
+// order. The files are looked at on `threads` threads. Returns false with a reason in `error`
+// when a folder cannot be listed.
+struct SkippedFolders {
+  std::size_t count = 0;  // subfolders of the folders given
+  std::string first;      // the first of them in byte order; empty when none
+};
+bool collectInputs(std::vector<std::string> given, std::vector<std::string>& inputs,
+                   std::string& error, SkippedFolders* skipped = nullptr, int threads = 1);
+
+// The warning for the subfolders a run's folder inputs hold, said once for the run: "the folders
+// given hold 2 subfolders, which are not searched (the first: spectra/old); name them to take
+// their spectra too" (or "a subfolder, which is ... name it"). Empty for none.
+std::string skippedFoldersWarning(const SkippedFolders& skipped);
 
 // The index range [first, last) of part `index` (1-based) of `parts` equal parts of `count`
 // inputs: consecutive parts, their sizes differing by at most one, together all inputs.

@@ -1,4 +1,5 @@
-// Standard error of a run: the messages of the workers and the progress line between them.
+// Standard error of a run: the messages of the workers and the progress line between them, each
+// message after the program's name.
 #pragma once
 
 #include <cstddef>
@@ -9,19 +10,26 @@
 // Standard error, shared by the workers and the progress line.
 class Messages {
  public:
-  explicit Messages(bool progressShown) : progressShown_(progressShown) {}
+  // `program` starts every message ("korva-classify"); `doneWord` says what became of an input in
+  // the progress line ("classified").
+  Messages(std::string program, std::string doneWord, bool progressShown)
+      : program_(std::move(program)), doneWord_(std::move(doneWord)),
+        progressShown_(progressShown) {}
 
   void say(const std::string& text) {
     std::lock_guard lock(mutex_);
-    std::cerr << (progressShown_ ? "\r\033[K" : "") << "korva-classify: " << text << '\n';
+    std::cerr << (progressShown_ ? "\r\033[K" : "") << program_ << ": " << text << '\n';
   }
+
+  // A message that the run goes on despite.
+  void warn(const std::string& text) { say("warning: " + text); }
 
   // Rewrites the progress line in place (on a terminal only).
   void progress(std::size_t done, std::size_t total, std::size_t failed) {
     if (!progressShown_) return;
     std::lock_guard lock(mutex_);
-    std::cerr << "\r\033[K" << done << '/' << total << " inputs classified, " << failed << " failed"
-              << std::flush;
+    std::cerr << "\r\033[K" << done << '/' << total << " inputs " << doneWord_ << ", " << failed
+              << " failed" << std::flush;
   }
 
   // The last state stays on the terminal.
@@ -32,5 +40,7 @@ class Messages {
 
  private:
   std::mutex mutex_;
+  std::string program_;
+  std::string doneWord_;
   bool progressShown_;
 };

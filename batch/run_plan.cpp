@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -20,11 +23,8 @@
 #include "classify/whole_file.h"
 #include "workspace/file_replace.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// A folder the reports can be written to: made if missing, then proven by creating a file in it.
 bool outputFolderWritable(const std::string& folder, std::string& reason) {
   std::error_code code;
   fs::create_directories(folder, code);
@@ -44,22 +44,55 @@ bool outputFolderWritable(const std::string& folder, std::string& reason) {
   return true;
 }
 
+namespace {
+
+// The inputs of the run in their stable order, from the arguments and the list. False with a
+// reason when there are none or they cannot be gathered.
+bool gatherInputs(const BatchOptions& options, std::vector<std::string>& inputs,
+                  std::string& error) {
+  std::vector<std::string> given = options.inputs;
+  if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
+  SkippedFolders skipped;
+  if (!collectInputs(std::move(given), inputs, error, &skipped, runThreads(options.jobs))) {
+    return false;
+  }
+  if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty()) {
+    std::cerr << "korva-classify: warning: " << warning << '\n';
+  }
+  if (!inputs.empty()) return true;
+  error = "no program spectra to classify";
+  return false;
+}
+
+// True when no two of `planned` write the same report; else false naming both.
+bool reportsOwnOne(const std::vector<PlannedInput>& planned, std::string& error) {
+  std::vector<const PlannedInput*> byReport;
+  byReport.reserve(planned.size());
+  for (const PlannedInput& input : planned) byReport.push_back(&input);
+  // Stable: the first of two in input order is named first.
+  std::stable_sort(byReport.begin(), byReport.end(),
+                   [](const PlannedInput* a, const PlannedInput* b) {
+                     return a->reportPath < b->reportPath;
+                   });
+  const auto twice = std::adjacent_find(
+      byReport.begin(), byReport.end(),
+      [](const PlannedInput* a, const PlannedInput* b) { return a->reportPath == b->reportPath; });
+  if (twice == byReport.end()) return true;
+  error = (*twice)->path + " and " + twice[1]->path + " would both write the report " +
+          (*twice)->reportPath;
+  return false;
+}
+
 }  // namespace
 
 bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error) {
-  std::vector<std::string> given = options.inputs;
-  if (!options.fromList.empty() && !readPathList(options.fromList, given, error)) return false;
   std::vector<std::string> inputs;
-  if (!collectInputs(given, inputs, error)) return false;
-  if (inputs.empty()) {
-    error = "no program spectra to classify";
-    return false;
-  }
-  std::map<std::string, std::string> reportOwner;
-  for (const std::string& path : inputs) {
-    PlannedInput input{path, std::string(fileNameOf(path)), {}, nullptr, nullptr};
-    const ReportNames names = reportNamesFor(input.name);
+  if (!gatherInputs(options, inputs, error)) return false;
+  planned.reserve(inputs.size());
+  for (std::string& path : inputs) {
+    PlannedInput input{std::move(path), {}, nullptr, nullptr};
+    const ReportNames names = reportNamesFor(fileNameOf(input.path));
     const std::string listPath =
         options.standardsList.empty() ? names.listName : options.standardsList;
     auto [list, added] = lists.try_emplace(listPath);
@@ -92,23 +125,37 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
     input.listPath = &list->first;
     input.standards = &list->second;
     // Named in messages as the inputs are, in a normal form of the path.
-    input.reportPath = normalPath(joinPath(options.outDir, names.reportName));
-    const auto [owner, unique] = reportOwner.try_emplace(input.reportPath, path);
-    if (!unique) {
-      error = owner->second + " and " + path + " would both write the report " + input.reportPath;
-      return false;
+    if (options.reports != ReportLayout::None) {
+      input.reportPath = normalPath(joinPath(reportFolder(options, names.reportName), names.reportName));
     }
     planned.push_back(std::move(input));
   }
-  return true;
+  return options.reports == ReportLayout::None || reportsOwnOne(planned, error);
+}
+
+std::string reportFolder(const BatchOptions& options, std::string_view reportName) {
+  if (options.reports != ReportLayout::Spread) return options.outDir;
+  // FNV-1a: the same folder for the same name on every machine and in every run.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : reportName) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char part[3];
+  std::snprintf(part, sizeof part, "%02x", static_cast<unsigned>(hash & 0xffu));
+  return joinPath(options.outDir, part);
+}
+
+std::vector<std::string> reportFolders(const BatchOptions& options,
+                                       const std::vector<PlannedInput>& planned) {
+  std::set<std::string> folders;
+  if (options.reports == ReportLayout::Folder) folders.insert(options.outDir);
+  if (options.reports == ReportLayout::Spread) {
+    for (const PlannedInput& input : planned) {
+      folders.insert(reportFolder(options, fileNameOf(input.reportPath)));
+    }
+  }
+  return {folders.begin(), folders.end()};
 }
 
 std::string summaryFolder(const std::string& summary) {
   const fs::path folder = fs::path(summary).parent_path();
   return folder.empty() ? "." : folder.string();
-}
-
-bool outputsWritable(const BatchOptions& options, std::string& error) {
-  if (!outputFolderWritable(options.outDir, error)) return false;
-  return options.summary == "-" || outputFolderWritable(summaryFolder(options.summary), error);
 }

@@ -1,8 +1,24 @@
 #include "batch/summary_output.h"
 
+#include <cstring>
 #include <iostream>
 
+#include "batch/durable_files.h"
+#include "batch/message_text.h"
+#include "batch/run_plan.h"
 #include "workspace/file_replace.h"
+
+namespace {
+
+// The written file and its name in its folder, on disk.
+bool syncWritten(const std::string& path, std::string* why) {
+  int error = syncFileData(path);
+  if (error == 0) error = syncFolderEntries(summaryFolder(path));
+  if (error != 0 && why != nullptr) *why = std::strerror(error);
+  return error == 0;
+}
+
+}  // namespace
 
 bool writeSummaryOutput(const std::string& destination, const std::string& text,
                         std::string* why) {
@@ -12,5 +28,10 @@ bool writeSummaryOutput(const std::string& destination, const std::string& text,
     if (why != nullptr) *why = "standard output cannot be written";
     return false;
   }
-  return replaceFileContents(destination.c_str(), text, why);
+  std::string reason;
+  if (!writeGeneratedFile(destination.c_str(), text, &reason)) {
+    if (why != nullptr) *why = clauseOf(reason);
+    return false;
+  }
+  return syncWritten(destination, why);
 }

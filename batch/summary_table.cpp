@@ -35,15 +35,21 @@ std::vector<std::string> splitTabs(const std::string& line) {
 
 }  // namespace
 
+std::string summaryHeaderLine(bool withTypes) {
+  return std::string(kSummaryHeader) + (withTypes ? kTypeColumnsHeader : "") + '\n';
+}
+
+std::string summaryRowLine(const SummaryRow& row, bool withTypes) {
+  std::string line = row.input;
+  appendResult(line, row.best);
+  appendResult(line, row.second);
+  if (withTypes) line += '\t' + row.bestType + '\t' + row.secondType;
+  return line + '\n';
+}
+
 std::string formatSummary(const std::vector<SummaryRow>& rows, bool withTypes) {
-  std::string text = std::string(kSummaryHeader) + (withTypes ? kTypeColumnsHeader : "") + '\n';
-  for (const SummaryRow& row : rows) {
-    text += row.input;
-    appendResult(text, row.best);
-    appendResult(text, row.second);
-    if (withTypes) text += '\t' + row.bestType + '\t' + row.secondType;
-    text += '\n';
-  }
+  std::string text = summaryHeaderLine(withTypes);
+  for (const SummaryRow& row : rows) text += summaryRowLine(row, withTypes);
   return text;
 }
 

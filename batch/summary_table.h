@@ -25,6 +25,12 @@ struct SummaryRow {
 extern const char* const kSummaryHeader;
 extern const char* const kTypeColumnsHeader;
 
+// The header line of a table, with its line end.
+std::string summaryHeaderLine(bool withTypes);
+
+// The line of `row`, with its line end.
+std::string summaryRowLine(const SummaryRow& row, bool withTypes);
+
 // The whole table: the header line and one line per row, each ended by '\n'; with `withTypes`
 // the columns best_type and second_type follow the others.
 std::string formatSummary(const std::vector<SummaryRow>& rows, bool withTypes = false);

@@ -6,7 +6,11 @@
 //   their peak; korva-classify on one thread and on all, beside the numpy peer that reads the
 //   standards once and gets the lag sums from one sgemm (classify_batch_peer.py), with the
 //   agreement of their picks, the share of the report writing (the same run with its reports
-//   on a tmpfs), and the memory of runs of 100 and 5000 inputs.
+//   on a tmpfs), and the memory of runs of 100 and 5000 inputs;
+// - survey scale: 10000 realdata spectra (copies, in one folder) against the same standards, on
+//   one thread and on all, in each layout of the reports (one folder, spread over subfolders,
+//   none), each speed-up read against the machine's own limit (an arithmetic loop on one thread
+//   and on all, timed in the same run), and the memory of 10000 inputs against 1000.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/machine_limit.h"
 #include "bench/paired_ratio.h"
 #include "classify/classification_run.h"
 
@@ -98,6 +103,16 @@ ProcessRun runBatch(const fs::path& folder, const std::string& inputs, int jobs,
 }
 
 // The numpy peer on one thread over the same list; its picks go to `peer-<inputs>`.
+// A run over the list `inputs` with its reports laid out as `layout` ("folder", "spread", "none").
+ProcessRun runSurvey(const fs::path& folder, const std::string& inputs, int jobs,
+                     const std::string& layout) {
+  fs::remove_all(folder / "reports");
+  return runProcess({KORVA_CLASSIFY_BINARY, "--jobs", std::to_string(jobs), "--from-list", inputs,
+                     "--standards-dir", "standards", "--out", "reports", "--reports", layout,
+                     "--summary", "summary.tsv"},
+                    folder);
+}
+
 ProcessRun runPeer(const fs::path& folder, const std::string& inputs) {
   const char* source = std::getenv("KORVA_SOURCE_DIR");
   const fs::path script = fs::path(source ? source : ".") / "bench" / "classify_batch_peer.py";
@@ -249,6 +264,23 @@ std::map<std::string, std::string> picksOf(const fs::path& path, bool summary) {
   return picks;
 }
 
+// The standards of the real survey: `count` MILES spectra divided by their peak, listed in
+// stan.rec in `dir`.
+void writeRealStandards(const fs::path& realdata, const std::vector<std::string>& files,
+                        const fs::path& dir, int count) {
+  std::vector<std::string> miles;
+  for (const std::string& file : files) {
+    if (file.starts_with("miles/")) miles.push_back(file);
+  }
+  fs::create_directories(dir / "standards");
+  std::ofstream list(dir / "stan.rec");
+  for (int i = 0; i < count; ++i) {
+    const fs::path from = realdata / miles[i * miles.size() / count];
+    const std::string name = from.stem().string() + ".rec";
+    if (writeNormalised(from, dir / "standards" / name)) list << name << '\n';
+  }
+}
+
 void realSurvey() {
   const fs::path realdata = realdataFolder();
   const std::vector<std::string> files =
@@ -267,16 +299,7 @@ void realSurvey() {
     for (int i = 0; i < kInputs; ++i) {
       inputs << (realdata / files[i * files.size() / kInputs]).string() << '\n';
     }
-    std::vector<std::string> miles;
-    for (const std::string& file : files) {
-      if (file.starts_with("miles/")) miles.push_back(file);
-    }
-    std::ofstream list(dir / "stan.rec");
-    for (int i = 0; i < kRealStandards; ++i) {
-      const fs::path from = realdata / miles[i * miles.size() / kRealStandards];
-      const std::string name = from.stem().string() + ".rec";
-      if (writeNormalised(from, dir / "standards" / name)) list << name << '\n';
-    }
+    writeRealStandards(realdata, files, dir, kRealStandards);
     // The memory runs: copies under numbered names, so that no two write the same report.
     for (const int count : kMemoryInputs) {
       std::ofstream copies(dir / ("inputs-" + std::to_string(count) + ".txt"));
@@ -379,10 +402,80 @@ void realSurvey() {
   }
 }
 
+constexpr int kSurveyInputs = 10000;
+constexpr int kSurveySmall = 1000;
+constexpr int kSurveyPairs = 3;
+
+void surveyScale() {
+  const fs::path realdata = realdataFolder();
+  const std::vector<std::string> files =
+      realdata.empty() ? std::vector<std::string>() : realdataFiles(realdata);
+  if (files.empty()) {
+    std::printf("\n== survey scale: no realdata folder (set KORVA_REALDATA); no figures\n");
+    return;
+  }
+  const TemporaryFolder temporary(fs::temp_directory_path());
+  const fs::path& dir = temporary.path;
+  writeRealStandards(realdata, files, dir, kRealStandards);
+  fs::create_directories(dir / "spectra");
+  {
+    std::ofstream all(dir / "all.txt");
+    std::ofstream small(dir / "small.txt");
+    for (int i = 0; i < kSurveyInputs; ++i) {
+      const fs::path from = realdata / files[static_cast<std::size_t>(i) % files.size()];
+      const std::string to = "spectra/" + std::to_string(i) + "-" + from.filename().string();
+      fs::copy_file(from, dir / to, fs::copy_options::overwrite_existing);
+      all << to << '\n';
+      if (i < kSurveySmall) small << to << '\n';
+    }
+  }
+  std::printf(
+      "\n== survey scale: %d realdata spectra x %d MILES standards, 1 thread against %d; the "
+      "machine is shared with other builds, so each speed-up is read against the arithmetic "
+      "loop's, timed in the same run\n",
+      kSurveyInputs, kRealStandards, cores());
+  for (const char* layout : {"folder", "spread", "none"}) {
+    bool failed = false;
+    const auto survey = [&](int jobs) {
+      const ProcessRun run = runSurvey(dir, "all.txt", jobs, layout);
+      failed = failed || run.status < 0 || run.status > 1;
+      return run.seconds;
+    };
+    const PairedTimes threads =
+        measurePairs([&] { return survey(1); }, [&] { return survey(cores()); }, kSurveyPairs);
+    const PairedTimes limit = arithmeticLimit(cores(), kSurveyPairs);
+    std::printf(
+        "--reports %-6s: 1 thread %7.0f inputs/s, %2d threads %7.0f inputs/s: %.2f x; the "
+        "arithmetic loop %.2f x; ratio %.2f (goal: at least 0.7)%s\n",
+        layout, kSurveyInputs / threads.medianSecondsA, cores(),
+        kSurveyInputs / threads.medianSecondsB, threads.medianRatio, limit.medianRatio,
+        threads.medianRatio / limit.medianRatio, failed ? " (a run failed)" : "");
+  }
+  long rss[2] = {0, 0};
+  for (int pass = 0; pass < kSurveyPairs; ++pass) {
+    int which = 0;
+    for (const char* list : {"small.txt", "all.txt"}) {
+      const long got = runSurvey(dir, list, cores(), "folder").maxRssKilobytes;
+      rss[which] = pass == 0 ? got : std::min(rss[which], got);
+      ++which;
+    }
+  }
+  std::printf(
+      "max RSS on %d threads: %d inputs %.1f MB, %d inputs %.1f MB: %.2f x (goal: at most "
+      "1.25; the least of %d runs each)\n",
+      cores(), kSurveySmall, rss[0] / 1024.0, kSurveyInputs, rss[1] / 1024.0,
+      rss[0] > 0 ? static_cast<double>(rss[1]) / rss[0] : 0.0, kSurveyPairs);
+}
+
 }  // namespace
 
-int main() {
-  generatedSurvey();
-  realSurvey();
+int main(int argc, char** argv) {
+  // "survey" runs only the survey-scale figures.
+  const bool surveyOnly = argc > 1 && std::string(argv[1]) == "survey";
+  if (!surveyOnly) {
+    generatedSurvey();
+    realSurvey();
+  }
+  surveyScale();
   return 0;
 }

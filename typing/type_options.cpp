@@ -1,51 +1,12 @@
 #include "typing/type_options.h"
 
-#include "batch/batch_options.h"
+#include "batch/command_line.h"
 
 bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) {
-        error = arg + " needs a value";
-        return false;
-      }
-      into = argv[++i];
-      return true;
-    };
-    std::string text;
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--merge") {
-      options.merge = true;
-    } else if (arg == "--skip-done") {
-      options.skipDone = true;
-    } else if (arg == "--reference") {
-      if (!value(options.reference)) return false;
-    } else if (arg == "--summary") {
-      if (!value(options.summary)) return false;
-    } else if (arg == "--from-list") {
-      if (!value(options.fromList)) return false;
-    } else if (arg == "--jobs") {
-      if (!value(text)) return false;
-      if (!parseJobs(text, options.jobs)) {
-        error = "--jobs needs a whole number of at least 1, not '" + text + "'";
-        return false;
-      }
-    } else if (arg == "--shard") {
-      if (!value(text)) return false;
-      if (!parseShard(text, options.shardIndex, options.shardCount)) {
-        error = "--shard needs I/N with 1 <= I <= N, not '" + text + "'";
-        return false;
-      }
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      error = "unknown option " + arg;
-      return false;
-    } else {
-      options.inputs.push_back(arg);
-    }
-  }
-  if (options.help) return true;
+  std::vector<OptionRule> rules = sharedRunRules(options);
+  rules.push_back(textRule("--reference", options.reference));
+  if (!parseCommandLine(argc, argv, rules, options.inputs, error)) return false;
+  if (options.help || options.version) return true;
   if (options.merge && (!options.fromList.empty() || options.skipDone || options.shardCount > 1)) {
     error = "--merge takes summaries only (no --from-list, --skip-done or --shard)";
     return false;
@@ -62,22 +23,32 @@ bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, s
 }
 
 const char* typeUsage() {
-  return "Usage: korva-type [options] SPECTRUM|FOLDER...\n"
-         "       korva-type --merge SUMMARY... [--summary FILE]\n"
+  return "usage: korva-type [options] SPECTRUM|FOLDER ...\n"
+         "       korva-type [options] --from-list FILE\n"
+         "       korva-type --merge [--summary FILE|-] SUMMARY ...\n"
+         "\n"
          "Types each spectrum (text or FITS; raw or normalised) against a reference library of\n"
          "stars with published MK types and writes one tab-separated row per input:\n"
          "  input type teff logg feh rv_kms quality nearest nearest_type fwhm_A distance\n"
-         "Options:\n"
+         "\n"
+         "Options take their value as the next argument or after '=' (--jobs=4); after --\n"
+         "every argument is an input, also one that starts with '-'.\n"
+         "\n"
          "  --reference FILE  the reference library (default: the one installed with the program)\n"
          "  --summary FILE|-  where the table goes (default: - , standard output)\n"
          "  --from-list FILE  also type the spectra named in FILE, one path a line\n"
          "  --jobs N          worker threads (default: one per core; at most four per core)\n"
          "  --shard I/N       type only the I-th of N equal parts of the inputs\n"
          "  --merge           join the summaries of shards into one table\n"
-         "  --skip-done       keep the rows of inputs already in the --summary file\n"
+         "  --skip-done       keep the rows of inputs already in the --summary file, and those a\n"
+         "                    killed run on that summary left behind\n"
+         "  --help            this text\n"
+         "  --version         the program's version\n"
+         "\n"
          "Exit status: 0 all typed; 1 some input could not be typed (named on standard error,\n"
          "its row left empty); 2 bad usage or nothing could be done: also a summary that\n"
-         "would replace an input or the library, a --merge with shards missing, or a\n"
-         "summary or list no real one is like.\n"
+         "would replace an input or the library, cannot be written, is being written by\n"
+         "another run or is a link another user planted in a shared folder, a --merge with\n"
+         "shards missing, or a summary or list no real one is like.\n"
          "See docs/typing.md in the installed guide.\n";
 }

@@ -15,6 +15,7 @@ struct TypeOptions {
   bool merge = false;     // the inputs are shard summaries to join
   bool skipDone = false;  // inputs already in the summary file keep their rows
   bool help = false;
+  bool version = false;
 };
 
 // Fills `options` from argv. Returns false with a one-line reason in `error` for bad usage.

@@ -8,18 +8,23 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "batch/batch_options.h"
-#include "batch/batch_run.h"
+#include "batch/command_line.h"
+#include "batch/input_runs.h"
 #include "batch/input_set.h"
+#include "batch/message_text.h"
+#include "batch/messages.h"
 #include "batch/output_targets.h"
+#include "batch/row_journal.h"
 #include "batch/run_plan.h"
 #include "batch/shard_mark.h"
 #include "batch/summary_output.h"
+#include "batch/summary_target.h"
+#include "batch/summary_warnings.h"
 #include "batch/worker_pool.h"
 #include "typing/reference_location.h"
 #include "typing/type_file.h"
@@ -33,12 +38,12 @@ constexpr int kFailedExit = 1;
 constexpr int kUsageExit = 2;
 
 int usageError(const std::string& reason) {
-  std::cerr << "korva-type: " << reason << "\nTry 'korva-type --help'.\n";
+  std::cerr << kTypeProgram << ": " << reason << "\nTry '" << kTypeProgram << " --help'.\n";
   return kUsageExit;
 }
 
 int runError(const std::string& reason) {
-  std::cerr << "korva-type: " << reason << '\n';
+  std::cerr << kTypeProgram << ": " << reason << '\n';
   return kUsageExit;
 }
 
@@ -49,8 +54,10 @@ void removeLeftovers(const std::string& summary) {
 }
 
 int runMerge(const TypeOptions& options) {
-  std::string error;
+  std::string error, summaryPath;
   if (!summarySparesInputs(options.summary, options.inputs, error)) return runError(error);
+  RowJournal journal;
+  if (!openRunSummary(options.summary, 0, summaryPath, journal, error)) return runError(error);
   std::vector<TypeRow> rows, merged;
   std::vector<ShardMark> marks;
   for (const std::string& path : options.inputs) {
@@ -61,26 +68,41 @@ int runMerge(const TypeOptions& options) {
   }
   std::vector<std::string> repeated;
   if (!mergeTypeRows(std::move(rows), merged, repeated, error)) return runError(error);
-  for (const std::string& input : repeated)
-    std::cerr << "korva-type: " << input << " is in more than one summary; kept once\n";
-  removeLeftovers(options.summary);
-  if (!writeSummaryOutput(options.summary, formatTypeSummary(merged), &error))
+  if (const std::string twice = repeatedInputsWarning(repeated); !twice.empty())
+    std::cerr << kTypeProgram << ": warning: " << twice << '\n';
+  removeLeftovers(summaryPath);
+  if (!writeSummaryOutput(summaryPath, formatTypeSummary(merged), &error))
     return runError("cannot write the summary " + options.summary + ": " + error);
   return 0;
 }
 
-// The typed rows an earlier run left in the summary file, by input: none when there is no such
-// file. False with a reason in `error` when a file is there that is not a summary, which the run
-// would otherwise replace.
-bool rowsDone(const std::string& summary, std::map<std::string, TypeRow>& done,
-              std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::exists(summary, code)) return true;
-  std::vector<TypeRow> rows;
-  std::vector<ShardMark> marks;
-  if (!readTypeSummaryFile(summary, rows, marks, error)) return false;
+// Adds the typed rows of `rows` to `done`, by input.
+void keepTyped(std::vector<TypeRow>& rows, std::map<std::string, TypeRow>& done) {
   for (TypeRow& row : rows)
     if (!row.cells.empty() && !row.cells.front().empty()) done[row.input] = std::move(row);
+}
+
+// The typed rows an earlier run left, by input: those of the summary file `path` (none when there
+// is no such file), and those that a run killed part-way kept in `journal`. False with a reason
+// in `error` when a file is there that is not a summary, which the run would otherwise replace.
+bool rowsDone(const std::string& path, const RowJournal& journal, Messages& messages,
+              std::map<std::string, TypeRow>& done, std::string& error) {
+  std::error_code code;
+  std::vector<TypeRow> rows;
+  std::vector<ShardMark> marks;
+  if (std::filesystem::exists(path, code) && !readTypeSummaryFile(path, rows, marks, error))
+    return false;
+  keepTyped(rows, done);
+  const std::string left = journal.leftText();
+  if (left.empty()) return true;
+  rows.clear();
+  std::string reason;
+  if (!parseTypeSummary(left, rows, reason)) {
+    messages.warn("the rows a killed run kept in " + journal.path() + " cannot be read back (" +
+                  reason + "); their inputs are typed again");
+    return true;
+  }
+  keepTyped(rows, done);
   return true;
 }
 
@@ -117,90 +139,121 @@ bool loadLibrary(const std::string& path, ReferenceLibrary& library, std::string
   return true;
 }
 
+
+// The warning of --skip-done for rows done that this run's `inputs` (sorted) leave out.
+std::string leftOutByThisRun(const std::map<std::string, TypeRow>& done,
+                             const std::vector<std::string>& inputs, const std::string& given) {
+  std::vector<std::string> old;
+  for (const auto& [input, row] : done) old.push_back(input);
+  return leftOutRowsWarning(old, inputs, given);
+}
+
+// What the work of a run needs, settled before it starts.
+struct TypeSetup {
+  std::vector<std::string> inputs;  // this shard's, in their stable order
+  std::size_t runInputs = 0;        // inputs of the whole run
+  std::string summaryPath;          // the summary's file, links followed
+  std::map<std::string, TypeRow> done;  // with --skip-done: the rows kept, by input
+  ReferenceLibrary library;
+};
+
+// The inputs of the whole run in their stable order, summaries of earlier runs left out. False
+// with a reason in `error`.
+bool gatherInputs(const TypeOptions& options, std::vector<std::string>& inputs,
+                  std::string& error) {
+  std::vector<std::string> given = options.inputs;
+  if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
+  SkippedFolders skipped;
+  if (!collectInputs(std::move(given), inputs, error, &skipped, runThreads(options.jobs)))
+    return false;
+  if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty())
+    std::cerr << kTypeProgram << ": warning: " << warning << '\n';
+  inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isTypeSummary), inputs.end());
+  if (!inputs.empty()) return true;
+  error = "the inputs name no spectrum";
+  return false;
+}
+
+// Settles everything a run needs before any work: its inputs, the summary and `journal`, the
+// rows --skip-done keeps and the library. False with a reason in `error`.
+bool setUpRun(const TypeOptions& options, Messages& messages, RowJournal& journal,
+              TypeSetup& setup, std::string& error) {
+  std::vector<std::string>& inputs = setup.inputs;
+  std::string reference;
+  if (!gatherInputs(options, inputs, error) || !libraryPath(options, reference, error))
+    return false;
+  // Every input of the run is spared, not only this shard's: another shard still reads it.
+  std::vector<ReadFile> read{{reference, "the reference library " + reference}};
+  if (!options.fromList.empty()) read.push_back({options.fromList, "the list " + options.fromList});
+  for (const std::string& input : inputs) read.push_back({input, "the input " + input});
+  if (!summarySparesFiles(options.summary, read, error)) return false;
+  setup.runInputs = inputs.size();
+  const InputRange range = shardRange(inputs.size(), options.shardIndex, options.shardCount);
+  inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),
+                                    inputs.begin() + static_cast<long>(range.last));
+  if (!openRunSummary(options.summary, inputs.size(), setup.summaryPath, journal, error))
+    return false;
+  if (options.skipDone && !rowsDone(setup.summaryPath, journal, messages, setup.done, error))
+    return false;
+  if (const std::string leftOut = leftOutByThisRun(setup.done, inputs, options.summary);
+      !leftOut.empty()) {
+    messages.warn(leftOut);
+  }
+  if (!loadLibrary(reference, setup.library, error)) return false;
+  removeLeftovers(setup.summaryPath);
+  if (journal.start(std::string(kTypeSummaryHeader) + '\n')) return true;
+  error = "cannot write the summary " + options.summary + ": its rows cannot be kept";
+  return false;
+}
+
+// Types every input of `setup` on the run's threads: each row goes to `journal` as it comes; a
+// failure is said at once. Returns how many failed.
+std::size_t typeAll(const TypeOptions& options, const TypeSetup& setup, RowJournal& journal,
+                    Messages& messages) {
+  std::atomic<std::size_t> finished{0}, failed{0};
+  const auto task = [&](std::size_t i) {
+    const std::string& input = setup.inputs[i];
+    const auto kept = setup.done.find(input);
+    if (breaksSummaryRow(input)) {
+      // The row could not hold the name: it would split or shift its columns.
+      messages.say(messageName(input) + ": " + kNameBreaksRow);
+      ++failed;
+    } else if (kept != setup.done.end()) {
+      journal.add(i, typeRowLine(kept->second));
+    } else {
+      std::string layoutNote;
+      const TypingResult result = typeFile(input, setup.library, &layoutNote);
+      if (!layoutNote.empty()) messages.say("warning: " + input + ": " + layoutNote);
+      if (!result.typed) {
+        messages.say(input + ": " + result.reason + listHint(input));
+        ++failed;
+      }
+      journal.add(i, typeRowLine(typeRowOf(input, result, setup.library)));
+    }
+    ++finished;
+  };
+  runInputs(setup.inputs.size(), options.jobs, task, messages, finished, failed);
+  return failed;
+}
+
 }  // namespace
 
 int runKorvaType(int argc, const char* const* argv) {
   TypeOptions options;
   std::string error;
   if (!parseTypeOptions(argc, argv, options, error)) return usageError(error);
-  if (options.help) {
-    std::cout << typeUsage();
-    return 0;
-  }
+  if (answeredHelpOrVersion(options.help, options.version, typeUsage(), kTypeProgram)) return 0;
   if (options.merge) return runMerge(options);
 
-  std::vector<std::string> given = options.inputs;
-  if (!options.fromList.empty() && !readPathList(options.fromList, given, error))
-    return runError(error);
-  std::vector<std::string> inputs;
-  if (!collectInputs(given, inputs, error)) return runError(error);
-  inputs.erase(std::remove_if(inputs.begin(), inputs.end(), isTypeSummary), inputs.end());
-  if (inputs.empty()) return runError("the inputs name no spectrum");
-  std::string reference;
-  if (!libraryPath(options, reference, error)) return runError(error);
-  // Every input of the run is spared, not only this shard's: another shard still reads it.
-  std::vector<ReadFile> read{{reference, "the reference library " + reference}};
-  if (!options.fromList.empty()) read.push_back({options.fromList, "the list " + options.fromList});
-  for (const std::string& input : inputs) read.push_back({input, "the input " + input});
-  if (!summarySparesFiles(options.summary, read, error)) return runError(error);
-  const std::size_t runInputs = inputs.size();
-  InputRange range = shardRange(runInputs, options.shardIndex, options.shardCount);
-  inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),
-                                    inputs.begin() + static_cast<long>(range.last));
-
-  ReferenceLibrary library;
-  if (!loadLibrary(reference, library, error)) return runError(error);
-
-  std::map<std::string, TypeRow> done;
-  if (options.skipDone && !rowsDone(options.summary, done, error)) return runError(error);
-  removeLeftovers(options.summary);
-
-  std::vector<TypeRow> rows(inputs.size());
-  std::atomic<std::size_t> finished{0}, failed{0};
-  std::mutex errorLock;
-  const bool progressShown = isatty(STDERR_FILENO) != 0;
-  auto say = [&](const std::string& text) {
-    std::lock_guard lock(errorLock);
-    std::cerr << (progressShown ? "\r\033[K" : "") << "korva-type: " << text << '\n';
-  };
-  auto task = [&](std::size_t i) {
-    auto kept = done.find(inputs[i]);
-    if (kept != done.end()) {
-      rows[i] = kept->second;
-    } else {
-      std::string layoutNote;
-      TypingResult result = typeFile(inputs[i], library, &layoutNote);
-      if (!layoutNote.empty()) say("warning: " + inputs[i] + ": " + layoutNote);
-      if (!result.typed) {
-        say(inputs[i] + ": " + result.reason);
-        ++failed;
-      }
-      rows[i] = typeRowOf(inputs[i], result, library);
-    }
-    ++finished;
-  };
-  auto progress = [&] {
-    if (!progressShown) return;
-    std::lock_guard lock(errorLock);
-    std::cerr << "\r\033[K" << finished << '/' << inputs.size() << " inputs typed, " << failed
-              << " failed" << std::flush;
-  };
-  const int threads = runThreads(options.jobs);
-  const int running = runOnPool(inputs.size(), threads, task,
-                                progressShown ? std::function<void()>(progress) : nullptr);
-  if (const std::string fewer = threadShortfall(running, threads, inputs.size()); !fewer.empty())
-    say(fewer);
-  if (progressShown) {
-    progress();
-    std::cerr << '\n';
-  }
-  std::string summary = formatTypeSummary(rows);
-  // A shard says which part it is, for the merge to see that none is missing.
-  if (options.shardCount > 1)
-    summary += shardMarkLine({options.shardIndex, options.shardCount, runInputs}, kTypeProgram);
-  if (!writeSummaryOutput(options.summary, summary, &error)) {
-    std::cerr << "korva-type: cannot write the summary " << options.summary << ": " << error
-              << '\n';
+  Messages messages(kTypeProgram, "typed", isatty(STDERR_FILENO) != 0);
+  RowJournal journal;
+  TypeSetup setup;
+  if (!setUpRun(options, messages, journal, setup, error)) return runError(error);
+  const std::size_t failed = typeAll(options, setup, journal, messages);
+  if (!writeRunSummary(options.summary, setup.summaryPath, journal,
+                       {options.shardIndex, options.shardCount, setup.runInputs}, kTypeProgram,
+                       error)) {
+    messages.say(error);
     return kFailedExit;
   }
   return failed > 0 ? kFailedExit : 0;

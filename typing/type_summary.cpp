@@ -90,13 +90,15 @@ TypeRow typeRowOf(const std::string& input, const TypingResult& result,
   return row;
 }
 
+std::string typeRowLine(const TypeRow& row) {
+  std::string line = row.input;
+  for (const std::string& cell : row.cells) line += '\t' + cell;
+  return line + '\n';
+}
+
 std::string formatTypeSummary(const std::vector<TypeRow>& rows) {
   std::string text = std::string(kTypeSummaryHeader) + '\n';
-  for (const TypeRow& row : rows) {
-    text += row.input;
-    for (const std::string& cell : row.cells) text += '\t' + cell;
-    text += '\n';
-  }
+  for (const TypeRow& row : rows) text += typeRowLine(row);
   return text;
 }
 

@@ -21,6 +21,9 @@ struct TypeRow {
 TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                   const ReferenceLibrary& library);
 
+// The line of `row`, with its line end.
+std::string typeRowLine(const TypeRow& row);
+
 // The whole table: the header and one line per row, each ended by '\n'.
 std::string formatTypeSummary(const std::vector<TypeRow>& rows);
 

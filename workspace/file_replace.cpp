@@ -249,18 +249,22 @@ bool replaceFileContents(const char* requestedPath, std::string_view contents,
   return true;
 }
 
-bool writeGeneratedFile(const char* path, std::string_view contents, std::string* whyNot) {
-  struct stat existing;
-  const bool exists = lstat(path, &existing) == 0;
-  if (exists && S_ISLNK(existing.st_mode)) {
-    return refuse(whyNot,
-                  "It is a symbolic link, which is not followed here, so it is left as it is.");
-  }
-  if (exists && !S_ISREG(existing.st_mode)) {
-    return refuse(whyNot, "It is not a regular file, so it is left as it is.");
-  }
-  if (exists && access(path, W_OK) != 0) return refuse(whyNot, "The file is read-only.");
+namespace {
 
+// Why the file at `path` (lstat in `existing`) may not be replaced by a generated file; nullptr
+// when it may.
+const char* generatedFileRefusal(const char* path, const struct stat& existing) {
+  if (S_ISLNK(existing.st_mode)) {
+    return "It is a symbolic link, which is not followed here, so it is left as it is.";
+  }
+  if (!S_ISREG(existing.st_mode)) return "It is not a regular file, so it is left as it is.";
+  if (access(path, W_OK) != 0) return "The file is read-only.";
+  return nullptr;
+}
+
+}  // namespace
+
+bool writeGeneratedFile(const char* path, std::string_view contents, std::string* whyNot) {
   const std::string folder = folderOf(path);
   std::string temporary;  // the file's name until it is renamed to `path`; empty while it has none
   errno = EOPNOTSUPP;
@@ -276,23 +280,26 @@ bool writeGeneratedFile(const char* path, std::string_view contents, std::string
   }
   if (descriptor < 0) return refuseNewFile(whyNot, errno);
 
-  int error = 0;
-  if (exists) {
-    error = keepOwnerAndMode(descriptor, existing);
-  } else if (!unnamed && fchmod(descriptor, newFileMode()) != 0) {
-    error = errno;
-  }
+  // A new name is made first, in one step, and what is there is looked at only when the name
+  // already exists: a look-up of a name not there yet waits on every creation in the folder.
+  int error = unnamed ? 0 : (fchmod(descriptor, newFileMode()) == 0 ? 0 : errno);
   if (error == 0) error = writeAll(descriptor, contents);
-  if (error == 0 && unnamed) {
-    // Straight to its name when there is none yet; else under a temporary name, renamed over
-    // the old file so that a reader sees the old file or the new one whole.
-    error = exists ? EEXIST : linkUnnamed(descriptor, path);
-    if (error == EEXIST) error = linkUnderTemporaryName(descriptor, folder, temporary);
-  }
-  // Should a link have been put at `path` since, the rename replaces the link itself: it never
-  // writes through one.
-  if (error == 0 && !temporary.empty() && std::rename(temporary.c_str(), path) != 0) {
-    error = errno;
+  if (error == 0 && unnamed) error = linkUnnamed(descriptor, path);
+  if (error == EEXIST || (error == 0 && !unnamed)) {
+    struct stat existing;
+    const bool exists = lstat(path, &existing) == 0;
+    if (const char* refusal = exists ? generatedFileRefusal(path, existing) : nullptr) {
+      if (!temporary.empty()) unlink(temporary.c_str());
+      close(descriptor);
+      return refuse(whyNot, refusal);
+    }
+    error = exists ? keepOwnerAndMode(descriptor, existing) : 0;
+    // Under a temporary name, renamed over the old file so that a reader sees the old file or
+    // the new one whole.
+    if (error == 0 && unnamed) error = linkUnderTemporaryName(descriptor, folder, temporary);
+    // Should a link have been put at `path` since, the rename replaces the link itself: it never
+    // writes through one.
+    if (error == 0 && std::rename(temporary.c_str(), path) != 0) error = errno;
   }
   if (error != 0 && !temporary.empty()) unlink(temporary.c_str());
   close(descriptor);

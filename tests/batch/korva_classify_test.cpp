@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -151,12 +154,20 @@ TEST_F(BatchTest, TheProgressLineShowsOnATerminalOnly) {
   const std::string arguments = "--standards-dir standards --out reports --summary s.tsv spectra";
   const CommandRun plain = classify(arguments);
   EXPECT_EQ(plain.err, "");
-  const CommandRun terminal = shell("script -qec \"korva-classify " + arguments + "\" /dev/null");
-  EXPECT_EQ(terminal.status, 0) << terminal.out;
-  EXPECT_NE(terminal.out.find(std::to_string(kInputCount) + "/" + std::to_string(kInputCount) +
-                              " inputs classified, 0 failed"),
+  // A system with no pseudo-terminals (a chroot without /dev/pts) has no terminal to show it on.
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0 ||
+      ptsname(terminal) == nullptr || access(ptsname(terminal), R_OK | W_OK) != 0) {
+    if (terminal >= 0) close(terminal);
+    GTEST_SKIP() << "no terminal can be opened here";
+  }
+  close(terminal);
+  const CommandRun shown = shell("script -qec \"korva-classify " + arguments + "\" /dev/null");
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  EXPECT_NE(shown.out.find(std::to_string(kInputCount) + "/" + std::to_string(kInputCount) +
+                           " inputs classified, 0 failed"),
             std::string::npos)
-      << terminal.out;
+      << shown.out;
 }
 
 }  // namespace

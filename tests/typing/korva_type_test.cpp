@@ -1,7 +1,12 @@
 // korva-type as a user runs it, from a shell: its summary, its exit statuses, shards and merges.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +18,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/typing/typing_fixture.h"
 #include "typing/type_summary.h"
+#include "workspace/program_version.h"
 
 namespace fs = std::filesystem;
 
@@ -297,6 +303,148 @@ TEST(KorvaTypeTest, TheSlurmArrayScriptTypesOneShardPerTask) {
       "env -u SLURM_ARRAY_TASK_ID '" + script + "' inputs.txt survey 2>/dev/null";
   const int status = std::system(bare.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+}
+
+// The rows of the summary's journal, which a run keeps beside the summary as inputs are typed.
+std::size_t journalRows(const fs::path& journal) {
+  const std::string text = readText(journal);
+  const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return ends > 0 ? ends - 1 : 0;
+}
+
+// A run killed with SIGKILL part-way keeps the rows typed so far, and --skip-done goes on from
+// there: the inputs already typed are not read again (they are gone here) and the summary is the
+// one a run without the kill writes.
+TEST(KorvaTypeTest, ARunKilledPartWayResumesWhereItStopped) {
+  ScratchDir dir;
+  constexpr int kStars = 800;
+  fs::create_directories(dir / "stars");
+  for (int i = 0; i < kStars; ++i) {
+    writeStar(dir / "stars" / ("s" + std::to_string(i) + ".txt"), i % 40, 1.0);
+  }
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--summary whole.tsv stars", err), 0) << err;
+
+  const fs::path journal = dir / ".part.tsv.korva-rows";
+  const std::string library = shippedLibraryPath();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    execl(KORVA_TYPE_BINARY, KORVA_TYPE_BINARY, "--reference", library.c_str(), "--jobs", "1",
+          "--summary", "part.tsv", "stars", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  while (journalRows(journal) < 20 && waitpid(child, nullptr, WNOHANG) == 0) usleep(1000);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it could be killed";
+  EXPECT_FALSE(fs::exists(dir / "part.tsv"));
+  const std::size_t kept = journalRows(journal);
+  ASSERT_GE(kept, 20u);
+  ASSERT_LT(kept, static_cast<std::size_t>(kStars));
+
+  // What the journal holds is not typed again: those inputs can go.
+  std::vector<TypeRow> rows;
+  std::string error;
+  std::string text = readText(journal);
+  text.resize(text.rfind('\n') + 1);
+  ASSERT_TRUE(parseTypeSummary(text, rows, error)) << error;
+  for (const TypeRow& row : rows) fs::remove(dir / row.input);
+  std::string inputs;
+  for (int i = 0; i < kStars; ++i) inputs += " stars/s" + std::to_string(i) + ".txt";
+  ASSERT_EQ(run(dir.path(), "--skip-done --summary part.tsv" + inputs, err), 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(readText(dir / "part.tsv"), readText(dir / "whole.tsv"));
+  EXPECT_FALSE(fs::exists(journal));
+}
+
+// The run machinery korva-type shares with korva-classify: the summary proven writable before
+// any work, a second run on the same summary stopped, names a row cannot hold refused, --skip-done
+// saying which old rows it leaves out, and the one option grammar.
+TEST(KorvaTypeTest, TheSummaryIsSettledBeforeAnyWorkAndHeldForTheRun) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  writeStar(dir / "b.txt", 2, 1.0);
+  std::ofstream(dir / "a-file") << "x";
+  std::string err;
+  // missing.txt would be named if any input were read.
+  EXPECT_EQ(run(dir.path(), "--summary a-file/s.tsv a.txt missing.txt", err), 2);
+  EXPECT_EQ(err, "korva-type: the output folder a-file cannot be made\n");
+
+  const int held = open((dir / ".s.tsv.korva-rows").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+  EXPECT_EQ(run(dir.path(), "--summary s.tsv a.txt", err), 2);
+  close(held);
+  EXPECT_EQ(err, "korva-type: the summary s.tsv is being written by another run (process " +
+                     std::to_string(getpid()) + "); wait for it to end or choose another --summary\n");
+  EXPECT_FALSE(fs::exists(dir / "s.tsv"));
+
+  fs::copy_file(dir / "b.txt", dir / "odd\tname.txt");
+  EXPECT_EQ(run(dir.path(), "--summary s.tsv a.txt b.txt odd*", err), 1);
+  EXPECT_EQ(err,
+            "korva-type: odd\\tname.txt: its name holds a tab or a line end, which the summary "
+            "cannot hold\n");
+  EXPECT_EQ(lines(readText(dir / "s.tsv")).size(), 3u);
+  EXPECT_EQ(run(dir.path(), "--skip-done --summary s.tsv a.txt", err), 0);
+  EXPECT_EQ(err,
+            "korva-type: warning: --skip-done leaves out 1 row of the old summary s.tsv, whose "
+            "input this run does not have (b.txt)\n");
+
+  const std::string version = std::string("korva-type ") + kProgramVersion + "\n";
+  EXPECT_EQ(run(dir.path(), "--version > version.txt", err), 0);
+  EXPECT_EQ(readText(dir / "version.txt"), version);
+  EXPECT_EQ(run(dir.path(), "a.txt --frobnicate", err), 2);
+  EXPECT_EQ(err, "korva-type: unknown option --frobnicate\nTry 'korva-type --help'.\n");
+  EXPECT_EQ(run(dir.path(), "a.txt --summary", err), 2);
+  EXPECT_EQ(err, "korva-type: option --summary needs a value\nTry 'korva-type --help'.\n");
+  fs::copy_file(dir / "a.txt", dir / "-dash.txt");
+  EXPECT_EQ(run(dir.path(), "--jobs=2 --summary=d.tsv -- -dash.txt", err), 0) << err;
+  EXPECT_EQ(lines(readText(dir / "d.tsv")).at(1).rfind("-dash.txt\t", 0), 0u);
+}
+
+// The list checks korva-type shares with korva-classify: a list that names no file stops the
+// run, a list given as a spectrum gets the hint of --from-list.
+TEST(KorvaTypeTest, AListThatNamesNoFileStopsAndAListGivenAsASpectrumGetsAHint) {
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  std::ofstream(dir / "index.csv") << "name,type\na,G2 V\n";
+  std::ofstream(dir / "list.txt") << "a.txt\n";
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--from-list index.csv", err), 2);
+  EXPECT_EQ(err,
+            "korva-type: the list index.csv does not look like a list of paths: none of its 2 "
+            "lines names a file (one path a line, relative to the current folder)\n");
+  EXPECT_EQ(run(dir.path(), "--summary s.tsv list.txt", err), 1);
+  EXPECT_EQ(err,
+            "korva-type: list.txt: holds no data line; it looks like a list of paths: give it with "
+            "--from-list\n");
+}
+
+// A link another user planted at the summary's name in a shared folder is not followed: the run
+// stops before any work and the file it leads to stays.
+TEST(KorvaTypeTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a link of another user's";
+  ScratchDir dir;
+  writeStar(dir / "a.txt", 1, 1.0);
+  fs::create_directories(dir / "shared");
+  fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+  std::ofstream(dir / "precious.txt") << "keep me\n";
+  fs::create_symlink(dir / "precious.txt", dir / "shared" / "sum.tsv");
+  ASSERT_EQ(lchown((dir / "shared" / "sum.tsv").c_str(), 65534, 65534), 0);
+  std::string err;
+  EXPECT_EQ(run(dir.path(), "--summary shared/sum.tsv a.txt", err), 2);
+  EXPECT_EQ(err.rfind("korva-type: the summary shared/sum.tsv is a link that another user made in "
+                      "shared, a folder all may write; it is not followed",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(readText(dir / "precious.txt"), "keep me\n");
 }
 
 }  // namespace
