@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "tests/typing/typing_fixture.h"
 #include "typing/log_grid.h"
+#include "typing/preparation.h"
+#include "typing/typing_flags.h"
 
 namespace {
 
@@ -107,4 +111,108 @@ TEST(TypingEngineTest, APartialOverlapIsTypedOnWhatItHas) {
   TypingResult r = typed(half);
   ASSERT_TRUE(r.typed) << r.reason;
   EXPECT_LE(std::fabs(r.mk.spectralCode - shipped().stars[500].mk.spectralCode), 2.0);
+}
+
+namespace {
+
+// The library's star `index` at `level`, as a raw spectrum on its own grid Doppler shifted by
+// rvKms, with noise of S/N `snr` (none when 0) from `seed`; leftOut: the star is not in the
+// library it is typed against.
+TypingResult typedShifted(std::size_t index, std::size_t level, double rvKms, double snr,
+                          unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  TestSpectrum s;
+  const float* values = levelSpectrum(shipped(), level, index);
+  for (int i = 0; i < kTypingPixels; ++i) {
+    double w = typingWavelength(i) * (1.0 + rvKms / kSpeedOfLightKms);
+    double f = 1e4 * std::pow(w / 4200.0, -2.0) * values[i];
+    if (snr > 0.0) f *= 1.0 + normal(random) / snr;
+    s.wavelength.push_back(static_cast<float>(w));
+    s.flux.push_back(static_cast<float>(f));
+  }
+  return typeSpectrum(s.wavelength.data(), s.flux.data(), static_cast<int>(s.flux.size()),
+                      shipped(), {index});
+}
+
+}  // namespace
+
+TEST(TypingEngineTest, SpectraWithNoFeaturesAreNotTyped) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  TestSpectrum constant, noise;
+  for (double w = 3700.0; w <= 4700.0; w += 1.0) {
+    constant.wavelength.push_back(static_cast<float>(w));
+    constant.flux.push_back(5.0f);
+    noise.wavelength.push_back(static_cast<float>(w));
+    noise.flux.push_back(static_cast<float>(100.0 + 10.0 * normal(random)));
+  }
+  for (const TestSpectrum* s : {&constant, &noise}) {
+    TypingResult r = typed(*s);
+    EXPECT_FALSE(r.typed) << r.type;
+    EXPECT_NE(r.reason.find("has no features to type"), std::string::npos) << r.reason;
+  }
+  // Noisy stars keep their types, hot ones with their broad lines too.
+  const std::size_t level = nearestLevel(shipped(), 3.0);
+  for (std::size_t star = 0; star < shipped().stars.size(); star += 47) {
+    TypingResult r = typedShifted(star, level, 30.0, 10.0, 1);
+    EXPECT_TRUE(r.typed) << shipped().stars[star].type << ": " << r.reason;
+  }
+}
+
+TEST(TypingEngineTest, ShiftedStarsLeftOutOfTheLibraryGetTheirVelocityWithin3KmsMedian) {
+  std::vector<double> errors;
+  for (std::size_t star = 3; star < shipped().stars.size(); star += 17) {
+    double rv = -400.0 + static_cast<double>((star * 37) % 801);
+    TypingResult r = typedShifted(star, 0, rv, 0.0, 0);
+    ASSERT_TRUE(r.typed) << r.reason;
+    errors.push_back(std::fabs(r.rvKms - rv));
+  }
+  std::sort(errors.begin(), errors.end());
+  EXPECT_LE(errors[errors.size() / 2], 3.0);
+}
+
+TEST(TypingEngineTest, NoiseDoesNotMoveTheResolutionFoundByMoreThanAQuarter) {
+  const std::size_t level = nearestLevel(shipped(), 3.0);
+  int checked = 0, within = 0;
+  for (std::size_t star = 10; star < shipped().stars.size(); star += 45) {
+    if (shipped().stars[star].mk.spectralCode < 30.0) continue;  // F and later: lines to see
+    double clean = typedShifted(star, level, 50.0, 0.0, 0).fwhmAngstrom;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      double noisy = typedShifted(star, level, 50.0, 10.0, seed).fwhmAngstrom;
+      ++checked;
+      within += std::fabs(noisy - clean) <= 0.25 * clean;
+    }
+  }
+  EXPECT_GE(within, 0.9 * checked) << within << " of " << checked;
+}
+
+TEST(TypingEngineTest, CoarseSpectraAreMeasuredUpTo12AAndFlaggedAtTheTrialsEnds) {
+  const std::size_t top = shipped().levelFwhm.size() - 1;
+  for (double fwhm : {9.0, 11.0, 16.0}) {
+    // The star at the library's coarsest level, broadened further on its own grid.
+    TestSpectrum s = fromLibrary(200, 1e4, -1.0);
+    std::vector<float> values(levelSpectrum(shipped(), top, 200),
+                              levelSpectrum(shipped(), top, 200) + kTypingPixels);
+    broadenSpectrum(values, std::sqrt(fwhm * fwhm - std::pow(shipped().levelFwhm[top], 2)));
+    for (int i = 0; i < kTypingPixels; ++i)
+      s.flux[i] = static_cast<float>(1e4 * std::pow(s.wavelength[i] / 4200.0, -1.0) * values[i]);
+    TypingResult r = typeSpectrum(s.wavelength.data(), s.flux.data(), kTypingPixels, shipped(),
+                                  {200});
+    ASSERT_TRUE(r.typed) << r.reason;
+    bool edge = (r.flags & kFlagResolutionEdge) != 0;
+    if (fwhm > 12.0) {
+      EXPECT_TRUE(edge) << r.fwhmAngstrom;
+      EXPECT_GE(r.fwhmAngstrom, 12.0);
+    } else {
+      EXPECT_FALSE(edge) << fwhm << ": " << r.fwhmAngstrom;
+      EXPECT_NEAR(r.fwhmAngstrom, fwhm, 0.15 * fwhm);
+    }
+  }
+}
+
+TEST(TypingEngineTest, AVelocityBeyondTheSearchIsFlagged) {
+  EXPECT_EQ(typedShifted(300, 0, 120.0, 0.0, 0).flags & kFlagRvEdge, 0u);
+  EXPECT_NE(typedShifted(300, 0, 800.0, 0.0, 0).flags & kFlagRvEdge, 0u);
+  EXPECT_NE(typedShifted(300, 0, -800.0, 0.0, 0).flags & kFlagRvEdge, 0u);
 }
