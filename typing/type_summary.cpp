@@ -9,13 +9,15 @@
 #include <system_error>
 
 #include "batch/bounded_lines.h"
+#include "typing/typing_flags.h"
 
 const char* const kTypeSummaryHeader =
-    "input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type\tfwhm_A\tdistance";
+    "input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type\tfwhm_A\tdistance"
+    "\tsnr\tflags\ttype_low\ttype_high\tteff_err\tlogg_err\tfeh_err\trv_err_kms\tnearest_star";
 
 namespace {
 
-constexpr std::size_t kCells = 10;  // columns after `input`
+constexpr std::size_t kCells = 19;  // columns after `input`
 
 // A number as the summary writes it; empty when it is unknown (NaN).
 std::string number(const char* format, double value) {
@@ -72,11 +74,18 @@ bool parseTypeSummaryLines(std::istream& in, std::vector<TypeRow>& rows,
 
 }  // namespace
 
+std::string referenceStarName(const ReferenceStar& star) {
+  std::string name = star.file.substr(0, star.file.rfind('.'));
+  std::size_t cut = name.find('_');
+  return cut != std::string::npos && cut + 1 < name.size() ? name.substr(cut + 1) : name;
+}
+
 TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                   const ReferenceLibrary& library) {
   TypeRow row{input, std::vector<std::string>(kCells)};
   if (!result.typed) return row;
   const ReferenceStar& nearest = library.stars[result.nearest.front().star];
+  // An uncertainty is written as at least one unit of its last digit, never as nothing.
   row.cells = {result.type,
                number("%.0f", result.teffK),
                number("%.2f", result.logg),
@@ -86,7 +95,16 @@ TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                nearest.file,
                nearest.type,
                number("%.1f", result.fwhmAngstrom),
-               number("%.5f", result.nearest.front().distance)};
+               number("%.5f", result.nearest.front().distance),
+               number("%.0f", result.snr),
+               typingFlagsText(result.flags),
+               formatMkType({result.typeLowCode, 0.0}),
+               formatMkType({result.typeHighCode, 0.0}),
+               number("%.0f", std::max(result.teffErrK, 1.0)),
+               number("%.2f", std::max(result.loggErr, 0.01)),
+               number("%.2f", std::max(result.fehErr, 0.01)),
+               number("%.1f", std::max(result.rvErrKms, 0.1)),
+               referenceStarName(nearest)};
   return row;
 }
 

@@ -17,6 +17,10 @@ struct TypeRow {
   std::vector<std::string> cells;  // the columns after `input`, as written (all empty: untyped)
 };
 
+// The name of a reference star as the summary gives it: its file name without the extension and
+// without a library's prefix before the first '_' ("m0394_hd094028.txt" gives "hd094028").
+std::string referenceStarName(const ReferenceStar& star);
+
 // The row of one input: its result as text, or empty cells when it was not typed.
 TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                   const ReferenceLibrary& library);

@@ -7,23 +7,25 @@ namespace {
 
 // The logistic model's coefficients, in the order of qualityTerms.
 constexpr std::array<double, kQualityTerms> kQualityCoefficients = {
-    -1.0, 2.0, -0.3, 0.3, 1.0, -0.1, 1.0};
+    -2.3159, 1.4535, -0.2123, 0.1173, 1.1326, -0.8271, 1.3892, -0.1069};
 
-// typeHalfWidth at quality 0.05, 0.15, ... 0.95, in subclasses.
-constexpr std::array<double, 10> kTypeHalfWidth = {4, 3.5, 3, 2.5, 2, 1.8, 1.5, 1.2, 1, 0.5};
+// typeHalfWidth for quality 0-0.1, 0.1-0.2, ... 0.9-1, in subclasses.
+constexpr std::array<double, 10> kTypeHalfWidth = {12.50, 2.55, 2.55, 2.55, 2.00, 1.55, 1.05, 0.55, 0.05, 0.05};
 
 struct ErrorModel {
-  double floor;  // the error when the neighbours agree
-  double scale;  // times their spread
+  double floor;      // the error when the neighbours agree
+  double scale;      // k: times their spread
+  double byQuality;  // m: widened by (1 + m (1 - quality) + c (1 - coverage))
+  double byCoverage;  // c
 };
-constexpr ErrorModel kTeffModel = {0.03, 1.0};   // relative
-constexpr ErrorModel kLoggModel = {0.2, 1.0};    // dex
-constexpr ErrorModel kFehModel = {0.15, 1.0};    // dex
-constexpr double kRvKmsPerAngstrom = 2.0;        // the velocity floor per angstrom of FWHM
-constexpr double kRvSpreadScale = 1.0;
+constexpr ErrorModel kTeffModel = {0.0076, 0.50, 3.00, 1.00};  // relative
+constexpr ErrorModel kLoggModel = {0.1901, 0.00, 2.00, 3.00};  // dex
+constexpr ErrorModel kFehModel = {0.0631, 0.50, 3.00, 0.00};  // dex
+constexpr ErrorModel kRvModel = {0.0000, 2.00, 0.00, 0.00};   // km/s, the floor per sqrt(angstrom)
 
-double combined(const ErrorModel& model, double spread) {
-  return std::hypot(model.floor, model.scale * spread);
+double combined(const ErrorModel& model, double spread, double quality, double coverage) {
+  return std::hypot(model.floor, model.scale * spread) *
+         (1.0 + model.byQuality * (1.0 - quality) + model.byCoverage * (1.0 - coverage));
 }
 
 }  // namespace
@@ -35,7 +37,8 @@ std::array<double, kQualityTerms> qualityTerms(const QualityEvidence& e) {
           std::log(std::clamp(e.snr, 1.0, 300.0)),
           e.coverage,
           e.fwhmAngstrom / 10.0,
-          e.explained};
+          e.explained,
+          std::log1p(e.nearReferences) / 3.0};
 }
 
 double calibratedQuality(const QualityEvidence& evidence) {
@@ -46,20 +49,22 @@ double calibratedQuality(const QualityEvidence& evidence) {
 }
 
 double typeHalfWidth(double quality) {
-  double at = std::clamp(quality * 10.0 - 0.5, 0.0, 9.0);
-  int low = std::min(static_cast<int>(at), 8);
-  double t = at - low;
-  return kTypeHalfWidth[low] + t * (kTypeHalfWidth[low + 1] - kTypeHalfWidth[low]);
+  return kTypeHalfWidth[std::clamp(static_cast<int>(quality * 10.0), 0, 9)];
 }
 
-double teffErrorK(double teffK, double lnTeffSpread) {
-  return teffK * combined(kTeffModel, lnTeffSpread);
+double teffErrorK(double teffK, double lnTeffSpread, double quality, double coverage) {
+  return teffK * combined(kTeffModel, lnTeffSpread, quality, coverage);
 }
 
-double loggError(double loggSpread) { return combined(kLoggModel, loggSpread); }
+double loggError(double loggSpread, double quality, double coverage) {
+  return combined(kLoggModel, loggSpread, quality, coverage);
+}
 
-double fehError(double fehSpread) { return combined(kFehModel, fehSpread); }
+double fehError(double fehSpread, double quality, double coverage) {
+  return combined(kFehModel, fehSpread, quality, coverage);
+}
 
-double rvErrorKms(double fwhmAngstrom, double rvSpreadKms) {
-  return std::hypot(kRvKmsPerAngstrom * fwhmAngstrom, kRvSpreadScale * rvSpreadKms);
+double rvErrorKms(double fwhmAngstrom, double rvSpreadKms, double quality, double coverage) {
+  double root = std::sqrt(fwhmAngstrom);
+  return root * combined(kRvModel, rvSpreadKms / root, quality, coverage);
 }

@@ -14,6 +14,7 @@ struct QualityEvidence {
   double coverage = 0;      // 0..1: share of the grid the input covers
   double fwhmAngstrom = 0;  // the resolution found
   double explained = 0;     // 0..1: share of the spectrum's variance the nearest reference fits
+  int nearReferences = 0;   // references within two subclasses of the type, in its group
 };
 
 // The weighted standard deviations of the five nearest references' values (weights 1 / distance).
@@ -25,7 +26,7 @@ struct NeighbourSpread {
 };
 
 // The evidence as the terms of the quality's logistic model, the constant first.
-inline constexpr int kQualityTerms = 7;
+inline constexpr int kQualityTerms = 8;
 std::array<double, kQualityTerms> qualityTerms(const QualityEvidence& evidence);
 
 // The probability that the type is within one subclass of the truth, from the evidence.
@@ -35,12 +36,14 @@ double calibratedQuality(const QualityEvidence& evidence);
 // subclasses, for a typing of that quality.
 double typeHalfWidth(double quality);
 
-// The 68 % uncertainties from the neighbours' weighted spread, each sqrt(floor^2 + (k spread)^2):
-// Teff relative (spread of ln Teff), log g and [Fe/H] in dex.
-double teffErrorK(double teffK, double lnTeffSpread);
-double loggError(double loggSpread);
-double fehError(double fehSpread);
+// The 68 % uncertainties, each sqrt(floor^2 + (k spread)^2) x (1 + m (1 - quality) + c (1 -
+// coverage)): from the neighbours' weighted spread, wider for a typing of lower quality or on
+// part of the range. Teff from the spread of ln Teff (the floor and the result relative), log g
+// and [Fe/H] in dex.
+double teffErrorK(double teffK, double lnTeffSpread, double quality, double coverage);
+double loggError(double loggSpread, double quality, double coverage);
+double fehError(double fehSpread, double quality, double coverage);
 
-// The 68 % uncertainty of the radial velocity: from the resolution found and the spread of the
-// velocities the five nearest references give.
-double rvErrorKms(double fwhmAngstrom, double rvSpreadKms);
+// The 68 % uncertainty of the radial velocity: as the others, from the spread of the velocities
+// the five nearest references give, its floor in proportion to sqrt(FWHM found).
+double rvErrorKms(double fwhmAngstrom, double rvSpreadKms, double quality, double coverage);

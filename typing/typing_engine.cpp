@@ -290,10 +290,10 @@ void takeFromNeighbours(const ReferenceLibrary& library, TypingResult& result) {
   result.evidence.agreement = total > 0.0 ? agree / total : 0.0;
 }
 
-// Whether fewer than kSparseBelow references (of those used) lie within kSparseNear subclasses
-// of the type and in its luminosity group.
-bool sparseAround(const ReferenceLibrary& library, const std::vector<char>& used,
-                  const MkType& type) {
+// How many references (of those used) lie within kSparseNear subclasses of the type and in its
+// luminosity group.
+int referencesNear(const ReferenceLibrary& library, const std::vector<char>& used,
+                   const MkType& type) {
   int near = 0;
   for (std::size_t s = 0; s < library.stars.size(); ++s) {
     const MkType& mk = library.stars[s].mk;
@@ -303,7 +303,7 @@ bool sparseAround(const ReferenceLibrary& library, const std::vector<char>& used
       continue;
     ++near;
   }
-  return near < kSparseBelow;
+  return near;
 }
 
 // The reference laid over the spectrum as a + b x reference (both less 1, b at least 0).
@@ -593,22 +593,24 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   result.evidence.snr = result.snr;
   result.evidence.coverage = last >= first ? (last - first + 1.0) / kTypingPixels : 0.0;
   result.evidence.fwhmAngstrom = result.fwhmAngstrom;
+  result.evidence.nearReferences = referencesNear(library, used, result.mk);
   result.quality = calibratedQuality(result.evidence);
 
   const double half = typeHalfWidth(result.quality);
   result.typeLowCode = std::clamp(std::floor(2.0 * (result.mk.spectralCode - half)) / 2.0, 0.0, 69.5);
   result.typeHighCode = std::clamp(std::ceil(2.0 * (result.mk.spectralCode + half)) / 2.0, 0.0, 69.5);
-  result.teffErrK = teffErrorK(result.teffK, result.spread.lnTeff);
-  result.loggErr = loggError(result.spread.logg);
-  result.fehErr = fehError(result.spread.feh);
-  result.rvErrKms = rvErrorKms(result.fwhmAngstrom, result.spread.rvKms);
+  const double coverage = result.evidence.coverage;
+  result.teffErrK = teffErrorK(result.teffK, result.spread.lnTeff, result.quality, coverage);
+  result.loggErr = loggError(result.spread.logg, result.quality, coverage);
+  result.fehErr = fehError(result.spread.feh, result.quality, coverage);
+  result.rvErrKms = rvErrorKms(result.fwhmAngstrom, result.spread.rvKms, result.quality, coverage);
 
   if (result.snr < kLowSnr || check.noiseFloorPoints > 0) result.flags |= kFlagLowSnr;
   if (result.evidence.coverage < kPartialCoverage) result.flags |= kFlagPartialRange;
   if (sharpestOrCoarsest) result.flags |= kFlagResolutionEdge;
   if (rvEdge) result.flags |= kFlagRvEdge;
   if (result.evidence.agreement < kDisagreeBelow) result.flags |= kFlagNeighboursDisagree;
-  if (sparseAround(library, used, result.mk)) result.flags |= kFlagSparseClass;
+  if (result.evidence.nearReferences < kSparseBelow) result.flags |= kFlagSparseClass;
   if (showsEmission(bestSpectrum, weight, referenceOf(result.nearest.front().star), relativeNoise,
                     result.fwhmAngstrom))
     result.flags |= kFlagEmission;

@@ -83,13 +83,19 @@ TEST(KorvaTypeTest, AnInputThatCannotBeTypedGetsAnEmptyRowAReasonAndStatus1) {
   ScratchDir dir;
   writeStar(dir / "good.txt", 1, 1.0);
   std::ofstream(dir / "short.txt") << "4000 1\n";
+  {
+    std::ofstream flat(dir / "flat.txt");
+    for (int w = 3700; w <= 4700; ++w) flat << w << " 5\n";
+  }
   std::string err;
-  EXPECT_EQ(run(dir.path(), "--summary out.tsv good.txt short.txt missing.txt", err), 1);
+  EXPECT_EQ(run(dir.path(), "--summary out.tsv good.txt short.txt missing.txt flat.txt", err), 1);
   EXPECT_NE(err.find("short.txt: fewer than two points"), std::string::npos) << err;
   EXPECT_NE(err.find("missing.txt: No such file or directory"), std::string::npos) << err;
+  EXPECT_NE(err.find("flat.txt: has no features to type"), std::string::npos) << err;
   std::vector<std::string> rows = lines(readText(dir / "out.tsv"));
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2], "missing.txt\t\t\t\t\t\t\t\t\t\t");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1], "flat.txt" + std::string(19, '\t'));
+  EXPECT_EQ(rows[3], "missing.txt" + std::string(19, '\t'));
 }
 
 TEST(KorvaTypeTest, ShardsMergeIntoTheSingleRunAndSkipDoneKeepsRows) {

@@ -216,3 +216,95 @@ TEST(TypingEngineTest, AVelocityBeyondTheSearchIsFlagged) {
   EXPECT_NE(typedShifted(300, 0, 800.0, 0.0, 0).flags & kFlagRvEdge, 0u);
   EXPECT_NE(typedShifted(300, 0, -800.0, 0.0, 0).flags & kFlagRvEdge, 0u);
 }
+
+namespace {
+
+// The same star as typedShifted gives it, with its flux changed by `change` first.
+template <class Change>
+TypingResult typedChanged(std::size_t index, double snr, Change change) {
+  std::mt19937 random(11);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  TestSpectrum s;
+  const float* values = shipped().spectra.data() + index * kTypingPixels;
+  for (int i = 0; i < kTypingPixels; ++i) {
+    double w = typingWavelength(i);
+    double f = 1e4 * std::pow(w / 4200.0, -2.0) * values[i];
+    if (snr > 0.0) f *= 1.0 + normal(random) / snr;
+    s.wavelength.push_back(static_cast<float>(w));
+    s.flux.push_back(static_cast<float>(f));
+  }
+  change(s);
+  return typeSpectrum(s.wavelength.data(), s.flux.data(), static_cast<int>(s.flux.size()),
+                      shipped(), {index});
+}
+
+std::size_t firstStarOfType(double fromCode, double toCode, double luminosity) {
+  for (std::size_t s = 0; s < shipped().stars.size(); ++s) {
+    const MkType& mk = shipped().stars[s].mk;
+    if (mk.spectralCode >= fromCode && mk.spectralCode < toCode && mk.luminosity == luminosity)
+      return s;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(TypingEngineTest, FlagsSayWhatIsWrongWithAnInput) {
+  const std::size_t kDwarf = firstStarOfType(52, 56, 5), oStar = firstStarOfType(0, 10, 1);
+  auto nothing = [](TestSpectrum&) {};
+  auto cut = [](TestSpectrum& s) {
+    TestSpectrum part;
+    for (std::size_t i = 0; i < s.flux.size(); ++i)
+      if (s.wavelength[i] >= 4000.0f && s.wavelength[i] <= 4400.0f) {
+        part.wavelength.push_back(s.wavelength[i]);
+        part.flux.push_back(s.flux[i]);
+      }
+    s = part;
+  };
+  auto emission = [](TestSpectrum& s) {
+    for (std::size_t i = 0; i < s.flux.size(); ++i)
+      for (double core : {3933.7, 3968.5, 4101.7, 4340.5}) {
+        double z = (s.wavelength[i] - core) / 1.5;
+        s.flux[i] *= static_cast<float>(1.0 + 1.5 * std::exp(-0.5 * z * z));
+      }
+  };
+  struct Case {
+    const char* name;
+    TypingResult result;
+    unsigned set, clear;  // flags that must be set, and must not
+  } cases[] = {
+      {"clean", typedChanged(kDwarf, 0.0, nothing), 0,
+       kFlagLowSnr | kFlagPartialRange | kFlagEmission | kFlagRvEdge | kFlagSparseClass},
+      {"noisy", typedChanged(kDwarf, 8.0, nothing), kFlagLowSnr, kFlagPartialRange},
+      {"cut", typedChanged(kDwarf, 0.0, cut), kFlagPartialRange, kFlagLowSnr},
+      {"emission", typedChanged(kDwarf, 0.0, emission), kFlagEmission, 0},
+      {"O supergiant", typedChanged(oStar, 0.0, nothing), kFlagSparseClass, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.result.typed) << c.name << ": " << c.result.reason;
+    EXPECT_EQ(c.result.flags & c.set, c.set) << c.name << ": " << typingFlagsText(c.result.flags);
+    EXPECT_EQ(c.result.flags & c.clear, 0u) << c.name << ": " << typingFlagsText(c.result.flags);
+  }
+  EXPECT_NEAR(cases[1].result.snr, 8.0, 2.0);
+  EXPECT_GT(cases[0].result.snr, 20.0);  // lines count as noise in DER_SNR: a lower bound
+  EXPECT_EQ(typingFlagsText(0), "-");
+  EXPECT_EQ(typingFlagsText(kFlagLowSnr | kFlagEmission), "low_snr,emission");
+}
+
+TEST(TypingEngineTest, QualityAndUncertaintiesWarnWhereTheInputIsWorse) {
+  for (std::size_t star : {60u, 250u, 480u}) {
+    TypingResult clean = typedChanged(star, 0.0, [](TestSpectrum&) {});
+    TypingResult noisy = typedChanged(star, 6.0, [](TestSpectrum&) {});
+    for (const TypingResult* r : {&clean, &noisy}) {
+      ASSERT_TRUE(r->typed) << r->reason;
+      EXPECT_LE(r->typeLowCode, r->mk.spectralCode);
+      EXPECT_GE(r->typeHighCode, r->mk.spectralCode);
+      EXPECT_GT(r->teffErrK, 0.0);
+      EXPECT_GT(r->loggErr, 0.0);
+      EXPECT_GT(r->rvErrKms, 0.0);
+    }
+    EXPECT_LT(noisy.quality, clean.quality) << shipped().stars[star].type;
+    EXPECT_GE(noisy.typeHighCode - noisy.typeLowCode, clean.typeHighCode - clean.typeLowCode);
+    EXPECT_GE(noisy.loggErr, clean.loggErr);
+  }
+}
