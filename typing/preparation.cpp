@@ -77,14 +77,16 @@ void divideByContinuum(GridSpectrum& spectrum) {
     if (mask[i]) y[i] = std::log(static_cast<double>(spectrum.value[i]));
   }
   std::array<double, kContinuumTerms> c{};
+  std::vector<double> residual(n, 0.0);
   for (int iteration = 0; iteration < 6; ++iteration) {
     if (!fitPolynomial(x, y, mask, c)) break;
     double sum = 0.0;
     int used = 0;
     for (int i = 0; i < n; ++i) {
+      if (!spectrum.valid[i]) continue;
+      residual[i] = y[i] - evaluate(c, x[i]);
       if (!mask[i]) continue;
-      double r = y[i] - evaluate(c, x[i]);
-      sum += r * r;
+      sum += residual[i] * residual[i];
       ++used;
     }
     double sigma = std::sqrt(sum / std::max(used, 1));
@@ -92,8 +94,7 @@ void divideByContinuum(GridSpectrum& spectrum) {
     std::vector<char> next(n, 0);
     for (int i = 0; i < n; ++i) {
       if (!spectrum.valid[i]) continue;
-      double r = y[i] - evaluate(c, x[i]);
-      next[i] = r > -0.5 * sigma && r < 3.0 * sigma;
+      next[i] = residual[i] > -0.5 * sigma && residual[i] < 3.0 * sigma;
       kept += next[i];
     }
     if (kept < 4 * kContinuumTerms) break;

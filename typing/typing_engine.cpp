@@ -306,6 +306,11 @@ int referencesNear(const ReferenceLibrary& library, const std::vector<char>& use
   return near;
 }
 
+// The first grid sample at or above `angstrom` (beyond the grid's ends when it lies outside).
+int gridIndexAbove(double angstrom) {
+  return static_cast<int>(std::ceil(std::log(angstrom / kTypingStartAngstrom) / kTypingLnStep));
+}
+
 // The reference laid over the spectrum as a + b x reference (both less 1, b at least 0).
 struct OverlayFit {
   double offset;  // a
@@ -333,8 +338,10 @@ bool showsEmission(const std::vector<float>& spectrum, const std::vector<float>&
   for (double core : kCores) {
     double excess = 0.0, noise = 0.0;
     int used = 0;
-    for (int i = 0; i < kTypingPixels; ++i) {
-      if (std::fabs(typingWavelength(i) - core) > half || weight[i] <= 0.0f) continue;
+    const int from = std::max(0, gridIndexAbove(core - half));
+    const int to = std::min(kTypingPixels, gridIndexAbove(core + half));
+    for (int i = from; i < to; ++i) {
+      if (weight[i] <= 0.0f) continue;
       excess += (spectrum[i] - 1.0) - (a + b * (reference[i] - 1.0));
       noise += relativeNoise[i];
       ++used;
