@@ -21,6 +21,7 @@
 #include "batch/shard_mark.h"
 #include "batch/summary_output.h"
 #include "batch/worker_pool.h"
+#include "typing/library_checksum.h"
 #include "typing/reference_location.h"
 #include "typing/type_file.h"
 #include "typing/type_options.h"
@@ -196,6 +197,7 @@ int runKorvaType(int argc, const char* const* argv) {
   // A shard says which part it is, for the merge to see that none is missing.
   if (options.shardCount > 1)
     summary += shardMarkLine({options.shardIndex, options.shardCount, runInputs}, kTypeProgram);
+  summary += provenanceLine(reference, library, libraryFileChecksum(reference), argc, argv);
   if (!writeSummaryOutput(options.summary, summary, &error)) {
     std::cerr << "korva-type: cannot write the summary " << options.summary << ": " << error
               << '\n';

@@ -10,6 +10,7 @@
 
 #include "batch/bounded_lines.h"
 #include "typing/typing_flags.h"
+#include "workspace/program_version.h"
 
 const char* const kTypeSummaryHeader =
     "input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type\tfwhm_A\tdistance"
@@ -106,6 +107,51 @@ TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                number("%.1f", std::max(result.rvErrKms, 0.1)),
                referenceStarName(nearest)};
   return row;
+}
+
+namespace {
+
+// `text` as one shell word: as it is when it holds only safe characters, else in single quotes,
+// or as $'...' with escapes when it holds a control character.
+std::string shellWord(const std::string& text) {
+  const std::string safe =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=./,:@%";
+  if (!text.empty() && text.find_first_not_of(safe) == std::string::npos) return text;
+  bool control = false;
+  for (unsigned char c : text) control = control || c < 0x20 || c == 0x7f;
+  std::string out;
+  if (!control) {
+    out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  }
+  out = "$'";
+  for (unsigned char c : text) {
+    char escape[8];
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string provenanceLine(const std::string& libraryPath, const ReferenceLibrary& library,
+                           const std::string& libraryChecksum, int argc,
+                           const char* const* argv) {
+  std::string line = std::string("# ") + kTypeProgram + ' ' + kProgramVersion + "; library " +
+                     shellWord(libraryPath) + ", " + std::to_string(library.stars.size()) +
+                     " stars, fnv1a-64 " + (libraryChecksum.empty() ? "unknown" : libraryChecksum) +
+                     "; command:";
+  for (int i = 0; i < argc; ++i) line += ' ' + shellWord(argv[i]);
+  return line + '\n';
 }
 
 std::string formatTypeSummary(const std::vector<TypeRow>& rows) {

@@ -25,6 +25,16 @@ std::string referenceStarName(const ReferenceStar& star);
 TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                   const ReferenceLibrary& library);
 
+// The last line of a run's summary: a comment (starting with '#', holding no tab) naming the
+// program and its version, the library's file with its star count and checksum, and the command
+// line, each argument quoted as a shell would need it ("# korva-type 2.4a; library
+// miles.korvaref, 703 stars, fnv1a-64 1b2c...; command: korva-type --summary out.tsv a.txt"),
+// ended by '\n'. Control characters in names are written as $'\t' escapes, so the line stays one
+// comment.
+std::string provenanceLine(const std::string& libraryPath, const ReferenceLibrary& library,
+                           const std::string& libraryChecksum, int argc,
+                           const char* const* argv);
+
 // The whole table: the header and one line per row, each ended by '\n'.
 std::string formatTypeSummary(const std::vector<TypeRow>& rows);
 
