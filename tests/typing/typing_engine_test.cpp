@@ -308,3 +308,24 @@ TEST(TypingEngineTest, QualityAndUncertaintiesWarnWhereTheInputIsWorse) {
     EXPECT_GE(noisy.loggErr, clean.loggErr);
   }
 }
+
+TEST(TypingEngineTest, ANoisyMDwarfWithBlueSamplesAtOrBelowZeroIsTypedAndFlagged) {
+  const std::size_t star = firstStarOfType(62, 66, 5);
+  ASSERT_GE(shipped().stars[star].mk.spectralCode, 62.0);
+  std::mt19937 random(5);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  int notPositive = 0;
+  TypingResult r = typedChanged(star, 0.0, [&](TestSpectrum& s) {
+    // A cool star's steep rise to the red, and read noise of 8 % of its red flux (1e4).
+    for (std::size_t i = 0; i < s.flux.size(); ++i) {
+      double w = s.wavelength[i];
+      s.flux[i] = static_cast<float>(s.flux[i] / std::pow(w / 4200.0, -2.0) *
+                                     std::pow(w / 4600.0, 14.0) + 800.0 * normal(random));
+      notPositive += !(s.flux[i] > 0.0f);
+    }
+  });
+  EXPECT_GT(notPositive, 0.03 * kTypingPixels);  // more than a faulty file may have
+  ASSERT_TRUE(r.typed) << r.reason;
+  EXPECT_NE(r.flags & kFlagLowSnr, 0u) << typingFlagsText(r.flags);
+  EXPECT_GE(r.mk.spectralCode, 60.0) << r.type;  // an M star still
+}
