@@ -465,8 +465,40 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  int untyped = 0;
-  for (const Sample& s : samples) untyped += !s.result.typed;
-  std::printf("\nnot typed: %d\n", untyped);
+  // The velocities and resolutions: the median velocity error of each set of known velocity, and
+  // how often the resolution found at S/N 10 lies within 25 % of the one found without noise.
+  std::printf("\n| set | spectra | median velocity error, km/s | median signed error |\n"
+              "|---|---|---|---|\n");
+  std::map<std::string, std::vector<double>> rvErrors;
+  for (const Sample* s : typed)
+    if (std::isfinite(s->rvKms)) rvErrors[s->set].push_back(s->result.rvKms - s->rvKms);
+  for (auto& [set, errors] : rvErrors) {
+    std::sort(errors.begin(), errors.end());
+    const double signedMedian = errors[errors.size() / 2];
+    for (double& e : errors) e = std::fabs(e);
+    std::sort(errors.begin(), errors.end());
+    std::printf("| %s | %zu | %.1f | %+.1f |\n", set.c_str(), errors.size(), errors[errors.size() / 2],
+                signedMedian);
+  }
+  std::map<std::pair<std::string, int>, std::array<double, 2>> fwhmByStar;  // clean, noisy
+  for (const Sample* s : typed) {
+    std::string set = s->set.substr(0, s->set.find('/'));
+    if (s->set == set) fwhmByStar[{set, s->group}][0] = s->result.fwhmAngstrom;
+    if (s->set == set + "/noise") fwhmByStar[{set, s->group}][1] = s->result.fwhmAngstrom;
+  }
+  std::map<std::string, std::array<int, 2>> fwhmWithin;  // within 25 %, compared
+  for (const auto& [key, fwhm] : fwhmByStar) {
+    if (fwhm[0] <= 0.0 || fwhm[1] <= 0.0) continue;
+    ++fwhmWithin[key.first][1];
+    fwhmWithin[key.first][0] += std::fabs(fwhm[1] - fwhm[0]) <= 0.25 * fwhm[0];
+  }
+  for (const auto& [set, counts] : fwhmWithin)
+    std::printf("fwhm_A at S/N 10 within 25 %% of the noiseless estimate, %s: %d of %d (%.1f %%)\n",
+                set.c_str(), counts[0], counts[1], share(counts[0], counts[1]));
+  std::map<std::string, int> untyped;
+  for (const Sample& s : samples)
+    if (!s.result.typed) ++untyped[s.set + ": " + s.result.reason.substr(0, 40) + " " + formatMkType(s.truth)];
+  std::printf("\nnot typed:\n");
+  for (const auto& [why, count] : untyped) std::printf("  %d %s\n", count, why.c_str());
   return 0;
 }

@@ -7,10 +7,10 @@ namespace {
 
 // The logistic model's coefficients, in the order of qualityTerms.
 constexpr std::array<double, kQualityTerms> kQualityCoefficients = {
-    -2.3159, 1.4535, -0.2123, 0.1173, 1.1326, -0.8271, 1.3892, -0.1069};
+    -2.2130, 1.4709, -0.2080, 0.1374, 1.1530, -0.8538, 1.1928, -0.1140};
 
 // typeHalfWidth for quality 0-0.1, 0.1-0.2, ... 0.9-1, in subclasses.
-constexpr std::array<double, 10> kTypeHalfWidth = {12.50, 2.55, 2.55, 2.55, 2.00, 1.55, 1.05, 0.55, 0.05, 0.05};
+constexpr std::array<double, 10> kTypeHalfWidth = {13.50, 2.55, 2.55, 2.55, 1.55, 1.55, 1.05, 0.55, 0.05, 0.05};
 
 struct ErrorModel {
   double floor;      // the error when the neighbours agree
@@ -18,10 +18,10 @@ struct ErrorModel {
   double byQuality;  // m: widened by (1 + m (1 - quality) + c (1 - coverage))
   double byCoverage;  // c
 };
-constexpr ErrorModel kTeffModel = {0.0076, 0.50, 3.00, 1.00};  // relative
-constexpr ErrorModel kLoggModel = {0.1901, 0.00, 2.00, 3.00};  // dex
+constexpr ErrorModel kTeffModel = {0.0077, 0.50, 3.00, 1.00};  // relative
+constexpr ErrorModel kLoggModel = {0.1897, 0.00, 2.00, 3.00};  // dex
 constexpr ErrorModel kFehModel = {0.0631, 0.50, 3.00, 0.00};  // dex
-constexpr ErrorModel kRvModel = {0.0000, 2.00, 0.00, 0.00};   // km/s, the floor per sqrt(angstrom)
+constexpr ErrorModel kRvModel = {0.5497, 2.00, 0.00, 0.00};   // km/s, the floor per sqrt(angstrom)
 
 double combined(const ErrorModel& model, double spread, double quality, double coverage) {
   return std::hypot(model.floor, model.scale * spread) *

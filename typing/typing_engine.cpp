@@ -19,8 +19,8 @@ constexpr double kMaxNoiseFloorShare = 0.25;  // that may lie at the noise floor
 constexpr double kStartLevelAngstrom = 4.5;  // the resolution the first nearest is sought at
 constexpr std::size_t kShortlist = 100;      // references the nearest are sought among
 constexpr std::size_t kTrialShortlist = 40;  // of them, compared at every resolution
-constexpr int kRvRounds = 3;                 // templates chosen again at the velocity found
-constexpr double kRvSettledKms = 9.0;        // a quarter sample: the velocity has settled
+constexpr int kRvRounds = 4;                 // templates chosen again at the velocity found
+constexpr double kRvSettledKms = 2.0;        // the velocity has settled
 constexpr int kRefineSamples = 3;            // the reach of the last velocity refinement
 constexpr double kSharperTrialsAngstrom[] = {0.5, 1.0, 1.5, 2.0};
 constexpr double kCoarserTrialsAngstrom[] = {8.0, 9.0, 10.5, 12.0};  // past the library's levels
@@ -28,8 +28,9 @@ constexpr std::size_t kCoarserShortlist = 20;  // references broadened for those
 constexpr double kNoiseWeightRelative = 0.1;  // the relative noise that halves a sample's weight
 constexpr double kLowSnr = 20.0;
 constexpr double kFlatRms = 1e-3;             // flux over continuum this flat has no features
-constexpr double kFeatureScaleAngstrom = 5.0;  // smoothing before features are told from noise
-constexpr double kNoiseOnlyRatio = 3.0;       // variance over the noise's, below which it is noise
+constexpr double kFeatureScaleAngstrom = 16.0; // smoothing before features are told from noise
+constexpr double kNoiseVarianceRatio = 3.0;   // variance over the noise's: at most this, noise
+constexpr double kNoiseOnlyRatio = 2.0;       // variance kept in smoothing over noise's: features
 constexpr double kPartialCoverage = 0.95;     // of the grid, below which the range is partial
 constexpr double kDisagreeBelow = 0.6;        // the neighbours' agreement that flags them
 constexpr double kSparseNear = 2.0;           // subclasses around the type counted as near
@@ -547,22 +548,28 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   result.nearest = closest(distances(bestSpectrum, weight, candidates, referenceOf, Overlay::fitted),
                            kTypingNeighbours);
 
-  // A spectrum with no features has no type: flat, or no more varied than its own noise makes it
-  // (both smoothed first, so that broad lines count against white noise as they should).
+  // A spectrum with no features has no type: flat, or white noise, which varies about as much as
+  // its noise is estimated to and loses as much of that to smoothing as the noise would (broad
+  // features keep theirs; narrow lines in a spectrum of low noise tell themselves by the first).
   std::vector<float> smoothed = shifted.value, smoothedNoise = noise;
   for (int i = 0; i < kTypingPixels; ++i)
     if (!shifted.valid[i]) smoothed[i] = 1.0f;
   broadenSpectrum(smoothed, kFeatureScaleAngstrom);
   broadenSpectrum(smoothedNoise, kFeatureScaleAngstrom);
-  const SpectrumSums own = spectrumSums(smoothed, weight);
-  const double variance = own.w > 0.0 ? (own.ss - own.s * own.s / own.w) / own.w : 0.0;
+  auto varianceOf = [&](const std::vector<float>& values) {
+    const SpectrumSums sums = spectrumSums(values, weight);
+    return sums.w > 0.0 ? (sums.ss - sums.s * sums.s / sums.w) / sums.w : 0.0;
+  };
+  const double variance = varianceOf(shifted.value);
   if (!(variance > kFlatRms * kFlatRms)) {
     result.reason = "has no features to type (its flux over the continuum is flat)";
     result.nearest.clear();
     return result;
   }
-  if (variance < kNoiseOnlyRatio * noiseVariance(smoothedNoise, weight)) {
-    result.reason = "has no features to type (it varies no more than its noise)";
+  if (inputNoise > 0.0 && variance < kNoiseVarianceRatio * inputNoise &&
+      varianceOf(smoothed) <
+          kNoiseOnlyRatio * variance * noiseVariance(smoothedNoise, weight) / inputNoise) {
+    result.reason = "has no features to type (it is noise)";
     result.nearest.clear();
     return result;
   }

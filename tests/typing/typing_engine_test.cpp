@@ -140,16 +140,16 @@ TypingResult typedShifted(std::size_t index, std::size_t level, double rvKms, do
 TEST(TypingEngineTest, SpectraWithNoFeaturesAreNotTyped) {
   std::mt19937 random(7);
   std::normal_distribution<double> normal(0.0, 1.0);
-  TestSpectrum constant, noise;
+  std::vector<TestSpectrum> featureless(4);  // a constant, and white noise at three levels
   for (double w = 3700.0; w <= 4700.0; w += 1.0) {
-    constant.wavelength.push_back(static_cast<float>(w));
-    constant.flux.push_back(5.0f);
-    noise.wavelength.push_back(static_cast<float>(w));
-    noise.flux.push_back(static_cast<float>(100.0 + 10.0 * normal(random)));
+    for (std::size_t k = 0; k < featureless.size(); ++k) {
+      featureless[k].wavelength.push_back(static_cast<float>(w));
+      featureless[k].flux.push_back(static_cast<float>(100.0 + 10.0 * k * normal(random)));
+    }
   }
-  for (const TestSpectrum* s : {&constant, &noise}) {
-    TypingResult r = typed(*s);
-    EXPECT_FALSE(r.typed) << r.type;
+  for (const TestSpectrum& s : featureless) {
+    TypingResult r = typed(s);
+    EXPECT_FALSE(r.typed) << &s - featureless.data() << ": " << r.type;
     EXPECT_NE(r.reason.find("has no features to type"), std::string::npos) << r.reason;
   }
   // Noisy stars keep their types, hot ones with their broad lines too.
