@@ -551,11 +551,6 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   // A spectrum with no features has no type: flat, or white noise, which varies about as much as
   // its noise is estimated to and loses as much of that to smoothing as the noise would (broad
   // features keep theirs; narrow lines in a spectrum of low noise tell themselves by the first).
-  std::vector<float> smoothed = shifted.value, smoothedNoise = noise;
-  for (int i = 0; i < kTypingPixels; ++i)
-    if (!shifted.valid[i]) smoothed[i] = 1.0f;
-  broadenSpectrum(smoothed, kFeatureScaleAngstrom);
-  broadenSpectrum(smoothedNoise, kFeatureScaleAngstrom);
   auto varianceOf = [&](const std::vector<float>& values) {
     const SpectrumSums sums = spectrumSums(values, weight);
     return sums.w > 0.0 ? (sums.ss - sums.s * sums.s / sums.w) / sums.w : 0.0;
@@ -566,13 +561,20 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
     result.nearest.clear();
     return result;
   }
-  if (inputNoise > 0.0 && variance < kNoiseVarianceRatio * inputNoise &&
-      varianceOf(smoothed) <
-          kNoiseOnlyRatio * variance * noiseVariance(smoothedNoise, weight) / inputNoise) {
-    result.reason = "has no features to type (it is noise)";
-    result.nearest.clear();
-    return result;
+  if (inputNoise > 0.0 && variance < kNoiseVarianceRatio * inputNoise) {
+    std::vector<float> smoothed = shifted.value, smoothedNoise = noise;
+    for (int i = 0; i < kTypingPixels; ++i)
+      if (!shifted.valid[i]) smoothed[i] = 1.0f;
+    broadenSpectrum(smoothed, kFeatureScaleAngstrom);
+    broadenSpectrum(smoothedNoise, kFeatureScaleAngstrom);
+    if (varianceOf(smoothed) <
+        kNoiseOnlyRatio * variance * noiseVariance(smoothedNoise, weight) / inputNoise) {
+      result.reason = "has no features to type (it is noise)";
+      result.nearest.clear();
+      return result;
+    }
   }
+
   const SpectrumSums compared = spectrumSums(bestSpectrum, weight);
   const double comparedVariance = (compared.ss - compared.s * compared.s / compared.w) / compared.w;
   result.evidence.explained =
