@@ -201,5 +201,5 @@ CrossCorrelation crossCorrelate(const GridSpectrum& spectrum, const float* refer
     if (curvature < 0.0) offset = 0.5 * (left - right) / curvature;
   }
   double shift = best - reachSamples + offset;
-  return {(std::exp(shift * kTypingLnStep) - 1.0) * kSpeedOfLightKms, best == 0 || best == last};
+  return {(std::exp(shift * kTypingLnStep) - 1.0) * kSpeedOfLightKms};
 }

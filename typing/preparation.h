@@ -38,12 +38,11 @@ inline constexpr int kRvSearchSamples = 14;     // the cross-correlation's reach
 inline constexpr double kRvSearchKms = 504.0;  // the same in km/s
 
 struct CrossCorrelation {
-  double rvKms = 0.0;        // the shift found, km/s (positive: the spectrum is redshifted)
-  bool atSearchEnd = false;  // the peak lies at the reach's end: the true shift may lie beyond
+  double rvKms = 0.0;  // the shift found, km/s (positive: the spectrum is redshifted)
 };
 
 // The shift of `spectrum` against `reference` (kTypingPixels values; both divided by their
 // continuum) from the peak of their cross-correlation over +-reachSamples grid samples, refined
-// by a parabola through the peak; atSearchEnd when the peak is at the last lag either way.
+// by a parabola through the peak (at the last lag either way when the peak lies beyond).
 CrossCorrelation crossCorrelate(const GridSpectrum& spectrum, const float* reference,
                                 int reachSamples = kRvSearchSamples);

@@ -21,6 +21,7 @@ constexpr std::size_t kShortlist = 100;      // references the nearest are sough
 constexpr std::size_t kTrialShortlist = 40;  // of them, compared at every resolution
 constexpr int kRvRounds = 4;                 // templates chosen again at the velocity found
 constexpr double kRvSettledKms = 2.0;        // the velocity has settled
+constexpr double kRvEdgeKms = 18.0;          // half a sample from the search's end: at its end
 constexpr int kRefineSamples = 3;            // the reach of the last velocity refinement
 constexpr double kSharperTrialsAngstrom[] = {0.5, 1.0, 1.5, 2.0};
 constexpr double kCoarserTrialsAngstrom[] = {8.0, 9.0, 10.5, 12.0};  // past the library's levels
@@ -411,7 +412,6 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   const std::size_t atRest = std::min_element(ranked.begin(), ranked.end(), closer)->star;
   CrossCorrelation cc = crossCorrelate(shifted, levelSpectrum(library, startLevel, atRest));
   result.rvKms = cc.rvKms;
-  bool rvEdge = cc.atSearchEnd;
   std::vector<std::size_t> shortlist;  // closest first
   double preparedAtKms = 0.0;
   auto prepareAt = [&](double rvKms) {
@@ -433,7 +433,6 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
     cc = crossCorrelate(shifted, levelSpectrum(library, startLevel, ranked.front().star));
     if (std::fabs(cc.rvKms) < kRvSettledKms) break;
     result.rvKms = std::clamp(composedRvKms(result.rvKms, cc.rvKms), -kRvSearchKms, kRvSearchKms);
-    if (std::fabs(result.rvKms) >= kRvSearchKms) rvEdge = true;
   }
   prepareAt(result.rvKms);
   // Noise lifts a continuum fitted to the tops, which makes the lines look shallower, as if
@@ -624,7 +623,7 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   if (result.snr < kLowSnr || check.noiseFloorPoints > 0) result.flags |= kFlagLowSnr;
   if (result.evidence.coverage < kPartialCoverage) result.flags |= kFlagPartialRange;
   if (sharpestOrCoarsest) result.flags |= kFlagResolutionEdge;
-  if (rvEdge) result.flags |= kFlagRvEdge;
+  if (std::fabs(result.rvKms) >= kRvSearchKms - kRvEdgeKms) result.flags |= kFlagRvEdge;
   if (result.evidence.agreement < kDisagreeBelow) result.flags |= kFlagNeighboursDisagree;
   if (result.evidence.nearReferences < kSparseBelow) result.flags |= kFlagSparseClass;
   if (showsEmission(bestSpectrum, weight, referenceOf(result.nearest.front().star), relativeNoise,
