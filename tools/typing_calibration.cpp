@@ -315,6 +315,35 @@ void printQualityTable(const char* title, const std::vector<const Sample*>& rows
   }
 }
 
+// The same per kind of copy: for each tenth of quality, the share within one subclass and the
+// count in each of the development sets as they are, the library left out, and each degradation.
+void printQualityByKind(const std::vector<const Sample*>& rows,
+                        const std::function<double(const Sample&)>& quality) {
+  const char* kinds[] = {"development sets", "library left out", "noise", "broad", "cut", "shift"};
+  auto kindOfRow = [](const Sample& s) {
+    int kind = kindOf(s.set);
+    return kind > 0 ? kind + 1 : (s.set == "library" ? 1 : 0);
+  };
+  std::printf("\n| quality |");
+  for (const char* k : kinds) std::printf(" %s |", k);
+  std::printf("\n|---|---|---|---|---|---|---|\n");
+  for (int bin = 0; bin < 10; ++bin) {
+    std::array<int, 6> n{}, right{};
+    for (const Sample* s : rows) {
+      if (std::min(static_cast<int>(quality(*s) * 10.0), 9) != bin) continue;
+      ++n[kindOfRow(*s)];
+      right[kindOfRow(*s)] += withinOne(*s);
+    }
+    std::printf("| %.1f-%.1f |", bin / 10.0, (bin + 1) / 10.0);
+    for (int k = 0; k < 6; ++k)
+      if (n[k] > 0)
+        std::printf(" %.2f (%d) |", static_cast<double>(right[k]) / n[k], n[k]);
+      else
+        std::printf(" |");
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -430,6 +459,7 @@ int main(int argc, char** argv) {
     auto quality = [&](const Sample& s) { return shipped ? s.result.quality : foldQuality.at(&s); };
     printQualityTable(shipped ? "quality as shipped, all spectra" : "quality out of fold, all spectra",
                       typed, quality);
+    printQualityByKind(typed, quality);
     std::printf("\n%s: the share of the published value inside the 68 %% range\n\n| set | spectra "
                 "| type_low-type_high |",
                 shipped ? "as shipped" : "out of fold");
