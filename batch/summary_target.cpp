@@ -84,8 +84,10 @@ bool openRunSummary(const std::string& given, std::size_t inputs, std::string& p
 }
 
 bool writeRunSummary(const std::string& given, const std::string& path, RowJournal& journal,
-                     const ShardMark& mark, std::string_view program, std::string& error) {
-  const std::string trailer = mark.count > 1 ? shardMarkLine(mark, program) : std::string();
+                     const ShardMark& mark, std::string_view program, std::string& error,
+                     const std::string& closing) {
+  const std::string trailer =
+      (mark.count > 1 ? shardMarkLine(mark, program) : std::string()) + closing;
   std::string text, why;
   if (!journal.table(trailer, text, why) || !writeSummaryOutput(path, text, &why)) {
     error = "cannot write the summary " + given + (why.empty() ? "" : ": " + why);

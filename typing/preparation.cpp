@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "typing/log_grid.h"
 
@@ -76,14 +77,16 @@ void divideByContinuum(GridSpectrum& spectrum) {
     if (mask[i]) y[i] = std::log(static_cast<double>(spectrum.value[i]));
   }
   std::array<double, kContinuumTerms> c{};
+  std::vector<double> residual(n, 0.0);
   for (int iteration = 0; iteration < 6; ++iteration) {
     if (!fitPolynomial(x, y, mask, c)) break;
     double sum = 0.0;
     int used = 0;
     for (int i = 0; i < n; ++i) {
+      if (!spectrum.valid[i]) continue;
+      residual[i] = y[i] - evaluate(c, x[i]);
       if (!mask[i]) continue;
-      double r = y[i] - evaluate(c, x[i]);
-      sum += r * r;
+      sum += residual[i] * residual[i];
       ++used;
     }
     double sigma = std::sqrt(sum / std::max(used, 1));
@@ -91,8 +94,7 @@ void divideByContinuum(GridSpectrum& spectrum) {
     std::vector<char> next(n, 0);
     for (int i = 0; i < n; ++i) {
       if (!spectrum.valid[i]) continue;
-      double r = y[i] - evaluate(c, x[i]);
-      next[i] = r > -0.5 * sigma && r < 3.0 * sigma;
+      next[i] = residual[i] > -0.5 * sigma && residual[i] < 3.0 * sigma;
       kept += next[i];
     }
     if (kept < 4 * kContinuumTerms) break;
@@ -132,37 +134,82 @@ void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
   }
 }
 
-double crossCorrelationRvKms(const GridSpectrum& spectrum, const std::vector<float>& reference) {
-  constexpr int kMaxShift = 14;  // samples, 504 km/s
+std::vector<float> simulatedNoiseOnGrid(const float* wavelength, int count, double rvKms,
+                                        const std::vector<float>& relativeNoise) {
+  // A draw of unit variance for input point j, the same on every run (splitmix64 of j, uniform
+  // over +-sqrt(3)): only the variance of the noise is measured with it.
+  auto draw = [](int j) {
+    std::uint64_t z = 0x9E3779B97F4A7C15ull * (static_cast<std::uint64_t>(j) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return 1.7320508075688772 * (2.0 * static_cast<double>(z >> 11) / 9007199254740992.0 - 1.0);
+  };
+  std::vector<float> out(kTypingPixels, 0.0f);
+  double factor = 1.0 + rvKms / kSpeedOfLightKms;
+  int j = 0;
+  for (int i = 0; i < kTypingPixels; ++i) {
+    double lambda = typingWavelength(i) * factor;
+    while (j + 1 < count && wavelength[j + 1] < lambda) ++j;
+    if (j + 1 >= count || wavelength[j] > lambda) continue;
+    double span = static_cast<double>(wavelength[j + 1]) - wavelength[j];
+    double t = span > 0.0 ? (lambda - wavelength[j]) / span : 0.0;
+    out[i] = static_cast<float>(relativeNoise[i] * ((1.0 - t) * draw(j) + t * draw(j + 1)));
+  }
+  return out;
+}
+
+namespace {
+
+// `values` less their running mean over kHighPassSamples where `valid` is set (the mean taken
+// over the valid samples only), 0 elsewhere: what is left are the lines, without the broad
+// shapes (Balmer wings, what the continuum left) that would pull a cross-correlation toward 0.
+std::vector<float> highPassed(const float* values, const std::vector<char>& valid) {
+  constexpr int kHalf = 15;  // samples: a window of about 15 A
   const int n = kTypingPixels;
-  double meanA = 0.0, meanB = 0.0;
-  int used = 0;
+  std::vector<double> sum(n + 1, 0.0), used(n + 1, 0.0);
   for (int i = 0; i < n; ++i) {
-    if (!spectrum.valid[i]) continue;
-    meanA += spectrum.value[i];
-    meanB += reference[i];
-    ++used;
+    sum[i + 1] = sum[i] + (valid[i] ? values[i] : 0.0);
+    used[i + 1] = used[i] + (valid[i] ? 1.0 : 0.0);
   }
-  if (used == 0) return 0.0;
-  meanA /= used;
-  meanB /= used;
-  double sums[2 * kMaxShift + 1];
+  std::vector<float> out(n, 0.0f);
+  for (int i = 0; i < n; ++i) {
+    if (!valid[i]) continue;
+    int from = std::max(0, i - kHalf), to = std::min(n, i + kHalf + 1);
+    out[i] = static_cast<float>(values[i] - (sum[to] - sum[from]) / (used[to] - used[from]));
+  }
+  return out;
+}
+
+}  // namespace
+
+CrossCorrelation crossCorrelate(const GridSpectrum& spectrum, const float* reference,
+                                int reachSamples) {
+  const int n = kTypingPixels;
+  if (std::find(spectrum.valid.begin(), spectrum.valid.end(), 1) == spectrum.valid.end())
+    return {};
+  const std::vector<float> a = highPassed(spectrum.value.data(), spectrum.valid);
+  const std::vector<float> b = highPassed(reference, std::vector<char>(n, 1));
+  std::vector<double> sums(2 * reachSamples + 1);
   // The program spectrum at sample i + k matches the reference at i when it is shifted by k.
-  for (int k = -kMaxShift; k <= kMaxShift; ++k) {
-    double s = 0.0;
+  for (int k = -reachSamples; k <= reachSamples; ++k) {
+    double sum = 0.0;
+    const float* shiftedA = a.data() + k;
+#pragma omp simd reduction(+ : sum)
     for (int i = std::max(0, -k); i < std::min(n, n - k); ++i)
-      if (spectrum.valid[i + k]) s += (spectrum.value[i + k] - meanA) * (reference[i] - meanB);
-    sums[k + kMaxShift] = s;
+      sum += static_cast<double>(shiftedA[i]) * b[i];
+    sums[k + reachSamples] = sum;
   }
+  const int last = 2 * reachSamples;
   int best = 0;
-  for (int k = 1; k <= 2 * kMaxShift; ++k)
+  for (int k = 1; k <= last; ++k)
     if (sums[k] > sums[best]) best = k;
   double offset = 0.0;
-  if (best > 0 && best < 2 * kMaxShift) {
-    double a = sums[best - 1], b = sums[best], c = sums[best + 1];
-    double curvature = a - 2.0 * b + c;
-    if (curvature < 0.0) offset = 0.5 * (a - c) / curvature;
+  if (best > 0 && best < last) {
+    double left = sums[best - 1], middle = sums[best], right = sums[best + 1];
+    double curvature = left - 2.0 * middle + right;
+    if (curvature < 0.0) offset = 0.5 * (left - right) / curvature;
   }
-  double shift = best - kMaxShift + offset;
-  return (std::exp(shift * kTypingLnStep) - 1.0) * kSpeedOfLightKms;
+  double shift = best - reachSamples + offset;
+  return {(std::exp(shift * kTypingLnStep) - 1.0) * kSpeedOfLightKms};
 }

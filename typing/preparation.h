@@ -27,6 +27,22 @@ void divideByContinuum(GridSpectrum& spectrum);
 // angstrom), the ends held flat. A FWHM of 0 or less leaves them as they are.
 void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom);
 
-// The shift of `spectrum` against `reference` (both divided by their continuum), in km/s, from the
-// peak of their cross-correlation over +-510 km/s, refined by a parabola through the peak.
-double crossCorrelationRvKms(const GridSpectrum& spectrum, const std::vector<float>& reference);
+// A noise of the kind the spectrum carries, as it comes out on the grid: a fixed pseudo-random
+// draw of white noise of unit variance at each input point (wavelengths ascending, angstrom), sampled as
+// resampleToGrid samples the flux at rvKms, times `relativeNoise` of each grid sample. The
+// resolution trials measure with it how much noise each broadening takes away.
+std::vector<float> simulatedNoiseOnGrid(const float* wavelength, int count, double rvKms,
+                                        const std::vector<float>& relativeNoise);
+
+inline constexpr int kRvSearchSamples = 14;     // the cross-correlation's reach, grid samples
+inline constexpr double kRvSearchKms = 504.0;  // the same in km/s
+
+struct CrossCorrelation {
+  double rvKms = 0.0;  // the shift found, km/s (positive: the spectrum is redshifted)
+};
+
+// The shift of `spectrum` against `reference` (kTypingPixels values; both divided by their
+// continuum) from the peak of their cross-correlation over +-reachSamples grid samples, refined
+// by a parabola through the peak (at the last lag either way when the peak lies beyond).
+CrossCorrelation crossCorrelate(const GridSpectrum& spectrum, const float* reference,
+                                int reachSamples = kRvSearchSamples);

@@ -61,10 +61,11 @@ std::string writeReference(const ReferenceLibrary& library, std::size_t star) {
 }
 
 std::string resultText(const TypingResult& r, const ReferenceLibrary& library) {
-  char text[256];
+  char text[320];
   std::snprintf(text, sizeof text,
                 "Type: %s\nTeff %.0f K, log g %.2f, [Fe/H] %.2f\nRadial velocity %.1f km/s, "
-                "resolution %.1f A FWHM\nQuality %.2f (share of the nearest that agree)\n\n"
+                "resolution %.1f A FWHM\nQuality %.2f (the chance that the type is within one "
+                "subclass)\n\n"
                 "Nearest references:\n",
                 r.type.c_str(), r.teffK, r.logg, r.feh, r.rvKms, r.fwhmAngstrom, r.quality);
   std::string out = text;

@@ -153,6 +153,7 @@ struct TypeSetup {
   std::vector<std::string> inputs;  // this shard's, in their stable order
   std::size_t runInputs = 0;        // inputs of the whole run
   std::string summaryPath;          // the summary's file, links followed
+  std::string referencePath;        // the library's file, as found
   std::map<std::string, TypeRow> done;  // with --skip-done: the rows kept, by input
   ReferenceLibrary library;
 };
@@ -179,7 +180,7 @@ bool gatherInputs(const TypeOptions& options, std::vector<std::string>& inputs,
 bool setUpRun(const TypeOptions& options, Messages& messages, RowJournal& journal,
               TypeSetup& setup, std::string& error) {
   std::vector<std::string>& inputs = setup.inputs;
-  std::string reference;
+  std::string& reference = setup.referencePath;
   if (!gatherInputs(options, inputs, error) || !libraryPath(options, reference, error))
     return false;
   // Every input of the run is spared, not only this shard's: another shard still reads it.
@@ -252,7 +253,7 @@ int runKorvaType(int argc, const char* const* argv) {
   const std::size_t failed = typeAll(options, setup, journal, messages);
   if (!writeRunSummary(options.summary, setup.summaryPath, journal,
                        {options.shardIndex, options.shardCount, setup.runInputs}, kTypeProgram,
-                       error)) {
+                       error, provenanceLine(setup.referencePath, setup.library, argc, argv))) {
     messages.say(error);
     return kFailedExit;
   }

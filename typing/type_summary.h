@@ -17,12 +17,26 @@ struct TypeRow {
   std::vector<std::string> cells;  // the columns after `input`, as written (all empty: untyped)
 };
 
+// The name of a reference star as the summary gives it: its file name without the extension and
+// without a library's prefix before the first '_' ("m0394_hd094028.txt" gives "hd094028").
+std::string referenceStarName(const ReferenceStar& star);
+
 // The row of one input: its result as text, or empty cells when it was not typed.
 TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                   const ReferenceLibrary& library);
 
 // The line of `row`, with its line end.
 std::string typeRowLine(const TypeRow& row);
+
+// The last line of a run's summary: a comment (starting with '#', holding no tab) naming the
+// program and its version, the library's file with its star count and the checksum its file
+// holds (library.checksum, the CRC-32 the reader verified), and the command
+// line, each argument quoted as a shell would need it ("# korva-type 2.4a; library
+// miles.korvaref, 703 stars, crc-32 1b2c3d4e; command: korva-type --summary out.tsv a.txt"),
+// ended by '\n'. Control characters in names are written as $'\t' escapes, so the line stays one
+// comment.
+std::string provenanceLine(const std::string& libraryPath, const ReferenceLibrary& library,
+                           int argc, const char* const* argv);
 
 // The whole table: the header and one line per row, each ended by '\n'.
 std::string formatTypeSummary(const std::vector<TypeRow>& rows);

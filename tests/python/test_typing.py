@@ -16,7 +16,7 @@ def _program_rows(type_binary, inputs, folder):
                           cwd=folder, capture_output=True, check=False)
     lines = (folder / "summary.tsv").read_text().splitlines()
     assert lines[0] == korva._korva.TYPE_SUMMARY_HEADER
-    rows = {line.split("\t")[0]: line for line in lines[1:]}
+    rows = {line.split("\t")[0]: line for line in lines[1:] if not line.startswith("#")}
     said = [line[len("korva-type: "):] for line in done.stderr.decode().splitlines()]
     return rows, said
 

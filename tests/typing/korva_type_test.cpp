@@ -17,6 +17,7 @@
 
 #include "tests/support/scratch_dir.h"
 #include "tests/typing/typing_fixture.h"
+#include "typing/reference_library.h"
 #include "typing/type_summary.h"
 #include "workspace/program_version.h"
 
@@ -29,6 +30,15 @@ std::string readText(const fs::path& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// A run's summary as a table: its text without the provenance line a run ends it with.
+std::string summaryText(const fs::path& path) {
+  std::string text = readText(path);
+  std::size_t last = text.rfind("\n# korva-type ");
+  if (last != std::string::npos && text.find("; command:", last) != std::string::npos)
+    text.erase(last + 1);
+  return text;
 }
 
 // Writes star `seed`'s synthetic spectrum, scaled, as two-column text.
@@ -69,7 +79,7 @@ TEST(KorvaTypeTest, WritesOneRowPerInputUnderTheHeader) {
   std::string err;
   ASSERT_EQ(run(dir.path(), "--summary out.tsv a.txt b.txt", err), 0) << err;
   EXPECT_EQ(err, "");
-  std::vector<std::string> rows = lines(readText(dir / "out.tsv"));
+  std::vector<std::string> rows = lines(summaryText(dir / "out.tsv"));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(
       rows[0].rfind("input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type", 0), 0u);
@@ -77,7 +87,7 @@ TEST(KorvaTypeTest, WritesOneRowPerInputUnderTheHeader) {
   EXPECT_EQ(rows[2].rfind("b.txt\t", 0), 0u);
   std::vector<TypeRow> parsed;
   std::string error;
-  ASSERT_TRUE(parseTypeSummary(readText(dir / "out.tsv"), parsed, error)) << error;
+  ASSERT_TRUE(parseTypeSummary(summaryText(dir / "out.tsv"), parsed, error)) << error;
   for (const TypeRow& row : parsed) {
     EXPECT_FALSE(row.cells[0].empty());  // type
     EXPECT_FALSE(row.cells[4].empty());  // rv_kms
@@ -85,17 +95,48 @@ TEST(KorvaTypeTest, WritesOneRowPerInputUnderTheHeader) {
   }
 }
 
+TEST(KorvaTypeTest, TheSummaryEndsWithTheProgramTheLibraryAndTheCommand) {
+  ScratchDir dir;
+  writeStar(dir / "a b.txt", 1, 1.0);
+  std::string err;
+  ASSERT_EQ(run(dir.path(), "--summary out.tsv 'a b.txt'", err), 0) << err;
+  std::vector<std::string> rows = lines(readText(dir / "out.tsv"));
+  ASSERT_EQ(rows.size(), 3u);
+  ReferenceLibrary shipped;
+  std::string why;
+  ASSERT_TRUE(readReferenceLibrary(shippedLibraryPath(), shipped, why)) << why;
+  char checksum[16];
+  std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(shipped.checksum));
+  EXPECT_EQ(rows[2], std::string("# korva-type ") + kProgramVersion + "; library " +
+                         shippedLibraryPath() + ", " + std::to_string(shipped.stars.size()) +
+                         " stars, crc-32 " + checksum + "; command: " +
+                         KORVA_TYPE_BINARY " --reference " + shippedLibraryPath() +
+                         " --summary out.tsv 'a b.txt'");
+  std::vector<TypeRow> parsed;
+  std::string error;
+  ASSERT_TRUE(parseTypeSummary(readText(dir / "out.tsv"), parsed, error)) << error;
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_EQ(parsed[0].cells.back(), referenceStarName({parsed[0].cells[6], "", {}, 0, 0, 0}));
+  EXPECT_NE(parsed[0].cells.back(), parsed[0].cells[6]);  // the star, beside its file
+}
+
 TEST(KorvaTypeTest, AnInputThatCannotBeTypedGetsAnEmptyRowAReasonAndStatus1) {
   ScratchDir dir;
   writeStar(dir / "good.txt", 1, 1.0);
   std::ofstream(dir / "short.txt") << "4000 1\n";
+  {
+    std::ofstream flat(dir / "flat.txt");
+    for (int w = 3700; w <= 4700; ++w) flat << w << " 5\n";
+  }
   std::string err;
-  EXPECT_EQ(run(dir.path(), "--summary out.tsv good.txt short.txt missing.txt", err), 1);
+  EXPECT_EQ(run(dir.path(), "--summary out.tsv good.txt short.txt missing.txt flat.txt", err), 1);
   EXPECT_NE(err.find("short.txt: fewer than two points"), std::string::npos) << err;
   EXPECT_NE(err.find("missing.txt: No such file or directory"), std::string::npos) << err;
-  std::vector<std::string> rows = lines(readText(dir / "out.tsv"));
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2], "missing.txt\t\t\t\t\t\t\t\t\t\t");
+  EXPECT_NE(err.find("flat.txt: has no features to type"), std::string::npos) << err;
+  std::vector<std::string> rows = lines(summaryText(dir / "out.tsv"));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1], "flat.txt" + std::string(19, '\t'));
+  EXPECT_EQ(rows[3], "missing.txt" + std::string(19, '\t'));
 }
 
 TEST(KorvaTypeTest, ShardsMergeIntoTheSingleRunAndSkipDoneKeepsRows) {
@@ -111,15 +152,15 @@ TEST(KorvaTypeTest, ShardsMergeIntoTheSingleRunAndSkipDoneKeepsRows) {
                   err),
               0);
   ASSERT_EQ(run(dir.path(), "--merge p2.tsv p1.tsv --summary merged.tsv", err), 0) << err;
-  EXPECT_EQ(readText(dir / "merged.tsv"), readText(dir / "all.tsv"));
+  EXPECT_EQ(summaryText(dir / "merged.tsv"), summaryText(dir / "all.tsv"));
   fs::remove(dir / "s4.txt");  // typed again it would fail; kept, its row stays
   ASSERT_EQ(
       run(dir.path(), "--skip-done --summary all.tsv s0.txt s1.txt s2.txt s3.txt s4.txt", err), 0)
       << err;
-  EXPECT_EQ(readText(dir / "all.tsv"), readText(dir / "merged.tsv"));
+  EXPECT_EQ(summaryText(dir / "all.tsv"), summaryText(dir / "merged.tsv"));
   // The folder itself, holding the summaries of these runs: they are not taken for spectra.
   ASSERT_EQ(run(dir.path(), "--summary again.tsv .", err), 0) << err;
-  EXPECT_EQ(lines(readText(dir / "again.tsv")).size(), 5u);  // header and s0 .. s3
+  EXPECT_EQ(lines(summaryText(dir / "again.tsv")).size(), 5u);  // header and s0 .. s3
 }
 
 TEST(KorvaTypeTest, BadUsageAndAMissingLibraryStopWithStatus2) {
@@ -199,13 +240,13 @@ TEST(KorvaTypeTest, ShardsAreMarkedLeftoversGoAndJobsAreCapped) {
   ASSERT_EQ(run(dir.path(), "--jobs 99999999999 --shard 2/2 --summary p2.tsv .", err), 0) << err;
   EXPECT_EQ(err, "");
   EXPECT_FALSE(fs::exists(dir / ".korva-save-Ab12Cd"));
-  const std::vector<std::string> rows = lines(readText(dir / "p2.tsv"));
+  const std::vector<std::string> rows = lines(summaryText(dir / "p2.tsv"));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1].rfind("b.txt\t", 0), 0u);
   EXPECT_EQ(rows[3], "# korva-type shard 2/2 of 3 inputs");
   std::vector<TypeRow> parsed;
   std::string error;
-  ASSERT_TRUE(parseTypeSummary(readText(dir / "p2.tsv"), parsed, error)) << error;
+  ASSERT_TRUE(parseTypeSummary(summaryText(dir / "p2.tsv"), parsed, error)) << error;
   EXPECT_EQ(parsed.size(), 2u);
 }
 
@@ -223,7 +264,7 @@ TEST(KorvaTypeTest, ARunGoesOnWithTheThreadsTheSystemMakesAndSaysSo) {
             0)
       << err;
   EXPECT_NE(err.find(" threads could be made; the run went on with "), std::string::npos) << err;
-  EXPECT_EQ(readText(dir / "many.tsv"), readText(dir / "single.tsv"));
+  EXPECT_EQ(summaryText(dir / "many.tsv"), summaryText(dir / "single.tsv"));
 }
 
 // The list reader of korva-classify guards korva-type's lists too.
@@ -252,7 +293,7 @@ TEST(KorvaTypeTest, AFifoGivenAsAnInputIsNamedNotWaitedFor) {
   std::string err;
   EXPECT_EQ(run(dir.path(), "--summary out.tsv a.txt pipe.txt", err, "timeout 60 "), 1);
   EXPECT_EQ(err, "korva-type: pipe.txt: not a regular file\n");
-  EXPECT_EQ(lines(readText(dir / "out.tsv")).size(), 3u);
+  EXPECT_EQ(lines(summaryText(dir / "out.tsv")).size(), 3u);
 }
 
 }  // namespace
@@ -297,7 +338,7 @@ TEST(KorvaTypeTest, TheSlurmArrayScriptTypesOneShardPerTask) {
   EXPECT_TRUE(fs::exists(dir / "survey/summaries/shard-3.tsv"));
   ASSERT_EQ(run(dir.path(), "--merge survey/summaries/shard-*.tsv --summary merged.tsv", err), 0)
       << err;
-  EXPECT_EQ(readText(dir / "merged.tsv"), readText(dir / "single.tsv"));
+  EXPECT_EQ(readText(dir / "merged.tsv"), summaryText(dir / "single.tsv"));
   // Without an array task id the script says how it is submitted.
   const std::string bare =
       "env -u SLURM_ARRAY_TASK_ID '" + script + "' inputs.txt survey 2>/dev/null";
@@ -356,7 +397,7 @@ TEST(KorvaTypeTest, ARunKilledPartWayResumesWhereItStopped) {
   for (int i = 0; i < kStars; ++i) inputs += " stars/s" + std::to_string(i) + ".txt";
   ASSERT_EQ(run(dir.path(), "--skip-done --summary part.tsv" + inputs, err), 0) << err;
   EXPECT_EQ(err, "");
-  EXPECT_EQ(readText(dir / "part.tsv"), readText(dir / "whole.tsv"));
+  EXPECT_EQ(summaryText(dir / "part.tsv"), summaryText(dir / "whole.tsv"));
   EXPECT_FALSE(fs::exists(journal));
 }
 
@@ -390,7 +431,7 @@ TEST(KorvaTypeTest, TheSummaryIsSettledBeforeAnyWorkAndHeldForTheRun) {
   EXPECT_EQ(err,
             "korva-type: odd\\tname.txt: its name holds a tab or a line end, which the summary "
             "cannot hold\n");
-  EXPECT_EQ(lines(readText(dir / "s.tsv")).size(), 3u);
+  EXPECT_EQ(lines(summaryText(dir / "s.tsv")).size(), 3u);
   EXPECT_EQ(run(dir.path(), "--skip-done --summary s.tsv a.txt", err), 0);
   EXPECT_EQ(err,
             "korva-type: warning: --skip-done leaves out 1 row of the old summary s.tsv, whose "

@@ -31,7 +31,7 @@ TEST(PreparationTest, FindsAKnownShiftWithin5Kms) {
   GridSpectrum reference = preparedAt(rest, 0.0);
   for (double rv : {-480.0, -137.0, 0.0, 23.0, 311.0}) {
     GridSpectrum moved = preparedAt(syntheticStar(metalLines(1), 0.0, rv, 2.5), 0.0);
-    EXPECT_NEAR(crossCorrelationRvKms(moved, reference.value), rv, 5.0) << rv;
+    EXPECT_NEAR(crossCorrelate(moved, reference.value.data()).rvKms, rv, 5.0) << rv;
   }
 }
 
