@@ -107,8 +107,8 @@ std::string tableStartRefusal(std::string_view content, std::size_t from) {
   const struct {
     const char* name;
     double most;
-  } cards[] = {{"BITPIX", 8}, {"NAXIS", 2}, {"NAXIS1", 1e18}, {"NAXIS2", 1e18}, {"PCOUNT", 1e18},
-               {"GCOUNT", 1}, {"TFIELDS", 999}};
+  } cards[] = {{"BITPIX", 8},    {"NAXIS", 2},  {"NAXIS1", 1e18}, {"NAXIS2", 1e18},
+               {"PCOUNT", 1e18}, {"GCOUNT", 1}, {"TFIELDS", 999}};
   int number = 2;
   for (const auto& card : cards) {
     const char* text = content.data() + from + static_cast<std::size_t>(number - 1) * kCardChars;

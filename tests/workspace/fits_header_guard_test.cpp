@@ -26,7 +26,8 @@ std::string card(const std::string& text) {
 
 // A primary header of an empty array with `extra` cards before its END card.
 std::string headerWith(const std::vector<std::string>& extra) {
-  std::string header = card("SIMPLE  =                    T") + card("BITPIX  =                    8") +
+  std::string header = card("SIMPLE  =                    T") +
+                       card("BITPIX  =                    8") +
                        card("NAXIS   =                    0");
   for (const std::string& text : extra) header += card(text);
   return header + card("END");
@@ -92,8 +93,8 @@ TEST(FitsHeaderGuard, AHeaderCutShortIsCheckedWithThePaddingCfitsioReadsIt) {
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info{};
   std::string error;
-  EXPECT_FALSE(readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info,
-                                          error));
+  EXPECT_FALSE(
+      readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info, error));
   EXPECT_EQ(error, kTooLong);
   // The same input as the fault report keeps it, where it is at hand.
   const fs::path reported = fs::path(KORVA_SOURCE_DIR) / ".." / "shared" / "faults" /
@@ -107,18 +108,18 @@ TEST(FitsHeaderGuard, ATableHeaderWithAnOverlongStringIsRefusedBeforeCfitsioMove
   // An empty primary array followed by a table whose column name runs past a value field.
   std::string primary = headerWith({"EXTEND  =                    T"});
   primary.resize(2880, ' ');
-  std::string table = card("XTENSION= 'BINTABLE'") + card("BITPIX  =                    8") +
-                      card("NAXIS   =                    2") + card("NAXIS1  =                    4") +
-                      card("NAXIS2  =                    1") + card("PCOUNT  =                    0") +
-                      card("GCOUNT  =                    1") + card("TFIELDS =                    1") +
-                      card("TTYPE1 ='" + std::string(70, '\'') + "'") + card("TFORM1  = 'E'") +
-                      card("END");
+  std::string table =
+      card("XTENSION= 'BINTABLE'") + card("BITPIX  =                    8") +
+      card("NAXIS   =                    2") + card("NAXIS1  =                    4") +
+      card("NAXIS2  =                    1") + card("PCOUNT  =                    0") +
+      card("GCOUNT  =                    1") + card("TFIELDS =                    1") +
+      card("TTYPE1 ='" + std::string(70, '\'') + "'") + card("TFORM1  = 'E'") + card("END");
   table.resize(2880, ' ');
   const std::string bytes = primary + table + std::string(2880, '\0');
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info{};
   std::string error;
-  EXPECT_FALSE(readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info,
-                                          error));
+  EXPECT_FALSE(
+      readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info, error));
   EXPECT_EQ(error, kTooLong);
 }
