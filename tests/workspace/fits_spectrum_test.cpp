@@ -541,8 +541,9 @@ TEST_F(FitsSpectrumTest, TileCompressedImagesAreRefusedBeforeCfitsioReadsThem) {
 
 TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFiniteSamples) {
   // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes, a Rice tile
-  // its decoder read past the end of, a tile size CFITSIO divided by as 0, and garbled table
-  // keywords after which CFITSIO went on with a column count it never set.
+  // its decoder read past the end of, a tile size CFITSIO divided by as 0 (also behind an image
+  // whose HDUs were counted), and garbled table keywords after which CFITSIO went on with a
+  // column count it never set.
   const auto refusedAs = [](const std::string& method) {
     return "a tile-compressed image (" + method +
            "), which is not read: decompress it first "
@@ -557,6 +558,11 @@ TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFinit
       {"tile_size_read_as_0.fits", refusedAs("RICE_1")},
       {"tile_descriptor_claims_gigabytes_gzip.fits", refusedAs("GZIP_1")},
       {"tile_descriptor_claims_gigabytes_rice.fits", refusedAs("RICE_1")},
+      // Counting the HDUs for the message walked past the guard into a tile header.
+      {"hdu_count_reached_a_tile_header_dividing_by_0.fits",
+       "a 2-D image (NAXIS = 2: 40 x 4; 1 HDU) of no layout that is read (expected: one spectrum "
+       "axis; an SDSS spSpec image with COEFF0 and COEFF1; a LAMOST image of 5 rows; an IRAF "
+       "multispec image)"},
   };
   const fs::path corpus = fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits";
   int files = 0;
