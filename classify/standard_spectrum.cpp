@@ -192,6 +192,12 @@ ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into
     close(descriptor);
     return readFitsComparison(path, into);
   }
+  // A huge or sparse text file is refused at once, not read to its end.
+  failed.fitsError = spectrumTextSizeRefusal(opened.bytes);
+  if (!failed.fitsError.empty()) {
+    close(descriptor);
+    return failed;
+  }
   std::FILE* file = fdopen(descriptor, "r");
   if (file == nullptr) {
     failed.errorNumber = errno;

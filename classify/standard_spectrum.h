@@ -18,7 +18,8 @@ struct ComparisonRead {
   // none to give), and whether the path names something other than a plain file.
   int errorNumber;
   bool notPlainFile;
-  std::string fitsError;  // the FITS reader's reason for refusing the file; else empty
+  std::string fitsError;  // the FITS reader's reason for refusing the file, or why a text file
+                          // too large to read was refused; else empty
   std::string layoutNote = {};  // the choice a FITS file's layout held, for a warning; else empty
 };
 

@@ -28,12 +28,17 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  // A small limit too, so that the overflow path is reached by short inputs.
-  for (std::size_t maxSamples : {std::size_t{kMaxPoints}, std::size_t{3}}) {
+  // A small limit too, so that the overflow path is reached by short inputs; and a second
+  // fibre, aperture and band, so that the choices of files holding several spectra are reached.
+  const struct {
+    std::size_t maxSamples;
+    FitsReadOptions options;
+  } reads[] = {{kMaxPoints, {}}, {3, {}}, {kMaxPoints, {2, 2, 2}}};
+  for (const auto& [maxSamples, options] : reads) {
     std::vector<SpectrumPoint> samples;
     FitsReadInfo info{};
     std::string error;
-    if (!readFitsSpectrumFromMemory(bytes, size, samples, maxSamples, info, error)) {
+    if (!readFitsSpectrumFromMemory(bytes, size, samples, maxSamples, info, error, options)) {
       require(!error.empty(), "a failure gives its reason");
       continue;
     }

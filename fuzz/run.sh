@@ -2,6 +2,7 @@
 # Builds one libFuzzer target (clang, address and undefined-behaviour sanitizers) and runs it.
 #   fuzz/run.sh <target> [seconds] [seed corpus dir] [-- further libFuzzer options]
 # e.g. fuzz/run.sh fuzz_spectrum_reader 180
+#      fuzz/run.sh fuzz_fits_reader 1200 "" -- -fork=2 -ignore_crashes=1
 #      fuzz/run.sh fuzz_spectrum_reader 600 "" -- -fork=8
 # Inputs may reach 2 MB from the start, past a full slot of samples and across the reader's
 # blocks. New inputs go to build-fuzz/corpus/<target>; crashes to build-fuzz/artifacts/; the logs
@@ -53,7 +54,7 @@ build_cfitsio() {
   (cd "$dir/src/tree" &&
    ./configure CC=clang CFLAGS="-g -O1 -fsanitize=fuzzer-no-link,address" --disable-curl \
                --enable-reentrant >/dev/null &&
-   make -j4 libcfitsio.a FITSIO_SRC= FC= >/dev/null)
+   make -j3 libcfitsio.a FITSIO_SRC= FC= >/dev/null)
   cp "$dir/src/tree/libcfitsio.a" "$dir/lib/"
   cp "$dir"/src/tree/{fitsio.h,fitsio2.h,longnam.h} "$dir/include/"
   local version
@@ -79,7 +80,7 @@ mkdir -p build-fuzz
   PKG_CONFIG_PATH=$PWD/build-fuzz/cfitsio/lib/pkgconfig \
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVA_SANITIZE=ON \
         -DKORVA_TESTS=OFF -DKORVA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  ninja -C build-fuzz "$target"
+  ninja -j 3 -C build-fuzz "$target"
 } 9>build-fuzz/.build-lock
 
 root=$PWD
@@ -89,6 +90,13 @@ mkdir -p "$work" "$logs" "$root/build-fuzz/artifacts"
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
 corpora=("$work")
 [ -d "$seeds" ] && corpora+=("$(realpath "$seeds")")
+# The real archive files and the inputs that showed faults, kept beside the project, seed the
+# FITS target too when they are there.
+if [ "$target" = fuzz_fits_reader ]; then
+  for shared in "$root/../shared/archives" "$root"/../shared/faults/fits-*; do
+    [ -d "$shared" ] && corpora+=("$(realpath "$shared")")
+  done
+fi
 cd "$logs"
 "$root/build-fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=2097152 -len_control=0 \
     -artifact_prefix="$root/build-fuzz/artifacts/" "$@" "${corpora[@]}"

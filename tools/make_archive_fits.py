@@ -59,7 +59,8 @@ def sdss_spspec():
 def lamost_image():
     """LAMOST DR1-DR7 low-resolution spectrum (LAMOST DR5 data model, "spec-MJD-PLANID_spNN-FFF"
     .fits): a 5-row float image of flux, inverse variance, wavelength, and-mask and or-mask,
-    vacuum wavelengths also given by CRVAL1/CD1_1 in log10."""
+    vacuum wavelengths also given by CRVAL1/CD1_1 and COEFF0/COEFF1 in log10, as real LAMOST
+    files give them."""
     data = np.zeros((5, PIXELS), dtype=np.float32)
     data[0] = known_flux()
     data[1] = 100.0
@@ -75,11 +76,185 @@ def lamost_image():
         ("OBJNAME", "KORVA-TEST"), ("RA", 332.70275), ("DEC", 0.43536), ("CLASS", "STAR"),
         ("SUBCLASS", "G2"), ("CRVAL1", 3.5798), ("CD1_1", 0.0001), ("CRPIX1", 0.0),
         ("CTYPE1", "LINEAR"), ("DC-FLAG", 1), ("VACUUM", True),
+        ("COEFF0", 3.5798), ("COEFF1", 0.0001),
         ("ROW1", "Flux"), ("ROW2", "Inverse"), ("ROW3", "WaveLength"), ("ROW4", "Andmask"),
         ("ROW5", "Ormask"),
     ]:
         h[name] = value
     return fits.HDUList([primary])
+
+
+def lamost_pilot_image():
+    """LAMOST pilot survey and DR1 low-resolution spectrum (LAMOST's pilot-data description,
+    pipeline v2.6): the same 5-row image, but row 3 holds the continuum-normalised flux, not the
+    wavelengths, which only COEFF0/COEFF1 give."""
+    hdus = lamost_image()
+    data = hdus[0].data
+    data[2] = 1.0 + 0.001 * np.sin(np.arange(PIXELS))
+    h = hdus[0].header
+    h["DATA_V"] = "LAMOST DR1"
+    h["CRPIX1"] = 1.0
+    for name in ("ROW1", "ROW2", "ROW3", "ROW4", "ROW5"):
+        del h[name]
+    return hdus
+
+
+def lamost_mrs():
+    """LAMOST medium-resolution spectrum (LAMOST MRS data model, "med-MJD-PLANID_spNN-FFF.fits"):
+    an empty primary and one binary table per arm, COADD_B (blue) then COADD_R (red), one row
+    per pixel with FLUX, IVAR, LOGLAM (vacuum), ANDMASK and ORMASK, then single exposures."""
+    def arm(name, log0, ivar0, masked):
+        ivar = np.full(PIXELS, 50.0, dtype=np.float32)
+        ivar[ivar0] = 0.0
+        andmask = np.zeros(PIXELS, dtype=np.int16)
+        andmask[masked] = 2
+        return fits.BinTableHDU.from_columns([
+            fits.Column(name="FLUX", format="E", array=known_flux()),
+            fits.Column(name="IVAR", format="E", array=ivar),
+            fits.Column(name="LOGLAM", format="E",
+                        array=(log0 + 0.00002 * np.arange(PIXELS)).astype(np.float32)),
+            fits.Column(name="ANDMASK", format="I", array=andmask),
+            fits.Column(name="ORMASK", format="I", array=andmask),
+        ], name=name)
+    primary = fits.PrimaryHDU()
+    for name, value in [("TELESCOP", "LAMOST"), ("DATA_V", "LAMOST DR7"), ("N_EXTEN", 2),
+                        ("OBSID", 681001015)]:
+        primary.header[name] = value
+    return fits.HDUList([primary, arm("COADD_B", 3.6946, 4, 8), arm("COADD_R", 3.8000, 5, 9)])
+
+
+def sdss_spec():
+    """SDSS DR8 and later spec-PLATE-MJD-FIBER.fits (SDSS DR8 data model, "spec" file): an empty
+    primary and the COADD table, one row per pixel with flux, loglam (vacuum), ivar, and_mask and
+    or_mask; and_mask bits as SDSS's SPPIXMASK defines them."""
+    ivar = np.full(PIXELS, 4.0, dtype=np.float32)
+    ivar[10] = 0.0
+    ivar[12] = 0.0
+    and_mask = np.zeros(PIXELS, dtype=np.int32)
+    and_mask[4] = 1 << 4    # MANYBADCOLUMNS: a fibre-wide note, the pixel is measured: kept
+    and_mask[6] = 1 << 16   # NEARBADPIXEL: kept
+    and_mask[8] = 1 << 23   # BRIGHTSKY: left out
+    and_mask[12] = 1 << 24  # NODATA, inverse variance 0: left out
+    table = fits.BinTableHDU.from_columns([
+        fits.Column(name="flux", format="E", array=known_flux()),
+        fits.Column(name="loglam", format="E",
+                    array=(3.5798 + 0.0001 * np.arange(PIXELS)).astype(np.float32)),
+        fits.Column(name="ivar", format="E", array=ivar),
+        fits.Column(name="and_mask", format="J", array=and_mask),
+        fits.Column(name="or_mask", format="J", array=and_mask),
+    ], name="COADD")
+    primary = fits.PrimaryHDU()
+    for name, value in [("TELESCOP", "SDSS 2.5-M"), ("PLATEID", 266), ("MJD", 51602),
+                        ("FIBERID", 13)]:
+        primary.header[name] = value
+    return fits.HDUList([primary, table])
+
+
+def sdss_spspec_mask_bits():
+    """The spSpec image of sdss_spspec() with informational and unusable bits in its mask row:
+    MANYBADCOLUMNS at pixel 8 (kept), BRIGHTSKY at pixel 9 and NODATA at pixel 11 (left out)."""
+    hdus = sdss_spspec()
+    data = hdus[0].data
+    data[3, 8] = 1 << 4
+    data[3, 9] = 1 << 23
+    data[3, 11] = 1 << 24
+    return hdus
+
+
+def sdss_spplate():
+    """SDSS DR1-DR7 spPlate-PLATE-MJD.fits (SDSS data model, "spPlate"): one image line per fibre
+    (here 3), log-linear vacuum wavelengths by COEFF0/COEFF1 and no FIBERID, then the inverse
+    variance and the and-mask as images of the same shape."""
+    flux = np.stack([known_flux(), known_flux(offset=20.0), known_flux(offset=40.0)])
+    ivar = np.full(flux.shape, 9.0, dtype=np.float32)
+    ivar[0, 2] = 0.0
+    ivar[1, 3] = 0.0
+    and_mask = np.zeros(flux.shape, dtype=np.int32)
+    and_mask[0, 5] = 1 << 22  # NOSKY: left out
+    and_mask[0, 6] = 1 << 4   # MANYBADCOLUMNS: kept
+    primary = fits.PrimaryHDU(flux)
+    for name, value in [("TELESCOP", "SDSS 2.5-M"), ("PLATEID", 266), ("MJD", 51602),
+                        ("NEXP", 3), ("COEFF0", 3.5798), ("COEFF1", 0.0001),
+                        ("BUNIT", "1E-17 erg/cm^2/s/Ang")]:
+        primary.header[name] = value
+    return fits.HDUList([primary, fits.ImageHDU(ivar, name="IVAR"),
+                         fits.ImageHDU(and_mask, name="ANDMASK")])
+
+
+def harps_s1d():
+    """ESO HARPS DRS 1-D spectrum (HARPS "s1d" product, as the ESO archive serves it): a float
+    image in air angstrom whose CTYPE1 is the unit, 'Angstrom', and, in older files, a second
+    CTYPE1 'PIXEL' card further down."""
+    primary = fits.PrimaryHDU(known_flux())
+    h = primary.header
+    for name, value in [("TELESCOP", "ESO-3P6"), ("INSTRUME", "HARPS"), ("OBJECT", "KORVA-TEST"),
+                        ("CRPIX1", 1.0), ("CRVAL1", 3781.19), ("CDELT1", 0.01),
+                        ("CTYPE1", "Angstrom")]:
+        h[name] = value
+    h.append(("HIERARCH ESO DRS CAL TH FILE", "HARPS.2010-09-18T20:32:01.283_wave_A.fits"))
+    h.append(fits.Card("CTYPE1", "PIXEL", "older files repeat the axis"), useblanks=False,
+             bottom=True)
+    return fits.HDUList([primary])
+
+
+def mage_naxis1_late():
+    """Magellan MagE 1-D log-linear spectrum as the MagE pipeline writes it: its NAXIS1 card
+    stands near the end of the header, not right after NAXIS. Written by astropy, whose order is
+    the standard's, and the card then moved."""
+    primary = fits.PrimaryHDU(known_flux())
+    h = primary.header
+    for name, value in [("TELESCOP", "Clay_Mag_2"), ("INSTRUME", "MagE"), ("OBJECT", "KORVA-TEST"),
+                        ("CDELT1", 0.0001), ("CRPIX1", 1), ("CTYPE1", "LINEAR"), ("DC-FLAG", 1),
+                        ("CRVAL1", 3.6)]:
+        h[name] = value
+    return fits.HDUList([primary])
+
+
+def iraf_equispec(data, name, dc_flag=0, crval=4000.0, step=0.5):
+    """IRAF equispec format (the NOAO "IRAF/NOAO Spectral World Coordinate Systems" description):
+    every image line a spectrum on the one linear (DC-FLAG 0) or log-linear (DC-FLAG 1) axis of
+    CRVAL1, CD1_1 and CRPIX1."""
+    primary = fits.PrimaryHDU(data)
+    h = primary.header
+    h["OBJECT"] = name
+    h["CTYPE1"] = "LINEAR"
+    h["CRVAL1"] = crval
+    h["CRPIX1"] = 1.0
+    h["CDELT1"] = step
+    h["CD1_1"] = step
+    h["DC-FLAG"] = dc_flag
+    h["WCSDIM"] = data.ndim
+    h["WAT0_001"] = "system=equispec"
+    h["WAT1_001"] = "wtype=linear label=Wavelength units=angstroms"
+    h["WAT2_001"] = "wtype=linear"
+    for ap in range(1, (data.shape[-2] if data.ndim > 1 else 1) + 1):
+        h[f"APNUM{ap}"] = f"{ap} {ap} {10.0 * ap} {10.0 * ap + 5}"
+    if data.ndim == 3:
+        h["CTYPE3"] = "LINEAR"
+        h["BANDID1"] = "spectrum - background fit, weights variance, clean yes"
+        h["BANDID2"] = "raw - background fit, weights none, clean no"
+        h["BANDID3"] = "background - background fit"
+        h["BANDID4"] = "sigma - background fit, weights variance, clean yes"
+    return fits.HDUList([primary])
+
+
+def iraf_equispec_1d():
+    return iraf_equispec(known_flux(), "equispec one aperture", dc_flag=1, crval=3.6, step=0.0001)
+
+
+def iraf_equispec_2d():
+    data = np.stack([known_flux(), known_flux(offset=5.0), known_flux(offset=9.0)])
+    return iraf_equispec(data, "equispec three apertures")
+
+
+def iraf_equispec_apall():
+    data = np.zeros((4, 2, PIXELS), dtype=np.float32)
+    data[0, 0] = known_flux()
+    data[0, 1] = known_flux(offset=3.0)
+    data[1, 0] = known_flux(offset=7.0)
+    data[2] = 0.2
+    data[3] = 0.05
+    return iraf_equispec(data, "equispec apall", dc_flag=1, crval=3.6, step=0.0001)
 
 
 def lamost_table():
@@ -256,7 +431,31 @@ MAKERS = {
     "archive_iraf_apall.fits": iraf_apall,
     "archive_eso_uves.fits": eso_uves,
     "archive_eso_xshooter.fits": eso_xshooter,
+    "archive_lamost_dr1_pilot.fits": lamost_pilot_image,
+    "archive_lamost_mrs.fits": lamost_mrs,
+    "archive_sdss_spec.fits": sdss_spec,
+    "archive_sdss_spspec_mask_bits.fit": sdss_spspec_mask_bits,
+    "archive_sdss_spplate.fits": sdss_spplate,
+    "archive_harps_s1d.fits": harps_s1d,
+    "archive_mage_naxis1_late.fits": mage_naxis1_late,
+    "archive_iraf_equispec_1d.fits": iraf_equispec_1d,
+    "archive_iraf_equispec_2d.fits": iraf_equispec_2d,
+    "archive_iraf_equispec_apall.fits": iraf_equispec_apall,
 }
+
+# Files whose bytes are changed after astropy writes them: the card moved out of its place.
+MOVED_CARDS = {"archive_mage_naxis1_late.fits": "NAXIS1"}
+
+
+def with_card_moved(content, keyword):
+    """The FITS bytes with the primary header's `keyword` card moved to just before END."""
+    cards = [content[i:i + 80] for i in range(0, 2880 * 1, 80)]
+    name = keyword.ljust(8).encode() + b"="
+    end = next(i for i, card in enumerate(cards) if card.startswith(b"END     "))
+    moved = next(i for i, card in enumerate(cards) if card.startswith(name))
+    card = cards.pop(moved)
+    cards.insert(end - 1, card)
+    return b"".join(cards) + content[2880:]
 
 
 def compressed_image(kind):
@@ -304,7 +503,13 @@ def main():
     for name, make in MAKERS.items():
         hdus = make()
         for directory in (fixtures, seeds):
-            hdus.writeto(os.path.join(directory, name), overwrite=True, output_verify="exception")
+            path = os.path.join(directory, name)
+            hdus.writeto(path, overwrite=True, output_verify="exception")
+            if name in MOVED_CARDS:
+                with open(path, "rb") as f:
+                    content = f.read()
+                with open(path, "wb") as f:
+                    f.write(with_card_moved(content, MOVED_CARDS[name]))
     for name, make in SEEDS.items():
         make().writeto(os.path.join(seeds, name), overwrite=True, output_verify="exception")
 

@@ -107,8 +107,8 @@ std::string tableStartRefusal(std::string_view content, std::size_t from) {
   const struct {
     const char* name;
     double most;
-  } cards[] = {{"BITPIX", 8}, {"NAXIS", 2}, {"NAXIS1", 1e18}, {"NAXIS2", 1e18}, {"PCOUNT", 1e18},
-               {"GCOUNT", 1}, {"TFIELDS", 999}};
+  } cards[] = {{"BITPIX", 8},    {"NAXIS", 2},  {"NAXIS1", 1e18}, {"NAXIS2", 1e18},
+               {"PCOUNT", 1e18}, {"GCOUNT", 1}, {"TFIELDS", 999}};
   int number = 2;
   for (const auto& card : cards) {
     const char* text = content.data() + from + static_cast<std::size_t>(number - 1) * kCardChars;
@@ -120,6 +120,49 @@ std::string tableStartRefusal(std::string_view content, std::size_t from) {
     ++number;
   }
   return {};
+}
+
+// Where CFITSIO's parse of a card's value (ffpsvc) starts, just after the value indicator, as it
+// finds it: at column 9 ("= "), else at the first '=' anywhere in the card (HIERARCH and other
+// long keywords); npos for cards it reads no value from. `card` ends at its first NUL.
+std::size_t parsedValueStart(std::string_view card) {
+  const bool hierarch = card.substr(0, 9) == "HIERARCH ";
+  if (!hierarch) {
+    if (card.size() < 9) return std::string_view::npos;
+    for (const char* commentary : {"COMMENT ", "HISTORY ", "END     ", "CONTINUE", "        "}) {
+      if (card.substr(0, 8) == commentary) return std::string_view::npos;
+    }
+    if (card.substr(8, 2) == "= ") return 10;
+  }
+  const std::size_t equals = card.find('=');
+  return equals == std::string_view::npos ? equals : equals + 1;
+}
+
+// Why the card's quoted value, if it has one, is not a FITS string: an opening quote, any
+// characters with each quote inside doubled, a closing quote, and no more than the 70 characters
+// (quotes included) of a card's value field. Empty when it is one, or the value is not quoted.
+// CFITSIO copies such a value into a buffer of that size and, for a run of doubled quotes that
+// reaches past it, writes beyond the buffer.
+std::string quotedValueRefusal(std::string_view card) {
+  constexpr std::size_t kLongestStringChars = 70;
+  card = card.substr(0, std::min(card.find('\0'), card.size()));
+  std::size_t at = parsedValueStart(card);
+  if (at == std::string_view::npos) return {};
+  while (at < card.size() && card[at] == ' ') ++at;
+  if (at == card.size() || card[at] != '\'') return {};
+  const std::size_t open = at;
+  for (++at; at < card.size(); ++at) {
+    if (card[at] != '\'') continue;
+    if (at + 1 < card.size() && card[at + 1] == '\'') {
+      ++at;  // a doubled quote stands for one quote inside the string
+      continue;
+    }
+    if (at - open + 1 > kLongestStringChars) {
+      return "a header card holds a quoted value longer than a card's value field";
+    }
+    return {};
+  }
+  return "a header card holds a quoted value without its closing quote";
 }
 
 }  // namespace
@@ -135,13 +178,21 @@ std::string headerRefusal(std::string_view content, std::size_t from, std::size_
   DeclaredArray arrays[] = {{"BITPIX", "NAXIS", "NAXIS", "a data array"}};
   bool compressed = false;  // ZIMAGE is true
   std::string method;       // ZCMPTYPE's value as written
-  for (std::size_t at = from; at + kCardChars <= content.size(); at += kCardChars) {
+  std::string badString;    // the first quoted value that is no FITS string, said after ZIMAGE
+  for (std::size_t at = from; at < content.size(); at += kCardChars) {
+    // A last card cut short is read by CFITSIO with the zeros that pad the content.
+    char padded[kCardChars] = {};
     const char* card = content.data() + at;
+    if (content.size() - at < kCardChars) {
+      std::memcpy(padded, card, content.size() - at);
+      card = padded;
+    }
     const char* const end = card + kCardChars;
     if (std::memcmp(card, "END", 3) == 0 &&
         std::all_of(card + 3, end, [](char c) { return c == ' '; })) {
       break;
     }
+    if (badString.empty()) badString = quotedValueRefusal(std::string_view(card, kCardChars));
     if (card[0] < 'A' || card[0] > 'Z') continue;
     for (DeclaredArray& array : arrays) {
       std::string refused = array.take(card, limit, tooLarge);
@@ -181,6 +232,7 @@ std::string headerRefusal(std::string_view content, std::size_t from, std::size_
     return "a tile-compressed image (" + (method.empty() ? std::string("no ZCMPTYPE") : method) +
            "), which is not read: decompress it first (funpack)";
   }
+  if (!badString.empty()) return badString;
   for (DeclaredArray& array : arrays) {
     std::string refused = array.refusal(limit, tooLarge);
     if (!refused.empty()) return refused;

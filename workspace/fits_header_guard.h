@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
-// Why the header that starts at `from` in `content` (up to its END card) must not reach CFITSIO;
+// Why the header that starts at `from` in `content` (up to its END card; a last card cut short
+// is taken with the zeros that pad it) must not reach CFITSIO;
 // empty when it may. Every card up to END is looked at, whatever bytes it holds, since CFITSIO
 // reads them all as cards. Refused are:
+// - a quoted value that is not a FITS string (an opening quote, each quote inside doubled, a
+//   closing quote, at most 70 characters with its quotes), wherever CFITSIO finds the value
+//   indicator of a card: CFITSIO 4.2 writes past its value buffer for some such values;
 // - a keyword with an unquoted value of 69 characters or more: no valid value is that long, and
 //   CFITSIO 4.2 copies such a value of a table keyword (TTYPEn...) into a shorter buffer, which
 //   aborts the program;

@@ -93,14 +93,38 @@ bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux
 // wavelength itself, written in the WCS form.
 constexpr double kLargestLogWavelength = 38.0;
 
+// Whether a CTYPE1 value (as readText gives it) names an axis that is read.
+bool isWavelengthType(const std::string& ctype) {
+  // "angstrom": the ESO HARPS pipeline's 1-D spectra name the unit for the type.
+  return ctype.empty() || ctype == "linear" || ctype == "wave" || ctype == "awav" ||
+         ctype == "wavelength" || ctype == "lambda" || ctype == "angstrom" || ctype == "wave-log" ||
+         ctype == "awav-log";
+}
+
+// The axis type of a 1-D image: CTYPE1, or where the header gives it more than once with
+// different values, the first that is read (`note` then says so).
+std::string imageAxisType(fitsfile* file, std::string& note) {
+  const std::vector<std::string> types = readTexts(file, "CTYPE1");
+  if (types.empty()) return readText(file, "CTYPE1");
+  if (std::all_of(types.begin(), types.end(),
+                  [&](const std::string& t) { return t == types[0]; })) {
+    return types[0];
+  }
+  const auto taken = std::find_if(types.begin(), types.end(), isWavelengthType);
+  const std::string ctype = taken == types.end() ? types[0] : *taken;
+  std::string listed;
+  for (const std::string& type : types) listed += (listed.empty() ? "'" : ", '") + type + "'";
+  note = "CTYPE1 is given " + std::to_string(types.size()) + " times (" + listed + "): '" + ctype +
+         "' was taken";
+  return ctype;
+}
+
 // Reads the dispersion keywords of a 1-D image. Returns false with a reason.
 bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, Medium headerMedium,
-                   std::string& error) {
-  const std::string ctype = readText(file, "CTYPE1");
+                   std::string& note, std::string& error) {
+  const std::string ctype = imageAxisType(file, note);
   const bool logType = ctype == "wave-log" || ctype == "awav-log";
-  const bool knownType = ctype.empty() || ctype == "linear" || ctype == "wave" || ctype == "awav" ||
-                         ctype == "wavelength" || ctype == "lambda" || logType;
-  if (!knownType) {
+  if (!isWavelengthType(ctype)) {
     error = "no wavelength axis (CTYPE1 is '" + ctype + "')";
     return false;
   }
@@ -150,16 +174,16 @@ bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, M
 }  // namespace
 
 bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
-               Medium headerMedium, std::string& error) {
+               Medium headerMedium, std::string& note, std::string& error, long long firstElement) {
   const std::size_t fileBytes = content.size();
   LinearAxis axis;
-  if (!readImageAxis(file, axis, samples, headerMedium, error)) return false;
+  if (!readImageAxis(file, axis, samples, headerMedium, note, error)) return false;
   int bitpix = 0;
   int status = 0;
   fits_get_img_type(file, &bitpix, &status);
   const long long pixelBytes = std::abs(bitpix) / 8;
   if (status != 0 || count > std::numeric_limits<long long>::max() / std::max(pixelBytes, 1LL) ||
-      !holdsData(file, fileBytes, count * pixelBytes, error)) {
+      !holdsData(file, fileBytes, (firstElement + count) * pixelBytes, error)) {
     if (error.empty()) error = statusReason(status);
     return false;
   }
@@ -179,7 +203,7 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
   const bool plainAngstrom = plainFloats && !axis.wcsLogarithmic && !samples.logarithmic &&
                              samples.angstromPerUnit == 1.0 && !samples.vacuum &&
                              addressStatus == 0;
-  const char* const pixels = content.data() + dataStart;
+  const char* const pixels = content.data() + dataStart + 4 * firstElement;
   // Room for every sample at once, so that the samples are never moved to grow it.
   samples.out.reserve(samples.out.size() + std::min(static_cast<std::size_t>(count), samples.max));
   // Buffers left unset: every value is written before it is read.
@@ -202,9 +226,11 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
         continue;
       }
     } else if (plainFloats) {
-      fits_read_img(file, TFLOAT, first + 1, n, nullptr, floats.get(), &anyBlank, &status);
+      fits_read_img(file, TFLOAT, firstElement + first + 1, n, nullptr, floats.get(), &anyBlank,
+                    &status);
     } else {
-      fits_read_imgnull(file, TDOUBLE, first + 1, n, flux.data(), blank.data(), &anyBlank, &status);
+      fits_read_imgnull(file, TDOUBLE, firstElement + first + 1, n, flux.data(), blank.data(),
+                        &anyBlank, &status);
     }
     if (status != 0) {
       error = statusReason(status);

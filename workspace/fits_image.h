@@ -17,7 +17,10 @@
 // -2 for an image of more dimensions, whose axis lengths are then in `lengths`.
 long long imagePixels(fitsfile* file, std::vector<long long>& lengths, std::string& error);
 
-// The samples of the 1-D image in the current HDU, of `count` pixels, from the file whose whole
-// content CFITSIO reads is `content`.
+// The samples of the 1-D image in the current HDU, of `count` pixels from element
+// `firstElement` (from 0; an image line of more dimensions, on the same axis) on, from the file
+// whose whole content CFITSIO reads is `content`. `note` gets which CTYPE1 was taken where the
+// header gives several that disagree (as older HARPS files do); it is left alone otherwise.
 bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
-               Medium headerMedium, std::string& error);
+               Medium headerMedium, std::string& note, std::string& error,
+               long long firstElement = 0);

@@ -1,6 +1,7 @@
 #include "workspace/fits_keywords.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +35,34 @@ std::string readText(fitsfile* file, const char* name) {
   int status = 0;
   fits_read_key(file, TSTRING, name, value, nullptr, &status);
   return status == 0 ? lowerTrimmed(value) : std::string();
+}
+
+std::vector<std::string> readTexts(fitsfile* file, const char* name) {
+  std::string keyword(name);
+  keyword.resize(8, ' ');
+  std::vector<std::string> values;
+  int cards = 0;
+  int status = 0;
+  fits_get_hdrspace(file, &cards, nullptr, &status);
+  for (int k = 1; k <= cards && status == 0; ++k) {
+    char card[FLEN_CARD] = "";
+    fits_read_record(file, k, card, &status);
+    if (status != 0 || std::strncmp(card, keyword.c_str(), 8) != 0 || card[8] != '=') continue;
+    char value[FLEN_VALUE] = "";
+    int parseStatus = 0;
+    fits_parse_value(card, value, nullptr, &parseStatus);
+    // A string value comes quoted, with quotes inside doubled.
+    std::string text(value);
+    if (parseStatus != 0 || text.size() < 2 || text.front() != '\'' || text.back() != '\'') {
+      continue;
+    }
+    text = text.substr(1, text.size() - 2);
+    for (std::size_t at = text.find("''"); at != std::string::npos; at = text.find("''", at + 1)) {
+      text.erase(at, 1);
+    }
+    values.push_back(lowerTrimmed(text.c_str()));
+  }
+  return values;
 }
 
 double angstromPerUnit(const std::string& unit) {

@@ -5,6 +5,7 @@
 #include <fitsio.h>
 
 #include <string>
+#include <vector>
 
 // Our reason for a CFITSIO status: the library's own message stack is never shown.
 std::string statusReason(int status);
@@ -17,6 +18,10 @@ KeyRead readNumber(fitsfile* file, const char* name, double& value);
 
 // A string keyword, lower case and trimmed; empty when missing or not a string.
 std::string readText(fitsfile* file, const char* name);
+
+// Every string value of the keyword `name` in the current header, in the order of its cards,
+// each as readText gives it: some files write a keyword twice.
+std::vector<std::string> readTexts(fitsfile* file, const char* name);
 
 // Angstrom per wavelength unit (absent: angstrom), or 0 for a unit that is not one we know.
 double angstromPerUnit(const std::string& unit);

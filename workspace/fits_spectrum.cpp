@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "workspace/fits_archive_image.h"
+#include "workspace/fits_axis_cards.h"
+#include "workspace/fits_hdu_move.h"
 #include "workspace/fits_header_guard.h"
 #include "workspace/fits_image.h"
 #include "workspace/fits_keywords.h"
@@ -37,9 +39,9 @@ using FitsPtr = std::unique_ptr<fitsfile, FitsCloser>;
 // Reads the image in the current HDU: a spectrum, or an archive's layout of more dimensions.
 // Sets `pixels` to the image's pixel count (0: an empty data array, nothing read; -2: a layout
 // of more dimensions, or of multispec). `content` is the file's own bytes.
-bool readImageHdu(fitsfile* file, std::string_view content, SampleCollector& samples,
-                  Medium headerMedium, long long& pixels, std::string& note, std::string& error) {
-  const std::size_t fileBytes = content.size();
+bool readImageHdu(fitsfile* file, std::string_view content, const FitsReadOptions& options,
+                  SampleCollector& samples, Medium headerMedium, long long& pixels,
+                  std::string& note, std::string& error) {
   std::vector<long long> lengths;
   pixels = imagePixels(file, lengths, error);
   if (pixels == -1) return false;
@@ -49,18 +51,48 @@ bool readImageHdu(fitsfile* file, std::string_view content, SampleCollector& sam
     pixels = -2;
   }
   if (pixels == -2) {
-    return readArchiveImage(file, fileBytes, lengths, samples, headerMedium, note, error);
+    return readArchiveImage(file, content, lengths, options, samples, headerMedium, note, error);
   }
-  return pixels == 0 || readImage(file, content, pixels, samples, headerMedium, error);
+  return pixels == 0 || readImage(file, content, pixels, samples, headerMedium, note, error);
+}
+
+// The EXTNAME of the HDU after the current one, whose header the guard has passed; empty when
+// there is none, it has none, or the guard refuses it. The current HDU stays current.
+std::string nextExtensionName(fitsfile* file, std::string_view content) {
+  int current = 0;
+  fits_get_hdu_num(file, &current);
+  std::string refused;
+  if (!moveToNextHdu(file, content, refused)) return {};
+  const std::string name = readText(file, "EXTNAME");
+  int type = 0;
+  int status = 0;
+  fits_movabs_hdu(file, current, &type, &status);
+  return name;
+}
+
+// The note of a LAMOST medium-resolution file, whose first extension holds one arm (COADD_B,
+// blue, or COADD_R, red) of its two: which arm was read; empty for any other table.
+std::string armNote(fitsfile* file, std::string_view content) {
+  const std::string read = readText(file, "EXTNAME");
+  const bool blue = read == "coadd_b";
+  if (!blue && read != "coadd_r") return {};
+  const char* const other = blue ? "coadd_r" : "coadd_b";
+  std::string note = std::string("a LAMOST medium-resolution file: the ") +
+                     (blue ? "blue arm (COADD_B)" : "red arm (COADD_R)") + " was read";
+  if (nextExtensionName(file, content) == other) {
+    note += std::string(", not the ") + (blue ? "red arm (COADD_R)" : "blue arm (COADD_B)");
+  }
+  return note;
 }
 
 // Reads the spectrum of an opened FITS file: the primary array, or else the first extension.
 // `content` is the file's content (padded to whole blocks), of `fileBytes` real bytes.
 bool readOpenedFits(fitsfile* file, std::string_view content, std::size_t fileBytes,
-                    SampleCollector& samples, std::string& note, std::string& error) {
+                    const FitsReadOptions& options, SampleCollector& samples, std::string& note,
+                    std::string& error) {
   long long pixels = 0;
   const std::string_view fileContent = content.substr(0, fileBytes);
-  if (!readImageHdu(file, fileContent, samples, Medium::Unknown, pixels, note, error)) {
+  if (!readImageHdu(file, fileContent, options, samples, Medium::Unknown, pixels, note, error)) {
     return false;
   }
   if (pixels != 0) return true;
@@ -84,8 +116,14 @@ bool readOpenedFits(fitsfile* file, std::string_view content, std::size_t fileBy
                                   : statusReason(status);
     return false;
   }
-  if (type != IMAGE_HDU) return readTable(file, fileBytes, samples, primaryMedium, note, error);
-  if (!readImageHdu(file, fileContent, samples, primaryMedium, pixels, note, error)) return false;
+  if (type != IMAGE_HDU) {
+    if (!readTable(file, fileBytes, samples, primaryMedium, note, error)) return false;
+    const std::string arm = armNote(file, content);
+    if (!arm.empty()) note = arm + (note.empty() ? "" : "; " + note);
+    return true;
+  }
+  if (!readImageHdu(file, fileContent, options, samples, primaryMedium, pixels, note, error))
+    return false;
   if (pixels == 0) {
     error = "no spectrum (the first extension is an empty image)";
     return false;
@@ -116,8 +154,9 @@ std::size_t paddedBytes(std::size_t size) {
 
 // Reads the FITS content of `size` bytes at `content`, which is followed by zeros up to
 // paddedBytes(size), so that CFITSIO never reads past it; the padding counts as missing data.
-bool readFitsContent(char* content, std::size_t size, std::vector<SpectrumPoint>& out,
-                     std::size_t maxSamples, FitsReadInfo& info, std::string& error) {
+bool readFitsContent(char* content, std::size_t size, const FitsReadOptions& options,
+                     std::vector<SpectrumPoint>& out, std::size_t maxSamples, FitsReadInfo& info,
+                     std::string& error) {
   if (size < kFitsSignatureChars ||
       std::memcmp(content, kFitsSignature, kFitsSignatureChars) != 0) {
     error = "not a FITS file";
@@ -125,6 +164,8 @@ bool readFitsContent(char* content, std::size_t size, std::vector<SpectrumPoint>
   }
   error = headerRefusal(std::string_view(content, size), 0, kMaxFitsBytes);
   if (!error.empty()) return false;
+  // After the guard, which bounds the axis lengths wherever their cards stand.
+  const std::string axisCardsNote = putAxisCardsInPlace(content, size, 0);
   const std::string_view padded(content, paddedBytes(size));
   // A fixed name: CFITSIO reads brackets in a name as a choice of extension or a filter.
   fitsfile* opened = nullptr;
@@ -144,11 +185,14 @@ bool readFitsContent(char* content, std::size_t size, std::vector<SpectrumPoint>
   FitsPtr file(opened);
   out.clear();
   SampleCollector samples{out, maxSamples, 1.0, false, false};
-  if (!readOpenedFits(file.get(), padded, size, samples, info.note, error)) return false;
+  if (!readOpenedFits(file.get(), padded, size, options, samples, info.note, error)) return false;
   if (out.empty()) {
     error = info.note.empty() ? "no valid sample (every value is blank or not finite)"
                               : "no valid sample (" + info.note + ")";
     return false;
+  }
+  if (!axisCardsNote.empty()) {
+    info.note = axisCardsNote + (info.note.empty() ? "" : "; " + info.note);
   }
   if (!samples.ascending) sortByWavelength(out);
   info.convertedToAir = samples.vacuum;
@@ -191,8 +235,9 @@ bool readWholeFile(const RegularFile& opened, PaddedContent& content, std::strin
 }
 
 // Reads FITS or gzip-compressed FITS content, taking `content` over.
-bool readFitsBytes(PaddedContent content, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
-                   FitsReadInfo& info, std::string& error) {
+bool readFitsBytes(PaddedContent content, const FitsReadOptions& options,
+                   std::vector<SpectrumPoint>& out, std::size_t maxSamples, FitsReadInfo& info,
+                   std::string& error) {
   info = {false, false, {}};
   bool ok = false;
   try {
@@ -204,13 +249,13 @@ bool readFitsBytes(PaddedContent content, std::vector<SpectrumPoint>& out, std::
       if (ok) {
         const std::size_t size = inflated.size();
         inflated.resize(paddedBytes(size), '\0');
-        ok = readFitsContent(inflated.data(), size, out, maxSamples, info, error);
+        ok = readFitsContent(inflated.data(), size, options, out, maxSamples, info, error);
         if (!ok && error == "not a FITS file") error = "compressed, but not a FITS file";
       }
     } else {
       char* const bytes = content.bytes.get();
       std::memset(bytes + content.size, 0, paddedBytes(content.size) - content.size);
-      ok = readFitsContent(bytes, content.size, out, maxSamples, info, error);
+      ok = readFitsContent(bytes, content.size, options, out, maxSamples, info, error);
     }
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read it";
@@ -230,7 +275,8 @@ bool startsLikeFits(const void* bytes, std::size_t size) {
 
 bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
                                 std::vector<SpectrumPoint>& out, std::size_t maxSamples,
-                                FitsReadInfo& info, std::string& error) {
+                                FitsReadInfo& info, std::string& error,
+                                const FitsReadOptions& options) {
   PaddedContent copy;
   try {
     copy = paddedRoom(size);
@@ -239,11 +285,12 @@ bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
     return false;
   }
   if (size > 0) std::memcpy(copy.bytes.get(), bytes, size);
-  return readFitsBytes(std::move(copy), out, maxSamples, info, error);
+  return readFitsBytes(std::move(copy), options, out, maxSamples, info, error);
 }
 
 bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>& out,
-                          std::size_t maxSamples, FitsReadInfo& info, std::string& error) {
+                          std::size_t maxSamples, FitsReadInfo& info, std::string& error,
+                          const FitsReadOptions& options) {
   PaddedContent content;
   try {
     if (!readWholeFile(opened, content, error)) return false;
@@ -251,17 +298,17 @@ bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>&
     error = "not enough memory to read it";
     return false;
   }
-  return readFitsBytes(std::move(content), out, maxSamples, info, error);
+  return readFitsBytes(std::move(content), options, out, maxSamples, info, error);
 }
 
 bool readFitsSpectrum(const char* path, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
-                      FitsReadInfo& info, std::string& error) {
+                      FitsReadInfo& info, std::string& error, const FitsReadOptions& options) {
   const RegularFile opened = openRegularFile(path);
   if (opened.descriptor < 0) {
     error = opened.notRegular ? "not a regular file" : "the file cannot be opened";
     return false;
   }
-  const bool read = readOpenFitsSpectrum(opened, out, maxSamples, info, error);
+  const bool read = readOpenFitsSpectrum(opened, out, maxSamples, info, error, options);
   close(opened.descriptor);
   return read;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "workspace/sdss_pixel_mask.h"
+
 namespace {
 
 // The bytes of the current table's rows (NAXIS1 by NAXIS2), or -1 when they overflow.
@@ -69,6 +71,7 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
   TableColumn flux;
   TableColumn mask;
   TableColumn inverseVariance;
+  bool sdssMask = false;  // the mask is SDSS's and_mask, whose bits only some leave a pixel out
   std::vector<TableColumn> numeric;
   std::vector<std::string> names;  // of every column, as written
   for (int c = 1; c <= columns; ++c) {
@@ -93,6 +96,7 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
       flux = column;
     } else if ((name == "qual" || name == "andmask" || name == "and_mask") && mask.number == 0) {
       mask = column;
+      sdssMask = name == "and_mask";
     } else if (name == "ivar" && inverseVariance.number == 0) {
       inverseVariance = column;
     }
@@ -158,14 +162,18 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
     fits_read_colnull(file, TDOUBLE, flux.number, row, element, n, fluxValues.data(),
                       fluxBlank.data(), &anyBlank, &status);
     for (long long i = 0; i < n; ++i) waveBlank[i] = waveBlank[i] || fluxBlank[i];
-    // Each weight column in turn: a bad pixel is 0 in IVAR, not 0 in a mask.
-    for (const auto& [column, badWhenZero] : {std::pair{inverseVariance, true}, {mask, false}}) {
+    // Each weight column in turn: a bad pixel is 0 in IVAR, not 0 in a mask (for SDSS's, an
+    // unusable bit set).
+    for (const auto& [column, isMask] : {std::pair{inverseVariance, false}, {mask, true}}) {
       if (column.number == 0 || status != 0) continue;
       fits_read_colnull(file, TDOUBLE, column.number, row, element, n, weights.data(),
                         weightBlank.data(), &anyBlank, &status);
       for (long long i = 0; i < n; ++i) {
         if (waveBlank[i]) continue;
-        const bool badPixel = weightBlank[i] || (weights[i] == 0.0) == badWhenZero;
+        const bool flagged = !isMask    ? weights[i] == 0.0
+                             : sdssMask ? sdssPixelUnusable(weights[i])
+                                        : weights[i] != 0.0;
+        const bool badPixel = weightBlank[i] || flagged;
         bad += badPixel;
         waveBlank[i] = badPixel;
       }

@@ -23,20 +23,29 @@ constexpr std::size_t kReadBlockBytes = 256 * 1024;
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // Reads the file in large blocks and collects its samples; stops at the first data line beyond
-// the parse's capacity. Returns false if reading fails (a directory, an I/O error).
-bool readSamples(std::FILE* file, SpectrumTextParse& parse) {
+// the parse's capacity, so that a huge file whose samples fill the slot early is read no further.
+// Returns false if reading fails (a directory, an I/O error), and also, with `tooLarge` set, when
+// more than kMaxSpectrumTextBytes would have to be read.
+bool readSamples(std::FILE* file, SpectrumTextParse& parse, bool& tooLarge) {
   std::setvbuf(file, nullptr, _IONBF, 0);  // the blocks are large: read straight into them
   // Room for a block after the unfinished line kept from the previous one.
   constexpr std::size_t kBufferBytes = kReadBlockBytes + kSpectrumLinePieceChars;
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   std::size_t kept = 0;
+  unsigned long long total = 0;
+  tooLarge = false;
   for (;;) {
     const std::size_t got = std::fread(buffer.get() + kept, 1, kBufferBytes - kept, file);
     if (std::ferror(file)) return false;
+    total += got;
     const bool atEnd = std::feof(file) != 0;
     const std::size_t have = kept + got;
     const std::size_t used = parseSpectrumChunk(parse, buffer.get(), have, atEnd);
     if (atEnd || parse.overflowed) return true;
+    if (total > kMaxSpectrumTextBytes) {
+      tooLarge = true;
+      return false;
+    }
     kept = have - used;
     std::memmove(buffer.get(), buffer.get() + used, kept);
   }
@@ -85,6 +94,12 @@ int storeSamples(Workspace& ws, int slot, const char* path, HWND owner,
   return slot;
 }
 
+// Tells the user why the spectrum file at `path` is not read.
+void refuseFile(const char* path, HWND owner, const std::string& reason) {
+  const std::string text = std::string(path) + "\nis not a spectrum that can be read: " + reason;
+  MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
+}
+
 // The FITS spectrum open at `opened`, the file at `path`, into the slot; a file it cannot read
 // gets a box naming the reason. The descriptor is closed once read, before any box.
 int readFitsIntoSlot(Workspace& ws, int slot, const RegularFile& opened, const char* path,
@@ -95,8 +110,7 @@ int readFitsIntoSlot(Workspace& ws, int slot, const RegularFile& opened, const c
   const bool read = readOpenFitsSpectrum(opened, samples, kMaxPoints, info, reason);
   close(opened.descriptor);
   if (!read) {
-    const std::string text = std::string(path) + "\nis not a spectrum that can be read: " + reason;
-    MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
+    refuseFile(path, owner, reason);
     return -1;
   }
   // Which spectrum of an archive's layout was taken, told before the slot changes.
@@ -128,7 +142,13 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
   // Samples are collected apart and copied into the slot only when the whole file was read.
   auto samples = std::make_unique_for_overwrite<SpectrumPoint[]>(kMaxPoints);
   SpectrumTextParse parse{samples.get(), kMaxPoints, 0, false};
-  if (file == nullptr || !readSamples(file.get(), parse)) {
+  bool tooLarge = false;
+  const bool read = file != nullptr && readSamples(file.get(), parse, tooLarge);
+  if (tooLarge) {
+    refuseFile(path, owner, spectrumTextSizeRefusal(kMaxSpectrumTextBytes + 1));
+    return -1;
+  }
+  if (!read) {
     // The first line as it always was; then which file, and why.
     const int error = descriptor < 0 ? openError : errno;
     const std::string why = opened.notRegular ? "It is not a plain file (a folder or a device)."

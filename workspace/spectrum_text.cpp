@@ -312,3 +312,9 @@ int parseSpectrumText(const char* data, std::size_t size, SpectrumPoint* samples
   overflowed = parse.overflowed;
   return parse.count;
 }
+
+std::string spectrumTextSizeRefusal(unsigned long long bytes) {
+  if (bytes <= kMaxSpectrumTextBytes) return {};
+  return "the text is longer than " + std::to_string(kMaxSpectrumTextBytes >> 20) +
+         " MB, the most of a text spectrum that is read";
+}

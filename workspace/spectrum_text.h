@@ -4,8 +4,17 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "workspace/workspace.h"
+
+// The most of a spectrum text that is read, as much as the decompressed content of a gzip FITS
+// file: hundreds of times what a full slot takes as text, so that a huge or sparse file is
+// refused soon instead of being read to its end.
+constexpr unsigned long long kMaxSpectrumTextBytes = 128ull << 20;
+
+// Why a spectrum text of `bytes` bytes is not read, naming the limit; empty when it is read.
+std::string spectrumTextSizeRefusal(unsigned long long bytes);
 
 // Longest piece of a line handed to the scanner; the rest of a longer line is the next line.
 constexpr int kSpectrumLinePieceChars = 255;

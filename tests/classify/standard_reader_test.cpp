@@ -97,6 +97,17 @@ TEST_F(StandardReader, LongFilesReadWhole) {
   EXPECT_FALSE(overflowed);
 }
 
+TEST_F(StandardReader, ATextLargerThanItsLimitIsRefusedAtOnceNamingTheLimit) {
+  const std::string path = write("4000.0 1.0\n");
+  std::error_code error;
+  fs::resize_file(path, std::uintmax_t{8} << 30, error);  // sparse: no room taken
+  if (error) GTEST_SKIP() << "no sparse file of 8 GB here: " << error.message();
+  const ComparisonRead read = readComparisonSpectrum(path.c_str(), *spectrum);
+  EXPECT_FALSE(read.opened);
+  EXPECT_EQ(read.fitsError,
+            "the text is longer than 128 MB, the most of a text spectrum that is read");
+}
+
 TEST_F(StandardReader, NoPlainFileIsNotOpened) {
   EXPECT_FALSE(readComparisonSpectrum((dir / "missing").c_str(), *spectrum).opened);
   EXPECT_FALSE(readComparisonSpectrum(dir.c_str(), *spectrum).opened);

@@ -106,11 +106,23 @@ def _specutils(path, form):
         return specutils.Spectrum1D.read(path, format=form)
 
 
+# SDSS's and_mask bits that make a pixel unusable: FULLREJECT, NOSKY, BRIGHTSKY, NODATA and
+# COMBINEREJ; the others only inform.
+_SDSS_UNUSABLE = sum(1 << bit for bit in (18, 22, 23, 24, 25))
+
+
+def _sdss_usable(path):
+    from astropy.io import fits
+    with fits.open(path) as hdus:
+        return (hdus[1].data["and_mask"] & _SDSS_UNUSABLE) == 0
+
+
 def test_read_spectrum1d_against_specutils_own_loaders(demo):
     """Where specutils reads the layout, both give the same pixels, but for three reasons:
     the program gives air wavelengths (specutils keeps SDSS's vacuum ones), it leaves out the
-    pixels the file marks bad (specutils masks them), and specutils' wcs1d-fits takes a
-    DC-FLAG = 1 axis as linear (its values are the log10 of the wavelength)."""
+    pixels the file marks bad (specutils masks them, and masks every and_mask bit where the
+    program leaves out only the bits that make a pixel unusable), and specutils' wcs1d-fits takes
+    a DC-FLAG = 1 axis as linear (its values are the log10 of the wavelength)."""
     cases = [(demo / "fits" / "g2v_image_linear.fits", "wcs1d-fits", lambda w: w),
              (demo / "fits" / "g2v_image_linear.fits.gz", "wcs1d-fits", lambda w: w),
              (demo / "fits" / "g2v_image_log.fits", "wcs1d-fits", lambda w: 10 ** w),
@@ -124,7 +136,9 @@ def test_read_spectrum1d_against_specutils_own_loaders(demo):
             ours = korva.read_spectrum1d(path)
         theirs = _specutils(path, form)
         kept = np.ones(len(theirs.flux), dtype=bool)
-        if theirs.mask is not None:
+        if form.startswith("SDSS"):
+            kept &= _sdss_usable(path)
+        elif theirs.mask is not None:
             kept &= ~np.asarray(theirs.mask)
         if theirs.uncertainty is not None:
             kept &= theirs.uncertainty.array != 0

@@ -183,8 +183,8 @@ TEST_F(FitsSpectrumTest, WavelengthsBeyondFloatRangeAreSkipped) {
   std::vector<SpectrumPoint> plain;
   FitsReadInfo info{};
   std::string error;
-  ASSERT_TRUE(readFitsSpectrumFromMemory(primary.data(), primary.size(), plain, kMaxPoints, info,
-                                         error));
+  ASSERT_TRUE(
+      readFitsSpectrumFromMemory(primary.data(), primary.size(), plain, kMaxPoints, info, error));
   ASSERT_EQ(plain.size(), 64u);
   const std::string nearLimit = withCard(primary, "CRVAL1", "3.4E38");
   const struct {
@@ -195,8 +195,8 @@ TEST_F(FitsSpectrumTest, WavelengthsBeyondFloatRangeAreSkipped) {
   for (const auto& c : cases) {
     const std::string bytes = withCard(nearLimit, "CDELT1", c.cdelt);
     std::vector<SpectrumPoint> samples;
-    ASSERT_TRUE(readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info,
-                                           error))
+    ASSERT_TRUE(
+        readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info, error))
         << error;
     ASSERT_EQ(samples.size(), c.kept) << c.cdelt;
     const double step = std::atof(c.cdelt);
@@ -315,8 +315,17 @@ float archiveFlux(int i) {
 }
 
 TEST_F(FitsSpectrumTest, ArchiveLayoutsGiveTheSpectrumTheyMeanAndSayWhichWasTaken) {
-  const auto logLinearVacuum = [](int i) { return vacuumToAirAngstrom(std::pow(10.0, 3.5798 + 1e-4 * i)); };
+  const auto logLinearVacuum = [](int i) {
+    return vacuumToAirAngstrom(std::pow(10.0, 3.5798 + 1e-4 * i));
+  };
   const auto linear4000 = [](int i) { return 4000.0 + 0.5 * i; };
+  const auto logLinearAir = [](int i) { return std::pow(10.0, 3.6 + 1e-4 * i); };
+  // Log10 vacuum wavelengths stored as floats, as SDSS and LAMOST tables store them.
+  const auto floatLogVacuum = [](double start, double step) {
+    return [=](int i) {
+      return vacuumToAirAngstrom(std::pow(10.0, static_cast<float>(start + step * i)));
+    };
+  };
   // A Chebyshev or Legendre sum of orders 0 to 2 over pixels 1 to 40, written out here.
   const auto polynomial = [](double c0, double c1, double c2, bool chebyshev, double z) {
     return [=](int i) {
@@ -332,32 +341,118 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsGiveTheSpectrumTheyMeanAndSayWhichWasTake
     bool convertedToAir;
     const char* note;
   } cases[] = {
-      {"archive_sdss_spspec.fit", logLinearVacuum, {5, 6}, true,
+      {"archive_sdss_spspec.fit",
+       logLinearVacuum,
+       {5, 6},
+       true,
        "an SDSS spSpec image: row 1 of 4, the spectrum, was read; 2 pixels of noise 0 were left "
        "out"},
-      {"archive_lamost_dr5.fits", [](int i) {
+      {"archive_lamost_dr5.fits",
+       [](int i) {
          return vacuumToAirAngstrom(static_cast<float>(std::pow(10.0, 3.5798 + 1e-4 * i)));
-       }, {3, 7}, true,
+       },
+       {3, 7},
+       true,
        "a LAMOST DR1-DR7 image: row 1 of 5, the flux, was read at the wavelengths of row 3; 2 "
        "pixels masked (row 4) or of inverse variance 0 were left out"},
-      {"archive_lamost_dr8_table.fits", [](int i) {
+      {"archive_lamost_dr8_table.fits",
+       [](int i) {
          return vacuumToAirAngstrom(static_cast<float>(std::pow(10.0, 3.5798 + 1e-4 * i)));
-       }, {3, 7}, true, "2 pixels masked or of inverse variance 0 were left out"},
-      {"archive_iraf_multispec_linear.fits", linear4000, {}, false,
+       },
+       {3, 7},
+       true,
+       "2 pixels masked or of inverse variance 0 were left out"},
+      {"archive_iraf_multispec_linear.fits",
+       linear4000,
+       {},
+       false,
        "an IRAF multispec image of 3 apertures: aperture 1 was read"},
-      {"archive_iraf_multispec_log.fits", [](int i) { return std::pow(10.0, 3.6 + 1e-4 * i); },
-       {}, false, ""},
-      {"archive_iraf_multispec_chebyshev.fits", polynomial(5000, 20, 0.5, true, 0.001), {}, false,
+      {"archive_iraf_multispec_log.fits",
+       [](int i) { return std::pow(10.0, 3.6 + 1e-4 * i); },
+       {},
+       false,
        ""},
-      {"archive_iraf_multispec_legendre.fits", polynomial(6000, 30, -0.8, false, 0.0), {}, false,
+      {"archive_iraf_multispec_chebyshev.fits",
+       polynomial(5000, 20, 0.5, true, 0.001),
+       {},
+       false,
        ""},
-      {"archive_iraf_apall.fits", linear4000, {}, false,
+      {"archive_iraf_multispec_legendre.fits",
+       polynomial(6000, 30, -0.8, false, 0.0),
+       {},
+       false,
+       ""},
+      {"archive_iraf_apall.fits",
+       linear4000,
+       {},
+       false,
        "an IRAF apall image of 2 apertures and 4 bands: aperture 1, band 1 (the optimal "
        "extraction), was read"},
-      {"archive_eso_uves.fits", linear4000, {}, false,
+      {"archive_eso_uves.fits",
+       linear4000,
+       {},
+       false,
        "the flux column FLUX was read, not FLUX_REDUCED"},
-      {"archive_eso_xshooter.fits", [](int i) { return 10.0 * (400.0 + 0.05 * i); }, {2, 11},
-       false, "2 pixels masked were left out"},
+      {"archive_eso_xshooter.fits",
+       [](int i) { return 10.0 * (400.0 + 0.05 * i); },
+       {2, 11},
+       false,
+       "2 pixels masked were left out"},
+      // Row 3 a normalised flux, as in LAMOST's pilot and DR1 files: COEFF0/COEFF1 give the axis.
+      {"archive_lamost_dr1_pilot.fits",
+       logLinearVacuum,
+       {3, 7},
+       true,
+       "a LAMOST DR1-DR7 image: row 1 of 5, the flux, was read at the wavelengths of COEFF0 and "
+       "COEFF1 (row 3 holds no wavelengths); 2 pixels masked (row 4) or of inverse variance 0 "
+       "were left out"},
+      {"archive_lamost_mrs.fits",
+       floatLogVacuum(3.6946, 2e-5),
+       {4, 8},
+       true,
+       "a LAMOST medium-resolution file: the blue arm (COADD_B) was read, not the red arm "
+       "(COADD_R); 2 pixels masked or of inverse variance 0 were left out"},
+      // SDSS mask bits by their meaning: MANYBADCOLUMNS (4) and NEARBADPIXEL (6) kept, BRIGHTSKY
+      // (8) and NODATA (12) left out, and inverse variance 0 (10, 12).
+      {"archive_sdss_spec.fits",
+       floatLogVacuum(3.5798, 1e-4),
+       {8, 10, 12},
+       true,
+       "3 pixels masked or of inverse variance 0 were left out"},
+      {"archive_sdss_spspec_mask_bits.fit",
+       logLinearVacuum,
+       {5, 6, 9, 11},
+       true,
+       "an SDSS spSpec image: row 1 of 4, the spectrum, was read; 2 pixels of noise 0 were left "
+       "out; 2 pixels masked as unusable (row 4) were left out"},
+      {"archive_sdss_spplate.fits",
+       logLinearVacuum,
+       {2, 5},
+       true,
+       "an SDSS spPlate image of plate 266 holding 3 fibres: fibre 1 was read; 2 pixels of "
+       "inverse variance 0 or masked as unusable were left out"},
+      {"archive_harps_s1d.fits",
+       [](int i) { return 3781.19 + 0.01 * i; },
+       {},
+       false,
+       "CTYPE1 is given 2 times ('angstrom', 'pixel'): 'angstrom' was taken"},
+      {"archive_mage_naxis1_late.fits",
+       logLinearAir,
+       {},
+       false,
+       "NAXIS1 stood at card 13, not right after NAXIS (card 3), and was read from there"},
+      {"archive_iraf_equispec_1d.fits", logLinearAir, {}, false, ""},
+      {"archive_iraf_equispec_2d.fits",
+       linear4000,
+       {},
+       false,
+       "an IRAF equispec image of 3 apertures: aperture 1 was read"},
+      {"archive_iraf_equispec_apall.fits",
+       logLinearAir,
+       {},
+       false,
+       "an IRAF apall image (equispec) of 2 apertures and 4 bands: aperture 1, band 1 (the "
+       "optimal extraction), was read"},
   };
   int slotIndex = 0;
   for (const auto& c : cases) {
@@ -392,6 +487,10 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
   // A 2-D image of five rows that no header calls LAMOST, and dispersions that are not read.
   std::string lamost = readBytes(fitsFixture("archive_lamost_dr5.fits"));
   lamost.replace(lamost.find("TELESCOP= 'LAMOST  '"), 20, "TELESCOP= 'OTHER   '");
+  for (const char* keyword : {"COEFF0  =", "COEFF1  ="}) lamost[lamost.find(keyword)] = 'X';
+  // A LAMOST image whose row 3 holds no wavelengths and that has no COEFF0 and COEFF1.
+  std::string pilot = readBytes(fitsFixture("archive_lamost_dr1_pilot.fits"));
+  for (const char* keyword : {"COEFF0  =", "COEFF1  ="}) pilot[pilot.find(keyword)] = 'X';
   std::string spline = readBytes(fitsFixture("archive_iraf_multispec_spline.fits"));
   std::string noDispersion = readBytes(fitsFixture("archive_iraf_multispec_log.fits"));
   const std::string dtype1 = "spec1 = \"1 1 1 3.6 0.0001";
@@ -404,7 +503,11 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsThatCannotBeReadSayWhy) {
        "a 2-D image (NAXIS = 2: 40 x 5; 1 HDU) of no layout that is read (expected: one spectrum "
        "axis; an SDSS spSpec image with COEFF0 and COEFF1; a LAMOST image of 5 rows; an IRAF "
        "multispec image)"},
-      {spline, "the multispec dispersion function 3 is not read (only Chebyshev, 1, and Legendre, 2)"},
+      {spline,
+       "the multispec dispersion function 3 is not read (only Chebyshev, 1, and Legendre, 2)"},
+      {pilot,
+       "a LAMOST image whose row 3 holds no wavelengths (they do not rise within 1000-100000 A) "
+       "and whose header gives no COEFF0 and COEFF1"},
       {noDispersion, "no wavelength axis (the multispec dispersion type is -1)"},
   };
   for (const auto& c : cases) {
@@ -424,13 +527,13 @@ TEST_F(FitsSpectrumTest, TileCompressedImagesAreRefusedBeforeCfitsioReadsThem) {
   const std::string bytes = readBytes(fitsFixture("compressed_gzip_tiles_image.fits"));
   std::string hugeTile = bytes;
   hugeTile.replace(bytes.size() - 2880, 4, "\xd1\xe2\xf3\x72");
-  for (const std::string& image : {bytes, hugeTile, withCard(bytes, "ZTILE1", "0"),
-                                   withCard(bytes, "ZIMAGE", "1")}) {
+  for (const std::string& image :
+       {bytes, hugeTile, withCard(bytes, "ZTILE1", "0"), withCard(bytes, "ZIMAGE", "1")}) {
     std::vector<SpectrumPoint> samples;
     FitsReadInfo info{};
     std::string error;
-    EXPECT_FALSE(readFitsSpectrumFromMemory(image.data(), image.size(), samples, kMaxPoints, info,
-                                            error));
+    EXPECT_FALSE(
+        readFitsSpectrumFromMemory(image.data(), image.size(), samples, kMaxPoints, info, error));
     EXPECT_EQ(error,
               "a tile-compressed image (GZIP_1), which is not read: decompress it first (funpack)");
   }
@@ -438,10 +541,12 @@ TEST_F(FitsSpectrumTest, TileCompressedImagesAreRefusedBeforeCfitsioReadsThem) {
 
 TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFiniteSamples) {
   // Inputs the fuzzer found: tiles whose descriptors made CFITSIO ask for gigabytes, a Rice tile
-  // its decoder read past the end of, a tile size CFITSIO divided by as 0, and garbled table
-  // keywords after which CFITSIO went on with a column count it never set.
+  // its decoder read past the end of, a tile size CFITSIO divided by as 0 (also behind an image
+  // whose HDUs were counted), and garbled table keywords after which CFITSIO went on with a
+  // column count it never set.
   const auto refusedAs = [](const std::string& method) {
-    return "a tile-compressed image (" + method + "), which is not read: decompress it first "
+    return "a tile-compressed image (" + method +
+           "), which is not read: decompress it first "
            "(funpack)";
   };
   const std::map<std::string, std::string> reasons = {
@@ -453,6 +558,11 @@ TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFinit
       {"tile_size_read_as_0.fits", refusedAs("RICE_1")},
       {"tile_descriptor_claims_gigabytes_gzip.fits", refusedAs("GZIP_1")},
       {"tile_descriptor_claims_gigabytes_rice.fits", refusedAs("RICE_1")},
+      // Counting the HDUs for the message walked past the guard into a tile header.
+      {"hdu_count_reached_a_tile_header_dividing_by_0.fits",
+       "a 2-D image (NAXIS = 2: 40 x 4; 1 HDU) of no layout that is read (expected: one spectrum "
+       "axis; an SDSS spSpec image with COEFF0 and COEFF1; a LAMOST image of 5 rows; an IRAF "
+       "multispec image)"},
   };
   const fs::path corpus = fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits";
   int files = 0;
@@ -481,7 +591,8 @@ TEST_F(FitsSpectrumTest, EveryFuzzCorpusInputFailsWithAReasonOrGivesOrderedFinit
 }
 
 TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFileOrder) {
-  const auto tableOf = [this](const char* name, std::vector<double> wave, std::vector<double> flux) {
+  const auto tableOf = [this](const char* name, std::vector<double> wave,
+                              std::vector<double> flux) {
     const fs::path path = dir_ / name;
     char* names[] = {const_cast<char*>("WAVE"), const_cast<char*>("FLUX")};
     char* forms[] = {const_cast<char*>("D"), const_cast<char*>("D")};
@@ -491,8 +602,10 @@ TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFile
     fits_create_img(file, FLOAT_IMG, 0, nullptr, &status);
     fits_create_tbl(file, BINARY_TBL, static_cast<LONGLONG>(wave.size()), 2, names, forms, nullptr,
                     "SPECTRUM", &status);
-    fits_write_col(file, TDOUBLE, 1, 1, 1, static_cast<LONGLONG>(wave.size()), wave.data(), &status);
-    fits_write_col(file, TDOUBLE, 2, 1, 1, static_cast<LONGLONG>(flux.size()), flux.data(), &status);
+    fits_write_col(file, TDOUBLE, 1, 1, 1, static_cast<LONGLONG>(wave.size()), wave.data(),
+                   &status);
+    fits_write_col(file, TDOUBLE, 2, 1, 1, static_cast<LONGLONG>(flux.size()), flux.data(),
+                   &status);
     fits_close_file(file, &status);
     EXPECT_EQ(status, 0);
     return path;
@@ -503,7 +616,8 @@ TEST_F(FitsSpectrumTest, SamplesOutOfOrderAreSortedKeepingEqualWavelengthsInFile
   } cases[] = {
       {tableOf("mixed.fits", {4003, 4001, 4002, 4001, 4000}, {1, 2, 3, 4, 5}),
        {{4000, 5}, {4001, 2}, {4001, 4}, {4002, 3}, {4003, 1}}},
-      {tableOf("descending.fits", {4002, 4001, 4000}, {1, 2, 3}), {{4000, 3}, {4001, 2}, {4002, 1}}},
+      {tableOf("descending.fits", {4002, 4001, 4000}, {1, 2, 3}),
+       {{4000, 3}, {4001, 2}, {4002, 1}}},
       // Descending but for two equal ones, which keep their order: no mere reversal.
       {tableOf("descending_equal.fits", {4002, 4001, 4001, 4000}, {1, 2, 3, 4}),
        {{4000, 4}, {4001, 2}, {4001, 3}, {4002, 1}}},
@@ -530,8 +644,8 @@ TEST_F(FitsSpectrumTest, GzipMembersAreAllReadUpToALimitThatIsNamed) {
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info{};
   std::string error;
-  ASSERT_TRUE(readFitsSpectrumFromMemory(members.data(), members.size(), samples, kMaxPoints, info,
-                                         error))
+  ASSERT_TRUE(
+      readFitsSpectrumFromMemory(members.data(), members.size(), samples, kMaxPoints, info, error))
       << error;
   EXPECT_EQ(samples.size(), 64u);
   // Bytes after the last member that start no other are ignored, as before.
@@ -545,8 +659,8 @@ TEST_F(FitsSpectrumTest, GzipMembersAreAllReadUpToALimitThatIsNamed) {
   const std::string compressed = gzipped(bomb);
   bomb = std::string();
   EXPECT_LT(compressed.size(), std::size_t{1} << 20);
-  EXPECT_FALSE(readFitsSpectrumFromMemory(compressed.data(), compressed.size(), samples,
-                                          kMaxPoints, info, error));
+  EXPECT_FALSE(readFitsSpectrumFromMemory(compressed.data(), compressed.size(), samples, kMaxPoints,
+                                          info, error));
   EXPECT_EQ(error, "the gzip stream decompresses to more than 128 MB, the most that is read");
 }
 
@@ -587,3 +701,92 @@ TEST_F(FitsSpectrumTest, OnlyContentChoosesTheReader) {
 }
 
 }  // namespace
+
+TEST_F(FitsSpectrumTest, TheOptionsChooseTheFibreApertureAndBandAndSayWhyNot) {
+  const struct {
+    const char* file;
+    FitsReadOptions options;
+    float firstFlux;          // of the spectrum chosen, at its first kept pixel
+    std::size_t samples;      // kept
+    const char* noteOrError;  // the note when read, else the reason
+  } cases[] = {
+      {"archive_sdss_spplate.fits",
+       {2, 0, 0},
+       archiveFlux(0) + 20.0f,
+       39,
+       "an SDSS spPlate image of plate 266 holding 3 fibres: fibre 2 was read; 1 pixel of "
+       "inverse variance 0 or masked as unusable was left out"},
+      {"archive_sdss_spplate.fits",
+       {4, 0, 0},
+       0.0f,
+       0,
+       "fibre 4 was asked for; the plate holds 3 fibres"},
+      {"archive_iraf_equispec_2d.fits",
+       {0, 2, 0},
+       archiveFlux(0) + 5.0f,
+       40,
+       "an IRAF equispec image of 3 apertures: aperture 2 was read"},
+      {"archive_iraf_equispec_apall.fits",
+       {0, 1, 2},
+       archiveFlux(0) + 7.0f,
+       40,
+       "an IRAF apall image (equispec) of 2 apertures and 4 bands: aperture 1, band 2, was read"},
+      {"archive_iraf_equispec_apall.fits",
+       {0, 1, 5},
+       0.0f,
+       0,
+       "band 5 was asked for; the image holds 4 bands"},
+      {"archive_iraf_multispec_linear.fits",
+       {0, 3, 0},
+       archiveFlux(0) + 9.0f,
+       40,
+       "an IRAF multispec image of 3 apertures: aperture 3 was read"},
+      {"archive_iraf_apall.fits",
+       {0, 2, 0},
+       archiveFlux(0) + 3.0f,
+       40,
+       "an IRAF apall image of 2 apertures and 4 bands: aperture 2, band 1 (the optimal "
+       "extraction), was read"},
+      {"archive_iraf_multispec_linear.fits",
+       {0, -1, 0},
+       0.0f,
+       0,
+       "aperture -1 was asked for; the image holds 3 apertures"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.noteOrError);
+    std::vector<SpectrumPoint> samples;
+    FitsReadInfo info{};
+    std::string error;
+    const bool read =
+        readFitsSpectrum(fitsFixture(c.file).c_str(), samples, kMaxPoints, info, error, c.options);
+    EXPECT_EQ(read, c.samples > 0);
+    EXPECT_EQ(read ? info.note : error, c.noteOrError);
+    if (!read) continue;
+    ASSERT_EQ(samples.size(), c.samples);
+    EXPECT_EQ(samples[0].flux, c.firstFlux);
+  }
+}
+
+TEST_F(FitsSpectrumTest, HdusAreCountedOnlyAsFarAsTheHeaderGuardPassesThem) {
+  // An image of no layout, then an extension whose header CFITSIO must not parse: the message
+  // counts the HDUs before it.
+  std::string extension = "XTENSION= 'IMAGE   '";
+  extension.resize(80, ' ');
+  extension += std::string("BITPIX  =                  -32") + std::string(49, ' ');
+  extension += std::string("NAXIS   =                    0") + std::string(49, ' ');
+  std::string overlong = "OBJECT ='" + std::string(70, '\'') + "'";
+  overlong.resize(80, ' ');
+  extension += overlong + "END" + std::string(77, ' ');
+  extension.resize(2880, ' ');
+  const std::string bytes = readBytes(fitsFixture("bad_2d_image.fits")) + extension;
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  EXPECT_FALSE(
+      readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info, error));
+  EXPECT_EQ(error,
+            "a 2-D image (NAXIS = 2: 8 x 8; 1 HDU) of no layout that is read (expected: one "
+            "spectrum axis; an SDSS spSpec image with COEFF0 and COEFF1; a LAMOST image of 5 "
+            "rows; an IRAF multispec image)");
+}

@@ -227,6 +227,25 @@ TEST_F(SpectrumFileTest, HugeFileIsReadOnlyUpToTheFirstSampleBeyondTheSlot) {
   EXPECT_NE(platform_testing::messageBoxes()[0].text.find("16000"), std::string::npos);
 }
 
+TEST_F(SpectrumFileTest, HugeFileWithoutSamplesEarlyIsRefusedAtItsLimitAndChangesNothing) {
+  // One sample, then 8 GB of NUL bytes: nothing in the first 128 MB ends the reading.
+  const fs::path path = dir_ / "sparse.dat";
+  writeBytes(path, "4000.0 1.0\n");
+  std::error_code error;
+  fs::resize_file(path, std::uintmax_t{8} << 30, error);
+  if (error) GTEST_SKIP() << "no sparse file of 8 GB here: " << error.message();
+  giveEarlierSpectrum(1);
+  const std::vector<SpectrumPoint> before = samplesOf(1);
+  EXPECT_EQ(read(1, path), -1);
+  expectSamples(samplesOf(1), before);
+  EXPECT_EQ(ws_->slots[1].loaded, 0);
+  ASSERT_EQ(platform_testing::messageBoxes().size(), 1u);
+  EXPECT_EQ(platform_testing::messageBoxes()[0].text,
+            path.string() + "\nis not a spectrum that can be read: the text is longer than 128 "
+                            "MB, the most of a text spectrum that is read");
+  EXPECT_EQ(platform_testing::messageBoxes()[0].caption, "Read Error!");
+}
+
 // Slot 0's own points as the old printf-based writer would have written them.
 std::string printfLines(const Workspace& ws) {
   std::setlocale(LC_NUMERIC, "C");
