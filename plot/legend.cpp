@@ -47,9 +47,10 @@ void drawLegendEntry(const PlotPaint& paint, const Workspace& ws, int slot, int 
   if (legendBesideCurves(ws)) {
     if (ws.view.ySpan == 0) return;
     const int x = truncToInt(0.95 * paint.width - 100);
+    // Above the level 1 of the view's unit, raised by the slot's stacking share.
+    const double raise = row * static_cast<double>(ws.stackOffset) * fluxScale(ws.view);
     const int y =
-        truncToInt(0.875 * paint.height -
-                   (10 * (row * static_cast<double>(ws.stackOffset) + 1) - ws.view.yOrigin) /
+        truncToInt(0.875 * paint.height - (10 * (raise + 1) - ws.view.yOrigin) /
                        ws.view.ySpan * 0.75 * paint.height -
                    18);
     const int length = labelLengthWithoutExtension(spectrum);

@@ -101,7 +101,7 @@ void paintPlot(HWND window) {
     SetTextColor(dc, RGB(255, 255, 255));
   }
   SelectObject(dc, GetStockObject(NULL_BRUSH));
-  if (!picture) drawReadout(paint, state);
+  if (!picture) drawReadout(paint, state, ws.view);
 
   const int fontHeight = picture ? kPictureFontHeight : 0;
   HFONT turnedFont = createPlotFont(fontHeight, 900);

@@ -1,0 +1,128 @@
+// Spectra in any flux units are seen as soon as they open: flux-calibrated files far below one
+// unit are drawn in a smaller unit with labelled ticks, raw counts get a readable number of ticks,
+// in every slot and after the commands that set the view again.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main_window_fixture.h"
+#include "platform/display_list.h"
+#include "plot/plot_state.h"
+#include "view_window_io.h"
+
+namespace {
+
+class AnyUnits : public MainWindowTest {
+ protected:
+  // A spectrum of 800 points over 3800-4600 A: a continuum of `level` with absorption lines.
+  std::string writeSpectrum(const std::string& name, double level) {
+    const std::filesystem::path file = startDirectory / name;
+    std::ofstream out(file);
+    for (int i = 0; i < 800; ++i) {
+      const double wavelength = 3800.0 + i;
+      const double line = 1.0 - 0.6 * std::exp(-0.5 * std::pow((wavelength - 4101.7) / 4.0, 2));
+      out << wavelength << " " << level * (1.0 + 0.2 * i / 800.0) * line << "\n";
+    }
+    return file.string();
+  }
+
+  void open(int slot, const std::string& path) {
+    platform_testing::answerFileDialog(path);
+    command(316 + slot);
+    platform_testing::runUntilIdle();
+  }
+
+  const DisplayList& plotPaint() {
+    InvalidateRect(theShell.plotWindow, nullptr, TRUE);
+    platform_testing::runUntilIdle();
+    return platform_testing::lastPaint(theShell.plotWindow);
+  }
+};
+
+// The rows the curve of a pen covers, from its line segments.
+int rowsCovered(const DisplayList& list, COLORREF pen) {
+  int top = 1 << 30, bottom = -(1 << 30);
+  for (const DrawCommand& c : list.commands) {
+    if (c.op != DrawOp::LineTo || c.pen.color != pen) continue;
+    top = std::min({top, c.y1, c.y2});
+    bottom = std::max({bottom, c.y1, c.y2});
+  }
+  return bottom - top;
+}
+
+// The y ticks: 9-pixel horizontal lines standing on the vertical axis.
+int yTickCount(const DisplayList& list, int frameLeftX) {
+  int n = 0;
+  for (const DrawCommand& c : list.commands) {
+    n += c.op == DrawOp::LineTo && c.y1 == c.y2 && c.x1 == frameLeftX - 4 && c.x2 == frameLeftX + 4;
+  }
+  return n;
+}
+
+bool hasText(const DisplayList& list, const std::string& text) {
+  return std::any_of(list.commands.begin(), list.commands.end(),
+                     [&](const DrawCommand& c) { return c.op == DrawOp::Text && c.text == text; });
+}
+
+constexpr COLORREF kSlotPens[] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), RGB(128, 0, 128)};
+
+TEST_F(AnyUnits, AFluxCalibratedSpectrumFillsTheViewInEverySlotWithLabelsAndItsUnit) {
+  const std::string file = writeSpectrum("stelib.txt", 2.5e-14);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    SCOPED_TRACE(slot);
+    open(slot, file);
+    for (const int again : {0, 201}) {  // as opened (fitView), then after "Reset Scale"
+      if (again != 0) command(again);
+      const DisplayList& list = plotPaint();
+      EXPECT_EQ(theWorkspace.view.fluxExponent, -14);
+      const int height = list.height;
+      EXPECT_GT(rowsCovered(list, kSlotPens[slot]), height / 4) << "not flat on zero";
+      EXPECT_TRUE(hasText(list, "\u00d71e-14"));
+      EXPECT_TRUE(hasText(list, "1.0") || hasText(list, "2.0")) << "labelled ticks";
+    }
+    command(320 + slot);  // clear it again
+    platform_testing::runUntilIdle();
+  }
+}
+
+// "u" and "d" move the slot by a share of what is seen, the wheel zooms about the pointer, and
+// the readout reads the flux under the pointer, all in the view's unit.
+TEST_F(AnyUnits, CommandsWorkInTheSmallUnit) {
+  open(1, writeSpectrum("faint.txt", 2.5e-14));
+  const ViewWindow view = theWorkspace.view;
+  const float before = theWorkspace.slots[1].plotPoints[0].flux;
+  command(310);  // slot 1 "u"
+  const double step = theWorkspace.slots[1].plotPoints[0].flux - before;
+  EXPECT_NEAR(step, view.ySpan * 0.0005 * 1e-14, 1e-17);
+  RECT client{};
+  GetClientRect(theShell.plotWindow, &client);
+  const int middle = client.bottom / 2;
+  const float flux = yToFlux(view, client.bottom, middle);
+  EXPECT_NEAR(flux, (view.yOrigin + view.ySpan * (0.875 - 0.5) / 0.75) * 1e-15, 1e-16);
+  EXPECT_EQ(fluxToY(view, client.bottom, flux), middle);
+}
+
+TEST_F(AnyUnits, RawCountsGiveAReadableNumberOfTicks) {
+  open(0, writeSpectrum("counts.txt", 2.5e5));
+  const DisplayList& list = plotPaint();
+  EXPECT_EQ(theWorkspace.view.fluxExponent, 0);
+  const int ticks = yTickCount(list, list.width / 20);
+  EXPECT_GE(ticks, 2);
+  EXPECT_LE(ticks, 101);
+  EXPECT_GT(rowsCovered(list, kSlotPens[0]), list.height / 4);
+}
+
+// Normalised spectra and the spec's views keep the ordinary unit and rules exactly.
+TEST_F(AnyUnits, OrdinaryFluxesKeepTheOrdinaryUnit) {
+  open(0, writeSpectrum("normalised.txt", 0.8));
+  EXPECT_EQ(theWorkspace.view, (ViewWindow{3800, 900, 0, 9}));
+  EXPECT_EQ(theWorkspace.view.fluxExponent, 0);
+  const DisplayList& list = plotPaint();
+  EXPECT_FALSE(std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+    return c.text.find("\u00d7") != std::string::npos;
+  }));
+}
+
+}  // namespace
