@@ -343,16 +343,26 @@ fi
 
 # Last, so the pictures before it keep Auto's standards in File 1.
 begin "Type"
-press 390 20 60  # "Type": the nearest reference of the shipped library goes into File 1
+press 390 20 60  # "Type": File 2 typed against the shipped library
 sleep 1
 settle
-if [ -n "$(dialogs)" ]; then
-  shot type
-  dismiss_dialogs
+# File 1 holds Auto's standard: the question whether the nearest reference may replace it.
+if question=$(await_dialog 5); then
+  dialog_shot type-question "$question" >/dev/null
+  x windowfocus --sync "$question" 2>/dev/null
+  x key Return  # Yes
+  settle
+fi
+if view=$(await_dialog 5); then
+  dialog_shot type "$view" >/dev/null
+  x windowfocus --sync "$view" 2>/dev/null
+  x key Escape  # closes the Type view
+  settle
 else
-  echo "  (no message came up after Type)"
+  echo "  (no Type view came up)"
   shot type
 fi
+await_no_dialog || dismiss_dialogs
 
 alive
 if [ "$quick" -eq 1 ]; then

@@ -1,0 +1,136 @@
+#include "typing/type_comparison.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "typing/log_grid.h"
+#include "typing/preparation.h"
+
+namespace {
+
+// The weights the engine compares with: its feature weights times the library's, 0 where the
+// program is not valid.
+std::vector<double> comparisonWeights(const TypeComparison& c, const ReferenceLibrary& library) {
+  std::vector<double> weight(kTypingPixels, 0.0);
+  const std::vector<float>& feature = featureWeights();
+  for (int i = 0; i < kTypingPixels; ++i)
+    if (c.valid[i]) weight[i] = static_cast<double>(feature[i]) * library.sampleWeights[i];
+  return weight;
+}
+
+// The reference laid over the program as offset + scale x reference by weighted least squares,
+// the scale at least 0 (as the engine fits it), and the weighted rms of what is left.
+ComparedReference laidOver(const TypeComparison& c, const std::vector<double>& weight,
+                           const float* reference, std::size_t star, ReferenceRole role) {
+  double w = 0, wr = 0, ws = 0, wrr = 0, wrs = 0;
+  for (int i = 0; i < kTypingPixels; ++i) {
+    const double r = static_cast<double>(reference[i]) - 1.0;
+    const double s = static_cast<double>(c.program[i]) - 1.0;
+    w += weight[i];
+    wr += weight[i] * r;
+    ws += weight[i] * s;
+    wrr += weight[i] * r * r;
+    wrs += weight[i] * r * s;
+  }
+  const double varR = wrr - wr * wr / w;
+  const double cov = wrs - ws * wr / w;
+  const double scale = varR > 0.0 && cov > 0.0 ? cov / varR : 0.0;
+  const double offset = (ws - scale * wr) / w;
+  ComparedReference out{star, role, 0.0, std::vector<float>(kTypingPixels)};
+  double residual = 0.0;
+  for (int i = 0; i < kTypingPixels; ++i) {
+    const double fitted = 1.0 + offset + scale * (static_cast<double>(reference[i]) - 1.0);
+    out.fitted[i] = static_cast<float>(fitted);
+    const double d = static_cast<double>(c.program[i]) - fitted;
+    residual += weight[i] * d * d;
+  }
+  out.distance = std::sqrt(std::max(residual, 0.0) / w);
+  return out;
+}
+
+bool shown(const TypeComparison& c, std::size_t star) {
+  return std::any_of(c.references.begin(), c.references.end(),
+                     [star](const ComparedReference& r) { return r.star == star; });
+}
+
+}  // namespace
+
+const char* referenceRoleName(ReferenceRole role) {
+  switch (role) {
+    case ReferenceRole::nearest:
+      return "nearest";
+    case ReferenceRole::earlier:
+      return "earlier";
+    case ReferenceRole::later:
+      return "later";
+    case ReferenceRole::next:
+      return "next";
+  }
+  return "";
+}
+
+TypeComparison compareWithReferences(const float* wavelength, const float* flux, int count,
+                                     const TypingResult& result, const ReferenceLibrary& library) {
+  TypeComparison c;
+  GridSpectrum prepared = resampleToGrid(wavelength, flux, count, result.rvKms);
+  divideByContinuum(prepared);
+  c.program = prepared.value;
+  c.valid = prepared.valid;
+  // As the engine chose: an input sharper than the library is broadened to the library's own
+  // resolution, a blurrier one meets the library broadened to its resolution.
+  if (result.fwhmAngstrom < library.fwhmAngstrom) {
+    broadenSpectrum(c.program, std::sqrt(library.fwhmAngstrom * library.fwhmAngstrom -
+                                         result.fwhmAngstrom * result.fwhmAngstrom));
+    c.level = 0;
+  } else {
+    c.level = nearestLevel(library, result.fwhmAngstrom);
+  }
+  for (int i = 0; i < kTypingPixels; ++i)
+    if (!c.valid[i]) c.program[i] = 0.0f;
+  if (result.nearest.empty()) return c;
+
+  const std::vector<double> weight = comparisonWeights(c, library);
+  const auto over = [&](std::size_t star, ReferenceRole role) {
+    return laidOver(c, weight, levelSpectrum(library, c.level, star), star, role);
+  };
+  c.references.push_back(over(result.nearest.front().star, ReferenceRole::nearest));
+
+  // The bracketing types: the closest reference of an earlier and of a later type, in the
+  // result's luminosity group when both have one.
+  const MkType& typed = result.mk;
+  const auto sameGroup = [&](const MkType& mk) {
+    return typed.luminosity == 0 || mk.luminosity == 0 ||
+           luminosityGroup(mk.luminosity) == luminosityGroup(typed.luminosity);
+  };
+  for (const ReferenceRole role : {ReferenceRole::earlier, ReferenceRole::later}) {
+    double best = std::numeric_limits<double>::infinity();
+    std::size_t bestStar = library.stars.size();
+    for (std::size_t s = 0; s < library.stars.size(); ++s) {
+      const MkType& mk = library.stars[s].mk;
+      if (!std::isfinite(mk.spectralCode) || !sameGroup(mk) || shown(c, s)) continue;
+      const bool bracket = role == ReferenceRole::earlier ? mk.spectralCode <= typed.spectralCode - 1
+                                                          : mk.spectralCode >= typed.spectralCode + 1;
+      if (!bracket) continue;
+      const ComparedReference candidate = over(s, role);
+      if (candidate.distance < best) {
+        best = candidate.distance;
+        bestStar = s;
+      }
+    }
+    if (bestStar < library.stars.size()) c.references.push_back(over(bestStar, role));
+  }
+  for (const TypingNeighbour& n : result.nearest) {
+    if (c.references.size() >= kComparedReferences) break;
+    if (!shown(c, n.star)) c.references.push_back(over(n.star, ReferenceRole::next));
+  }
+  return c;
+}
+
+std::vector<float> comparisonDifference(const TypeComparison& comparison,
+                                        const ComparedReference& reference) {
+  std::vector<float> difference(kTypingPixels, 0.0f);
+  for (int i = 0; i < kTypingPixels; ++i)
+    if (comparison.valid[i]) difference[i] = comparison.program[i] - reference.fitted[i];
+  return difference;
+}
