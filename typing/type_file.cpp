@@ -6,6 +6,12 @@
 #include "classify/standard_spectrum.h"
 
 TypingResult typeFile(const std::string& path, const ReferenceLibrary& library) {
+  InputSpectrum unused;
+  return typeFile(path, library, unused);
+}
+
+TypingResult typeFile(const std::string& path, const ReferenceLibrary& library,
+                      InputSpectrum& input) {
   auto spectrum = std::make_unique<ComparisonSpectrum>();
   ComparisonRead read = readComparisonSpectrum(path.c_str(), *spectrum);
   if (!read.opened || !read.fitsError.empty()) {
@@ -25,5 +31,7 @@ TypingResult typeFile(const std::string& path, const ReferenceLibrary& library) 
     result.reason = "holds no data line";
     return result;
   }
+  input.wavelength.assign(spectrum->wavelength, spectrum->wavelength + spectrum->count);
+  input.flux.assign(spectrum->flux, spectrum->flux + spectrum->count);
   return typeSpectrum(spectrum->wavelength, spectrum->flux, spectrum->count, library);
 }

@@ -1,6 +1,7 @@
 #include "typing/type_options.h"
 
 #include "batch/batch_options.h"
+#include "typing/type_extras.h"
 
 bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -26,6 +27,16 @@ bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, s
       if (!value(options.summary)) return false;
     } else if (arg == "--from-list") {
       if (!value(options.fromList)) return false;
+    } else if (arg == "--criteria") {
+      if (!value(options.criteria)) return false;
+    } else if (arg == "--plots") {
+      if (!value(options.plots)) return false;
+    } else if (arg == "--plot-format") {
+      if (!value(options.plotFormat)) return false;
+      if (!isPlotFormat(options.plotFormat)) {
+        error = "--plot-format takes png, pdf or svg, not '" + options.plotFormat + "'";
+        return false;
+      }
     } else if (arg == "--jobs") {
       if (!value(text)) return false;
       if (!parseJobs(text, options.jobs)) {
@@ -46,8 +57,10 @@ bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, s
     }
   }
   if (options.help) return true;
-  if (options.merge && (!options.fromList.empty() || options.skipDone || options.shardCount > 1)) {
-    error = "--merge takes summaries only (no --from-list, --skip-done or --shard)";
+  if (options.merge && (!options.fromList.empty() || options.skipDone || options.shardCount > 1 ||
+                        !options.criteria.empty() || !options.plots.empty())) {
+    error = "--merge takes summaries only (no --from-list, --skip-done, --shard, --criteria or "
+            "--plots)";
     return false;
   }
   if (options.skipDone && options.summary == "-") {
@@ -75,6 +88,9 @@ const char* typeUsage() {
          "  --shard I/N       type only the I-th of N equal parts of the inputs\n"
          "  --merge           join the summaries of shards into one table\n"
          "  --skip-done       keep the rows of inputs already in the --summary file\n"
+         "  --criteria FILE   write the MK line ratios of each input to FILE, one row an input\n"
+         "  --plots DIR       write a picture of each input over its nearest reference to DIR\n"
+         "  --plot-format F   the pictures' format: png (default), pdf or svg\n"
          "Exit status: 0 all typed; 1 some input could not be typed (named on standard error,\n"
          "its row left empty); 2 bad usage or nothing could be done: also a summary that\n"
          "would replace an input or the library, a --merge with shards missing, or a\n"

@@ -104,24 +104,27 @@ std::string mkCriteriaTable(const TypeComparison& comparison, const ReferenceLib
 
 std::vector<std::string> typeTitleBlock(const std::string& input, const TypingResult& result,
                                         const ReferenceLibrary& library) {
-  const auto fields = typeResultFields(result);
-  std::vector<std::string> lines{input + ": " + fields.front().second};
+  // Items joined into lines no longer than the left part of a picture holds beside its legend.
+  constexpr std::size_t kLineCharacters = 72;
+  std::vector<std::string> lines;
   std::string line;
-  for (std::size_t k = 1; k < fields.size(); ++k) {
-    const std::string item = fields[k].first + " " + fields[k].second;
-    if (!line.empty() && line.size() + item.size() > 90) {
+  const auto add = [&](const std::string& item) {
+    if (!line.empty() && line.size() + 3 + item.size() > kLineCharacters) {
       lines.push_back(line);
       line.clear();
     }
     line += (line.empty() ? "" : "   ") + item;
-  }
-  if (!line.empty()) lines.push_back(line);
-  std::string nearest = "Nearest:";
+  };
+  const auto fields = typeResultFields(result);
+  lines.push_back(input + ": " + fields.front().second);
+  for (std::size_t k = 1; k < fields.size(); ++k) add(fields[k].first + " " + fields[k].second);
+  lines.push_back(line);
+  line.clear();
+  add("Nearest:");
   for (const TypingNeighbour& n : result.nearest)
-    nearest += "  " + library.stars[n.star].file + " " + library.stars[n.star].type + " " +
-               formatted("%.4f", n.distance) + ";";
-  if (!result.nearest.empty()) nearest.pop_back();
-  lines.push_back(nearest);
+    add(library.stars[n.star].file + " " + library.stars[n.star].type + " " +
+        formatted("%.4f", n.distance));
+  lines.push_back(line);
   return lines;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "batch/summary_output.h"
 #include "batch/worker_pool.h"
 #include "typing/reference_location.h"
+#include "typing/type_extras.h"
 #include "typing/type_file.h"
 #include "typing/type_options.h"
 #include "typing/type_summary.h"
@@ -117,6 +119,23 @@ bool loadLibrary(const std::string& path, ReferenceLibrary& library, std::string
   return true;
 }
 
+// The criteria row and the picture of one input, as the options ask; a picture that cannot be
+// written is told through `say`.
+template <typename Say>
+void writeExtras(const TypeOptions& options, const std::string& path, const InputSpectrum& input,
+                 const TypingResult& result, const ReferenceLibrary& library,
+                 const std::string& plotName, std::string& criteriaRowOut, Say say) {
+  if (!result.typed || (options.criteria.empty() && options.plots.empty())) return;
+  const TypeComparison comparison =
+      compareWithReferences(input.wavelength.data(), input.flux.data(),
+                            static_cast<int>(input.flux.size()), result, library);
+  if (!options.criteria.empty()) criteriaRowOut = criteriaRow(path, &comparison);
+  if (options.plots.empty()) return;
+  const std::string picture = (std::filesystem::path(options.plots) / plotName).string();
+  if (!writeInputPicture(picture, path, result, comparison, library))
+    say("cannot write the picture " + picture);
+}
+
 }  // namespace
 
 int runKorvaType(int argc, const char* const* argv) {
@@ -143,6 +162,8 @@ int runKorvaType(int argc, const char* const* argv) {
   if (!options.fromList.empty()) read.push_back({options.fromList, "the list " + options.fromList});
   for (const std::string& input : inputs) read.push_back({input, "the input " + input});
   if (!summarySparesFiles(options.summary, read, error)) return runError(error);
+  if (!options.criteria.empty() && !summarySparesFiles(options.criteria, read, error))
+    return runError(error);
   const std::size_t runInputs = inputs.size();
   InputRange range = shardRange(runInputs, options.shardIndex, options.shardCount);
   inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),
@@ -156,6 +177,17 @@ int runKorvaType(int argc, const char* const* argv) {
   removeLeftovers(options.summary);
 
   std::vector<TypeRow> rows(inputs.size());
+  std::vector<std::string> criteriaRows(inputs.size());
+  const std::vector<std::string> plotNames = plotFileNames(inputs, options.plotFormat);
+  if (!options.plots.empty()) {
+    std::error_code made;
+    std::filesystem::create_directories(options.plots, made);
+    if (!std::filesystem::is_directory(options.plots, made))
+      return runError("cannot make the folder " + options.plots + " for --plots");
+    // Pictures are drawn, never shown: no screen is needed for them.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    readyPictureSurface();
+  }
   std::atomic<std::size_t> finished{0}, failed{0};
   std::mutex errorLock;
   const bool progressShown = isatty(STDERR_FILENO) != 0;
@@ -168,12 +200,14 @@ int runKorvaType(int argc, const char* const* argv) {
     if (kept != done.end()) {
       rows[i] = kept->second;
     } else {
-      TypingResult result = typeFile(inputs[i], library);
+      InputSpectrum input;
+      TypingResult result = typeFile(inputs[i], library, input);
       if (!result.typed) {
         say(inputs[i] + ": " + result.reason);
         ++failed;
       }
       rows[i] = typeRowOf(inputs[i], result, library);
+      writeExtras(options, inputs[i], input, result, library, plotNames[i], criteriaRows[i], say);
     }
     ++finished;
   };
@@ -191,6 +225,16 @@ int runKorvaType(int argc, const char* const* argv) {
   if (progressShown) {
     progress();
     std::cerr << '\n';
+  }
+  if (!options.criteria.empty()) {
+    std::string table = criteriaHeader();
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+      table += criteriaRows[i].empty() ? criteriaRow(inputs[i], nullptr) : criteriaRows[i];
+    if (!writeSummaryOutput(options.criteria, table, &error)) {
+      std::cerr << "korva-type: cannot write the criteria " << options.criteria << ": " << error
+                << '\n';
+      return kFailedExit;
+    }
   }
   std::string summary = formatTypeSummary(rows);
   // A shard says which part it is, for the merge to see that none is missing.
