@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plot/plot_window.h"
+#include "plot/plot_paint.h"
 
 namespace {
 
@@ -122,17 +122,19 @@ void exportPlot(Workspace&, Shell& shell) {
   dialog.Flags = OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameA(&dialog)) return;
   const std::string path = shell.fileNameBuffer;
-  copyPlotToClipboard(shell.plotWindow);
-  auto* picture = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+  // The picture "Copy" records, with its axes titled and its spectra named, for a paper.
+  HENHMETAFILE picture = recordTitledPicture(shell.plotWindow);
   Size own{};
   Size size{};
   if (picture != nullptr && GetPictureSize(picture, &own.width, &own.height) &&
       !chooseSize(shell, own, size)) {
+    DeleteEnhMetaFile(picture);
     return;
   }
-  if (picture != nullptr && SavePictureFileA(picture, path.c_str(), size.width, size.height)) {
-    return;
-  }
+  const bool written =
+      picture != nullptr && SavePictureFileA(picture, path.c_str(), size.width, size.height);
+  if (picture != nullptr) DeleteEnhMetaFile(picture);
+  if (written) return;
   const std::string text =
       "The plot could not be written to\n" + path +
       "\nThe name must end in .png, .svg or .pdf, in a folder you may write to.";

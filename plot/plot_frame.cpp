@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +53,16 @@ void forEachTick(long long origin, long long span, long long step, PixelOf pixel
 }
 
 }  // namespace
+
+// The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
+HFONT createPlotFont(int height, int escapementTenths) {
+  LOGFONTA font{};
+  font.lfHeight = height;
+  font.lfEscapement = escapementTenths;
+  font.lfWeight = FW_NORMAL;
+  std::strncpy(font.lfFaceName, "Arial", LF_FACESIZE - 1);
+  return CreateFontIndirectA(&font);
+}
 
 void drawReadout(const PlotPaint& paint, const PlotState& state, const ViewWindow& view) {
   char buffer[64];

@@ -5,6 +5,10 @@
 #include "plot/plot_state.h"
 #include "workspace/workspace.h"
 
+// The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
+// The caller releases it.
+HFONT createPlotFont(int height, int escapementTenths);
+
 // Draws the readout of the pointer's wavelength and flux at the top right, in the current font;
 // the flux with an exponent when the view counts in a small unit.
 void drawReadout(const PlotPaint& paint, const PlotState& state, const ViewWindow& view);

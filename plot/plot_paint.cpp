@@ -6,6 +6,7 @@
 #include "plot/curves.h"
 #include "plot/legend.h"
 #include "plot/pens.h"
+#include "plot/picture_titles.h"
 #include "plot/plot_frame.h"
 #include "plot/plot_state.h"
 #include "workspace/workspace.h"
@@ -15,16 +16,6 @@ namespace {
 constexpr int kPictureWidth = 400;
 constexpr int kPictureHeight = 300;
 constexpr int kPictureFontHeight = 16;
-
-// The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
-HFONT createPlotFont(int height, int escapementTenths) {
-  LOGFONTA font{};
-  font.lfHeight = height;
-  font.lfEscapement = escapementTenths;
-  font.lfWeight = FW_NORMAL;
-  std::strncpy(font.lfFaceName, "Arial", LF_FACESIZE - 1);
-  return CreateFontIndirectA(&font);
-}
 
 // Anything placed by data is left out while a span is 0.
 bool mappable(const ViewWindow& view) {
@@ -68,31 +59,10 @@ void placePictureOnClipboard(HWND window, HENHMETAFILE picture) {
   CloseClipboard();
 }
 
-}  // namespace
-
-void paintPlot(HWND window) {
-  Workspace& ws = theWorkspace;
-  PlotState& state = thePlotState;
-
-  RECT client{};
-  GetClientRect(window, &client);
-  PAINTSTRUCT ps{};
-  HDC windowDc = BeginPaint(window, &ps);
-  state.plotWidth = client.right - client.left;
-  state.plotHeight = client.bottom - client.top;
-
-  const bool picture = ws.copyPending != 0;
-  HDC referenceDc = nullptr;
-  HDC dc = windowDc;
-  if (picture) {
-    referenceDc = GetDC(window);
-    dc = CreateEnhMetaFileA(referenceDc, nullptr, nullptr, nullptr);
-    state.plotWidth = kPictureWidth;
-    state.plotHeight = kPictureHeight;
-  }
-  const PlotPaint paint{dc, state.plotWidth, state.plotHeight, picture,
-                        !picture && ws.whiteOnBlack != 0};
-
+// Everything a paint draws, frame and layers, on the paint's surface, pens and fonts released.
+void drawPlotContent(const PlotPaint& paint, const Workspace& ws, const PlotState& state) {
+  HDC dc = paint.dc;
+  const bool picture = paint.picture;
   SetBkMode(dc, TRANSPARENT);
   if (paint.blackScreen) {
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
@@ -122,6 +92,34 @@ void paintPlot(HWND window) {
   SelectObject(dc, previousFont);
   DeleteObject(uprightFont);
   deletePlotPens(pens);
+}
+
+}  // namespace
+
+void paintPlot(HWND window) {
+  Workspace& ws = theWorkspace;
+  PlotState& state = thePlotState;
+
+  RECT client{};
+  GetClientRect(window, &client);
+  PAINTSTRUCT ps{};
+  HDC windowDc = BeginPaint(window, &ps);
+  state.plotWidth = client.right - client.left;
+  state.plotHeight = client.bottom - client.top;
+
+  const bool picture = ws.copyPending != 0;
+  HDC referenceDc = nullptr;
+  HDC dc = windowDc;
+  if (picture) {
+    referenceDc = GetDC(window);
+    dc = CreateEnhMetaFileA(referenceDc, nullptr, nullptr, nullptr);
+    state.plotWidth = kPictureWidth;
+    state.plotHeight = kPictureHeight;
+  }
+  const PlotPaint paint{dc, state.plotWidth, state.plotHeight, picture,
+                        !picture && ws.whiteOnBlack != 0};
+
+  drawPlotContent(paint, ws, state);
 
   if (picture) {
     HENHMETAFILE recorded = CloseEnhMetaFile(dc);
@@ -130,4 +128,22 @@ void paintPlot(HWND window) {
     placePictureOnClipboard(window, recorded);
   }
   EndPaint(window, &ps);
+}
+
+HENHMETAFILE recordTitledPicture(HWND window) {
+  const Workspace& ws = theWorkspace;
+  PlotState& state = thePlotState;
+  // The picture maps at its own size; the screen's mouse keeps mapping at the window's.
+  const PlotState screen = state;
+  HDC referenceDc = GetDC(window);
+  HDC dc = CreateEnhMetaFileA(referenceDc, nullptr, nullptr, nullptr);
+  state.plotWidth = kPictureWidth;
+  state.plotHeight = kPictureHeight;
+  const PlotPaint paint{dc, kPictureWidth, kPictureHeight, true, false};
+  drawPlotContent(paint, ws, state);
+  drawPictureTitles(paint, ws, kPictureFontHeight);
+  HENHMETAFILE recorded = CloseEnhMetaFile(dc);
+  ReleaseDC(window, referenceDc);
+  state = screen;
+  return recorded;
 }

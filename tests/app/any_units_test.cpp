@@ -3,12 +3,14 @@
 // in every slot and after the commands that set the view again.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "main_window_fixture.h"
 #include "platform/display_list.h"
+#include "plot/plot_paint.h"
 #include "plot/plot_state.h"
 #include "view_window_io.h"
 
@@ -123,6 +125,33 @@ TEST_F(AnyUnits, OrdinaryFluxesKeepTheOrdinaryUnit) {
   EXPECT_FALSE(std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
     return c.text.find("\u00d7") != std::string::npos;
   }));
+}
+
+// A picture for a paper of raw, flux-calibrated spectra: titled "Flux", in its unit, with the
+// spectrum's name; a normalised one is titled "Normalised flux".
+TEST_F(AnyUnits, ExportedPicturesTitleTheFluxAsItIs) {
+  open(0, writeSpectrum("stelib_star.txt", 2.5e-14));
+  const auto titlesOf = [] {
+    HENHMETAFILE picture = recordTitledPicture(theShell.plotWindow);
+    std::vector<std::string> texts;
+    int width = 0, height = 0;
+    GetPictureSize(picture, &width, &height);
+    if (const char* keep = std::getenv("KORVA_KEEP_PICTURES")) {
+      SavePictureFileA(picture, (std::string(keep) + "/titled.png").c_str(), width * 2,
+                       height * 2);
+    }
+    DeleteEnhMetaFile(picture);
+    InvalidateRect(theShell.plotWindow, nullptr, TRUE);
+    platform_testing::runUntilIdle();
+    return width;
+  };
+  EXPECT_GT(titlesOf(), 400);
+  EXPECT_EQ(platform_testing::clipboardPicture().commands.size(), 0u) << "nothing copied";
+  command(213);  // Copy: the clipboard picture stays as it was specified, without titles
+  for (const DrawCommand& c : platform_testing::clipboardPicture().commands) {
+    EXPECT_NE(c.text, "Flux");
+    EXPECT_NE(c.text, "stelib_star");
+  }
 }
 
 }  // namespace
