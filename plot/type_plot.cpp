@@ -113,6 +113,7 @@ void drawCurve(HDC dc, const Panel& p, const TypePlotContent& c, const std::vect
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
   SelectObject(dc, pen);
   bool drawing = false;
+  int lastX = 0, lastY = 0;
   const std::vector<double>& x = *c.wavelengthAngstrom;
   for (std::size_t i = 0; i < x.size() && i < values.size(); ++i) {
     if (!(*c.valid)[i] || !std::isfinite(values[i])) {
@@ -121,12 +122,14 @@ void drawCurve(HDC dc, const Panel& p, const TypePlotContent& c, const std::vect
     }
     const int px = xOf(p, x[i]);
     const int py = std::clamp(yOf(p, values[i]), p.top, p.bottom);
-    if (drawing) {
-      LineTo(dc, px, py);
-    } else {
+    if (!drawing) {
       MoveToEx(dc, px, py, nullptr);
       drawing = true;
+    } else if (px != lastX || py != lastY) {  // a line to where the pen stands draws nothing
+      LineTo(dc, px, py);
     }
+    lastX = px;
+    lastY = py;
   }
   SelectObject(dc, GetStockObject(BLACK_PEN));
   DeleteObject(pen);

@@ -19,10 +19,15 @@ std::vector<double> comparisonWeights(const TypeComparison& c, const ReferenceLi
   return weight;
 }
 
+struct Fit {
+  double offset;    // of the reference less 1
+  double scale;     // at least 0
+  double distance;  // weighted rms of program - (1 + offset + scale (reference - 1))
+};
+
 // The reference laid over the program as offset + scale x reference by weighted least squares,
 // the scale at least 0 (as the engine fits it), and the weighted rms of what is left.
-ComparedReference laidOver(const TypeComparison& c, const std::vector<double>& weight,
-                           const float* reference, std::size_t star, ReferenceRole role) {
+Fit fitOf(const TypeComparison& c, const std::vector<double>& weight, const float* reference) {
   double w = 0, wr = 0, ws = 0, wrr = 0, wrs = 0;
   for (int i = 0; i < kTypingPixels; ++i) {
     const double r = static_cast<double>(reference[i]) - 1.0;
@@ -35,17 +40,25 @@ ComparedReference laidOver(const TypeComparison& c, const std::vector<double>& w
   }
   const double varR = wrr - wr * wr / w;
   const double cov = wrs - ws * wr / w;
-  const double scale = varR > 0.0 && cov > 0.0 ? cov / varR : 0.0;
-  const double offset = (ws - scale * wr) / w;
-  ComparedReference out{star, role, 0.0, std::vector<float>(kTypingPixels)};
+  Fit fit{0.0, varR > 0.0 && cov > 0.0 ? cov / varR : 0.0, 0.0};
+  fit.offset = (ws - fit.scale * wr) / w;
   double residual = 0.0;
   for (int i = 0; i < kTypingPixels; ++i) {
-    const double fitted = 1.0 + offset + scale * (static_cast<double>(reference[i]) - 1.0);
-    out.fitted[i] = static_cast<float>(fitted);
-    const double d = static_cast<double>(c.program[i]) - fitted;
+    const double d = static_cast<double>(c.program[i]) - 1.0 - fit.offset -
+                     fit.scale * (static_cast<double>(reference[i]) - 1.0);
     residual += weight[i] * d * d;
   }
-  out.distance = std::sqrt(std::max(residual, 0.0) / w);
+  fit.distance = std::sqrt(std::max(residual, 0.0) / w);
+  return fit;
+}
+
+ComparedReference laidOver(const TypeComparison& c, const std::vector<double>& weight,
+                           const float* reference, std::size_t star, ReferenceRole role) {
+  const Fit fit = fitOf(c, weight, reference);
+  ComparedReference out{star, role, fit.distance, std::vector<float>(kTypingPixels)};
+  for (int i = 0; i < kTypingPixels; ++i)
+    out.fitted[i] = static_cast<float>(1.0 + fit.offset +
+                                       fit.scale * (static_cast<double>(reference[i]) - 1.0));
   return out;
 }
 
@@ -71,7 +84,8 @@ const char* referenceRoleName(ReferenceRole role) {
 }
 
 TypeComparison compareWithReferences(const float* wavelength, const float* flux, int count,
-                                     const TypingResult& result, const ReferenceLibrary& library) {
+                                     const TypingResult& result, const ReferenceLibrary& library,
+                                     std::size_t references) {
   TypeComparison c;
   GridSpectrum prepared = resampleToGrid(wavelength, flux, count, result.rvKms);
   divideByContinuum(prepared);
@@ -95,6 +109,7 @@ TypeComparison compareWithReferences(const float* wavelength, const float* flux,
     return laidOver(c, weight, levelSpectrum(library, c.level, star), star, role);
   };
   c.references.push_back(over(result.nearest.front().star, ReferenceRole::nearest));
+  if (references <= 1) return c;
 
   // The bracketing types: the closest reference of an earlier and of a later type, in the
   // result's luminosity group when both have one.
@@ -112,16 +127,17 @@ TypeComparison compareWithReferences(const float* wavelength, const float* flux,
       const bool bracket = role == ReferenceRole::earlier ? mk.spectralCode <= typed.spectralCode - 1
                                                           : mk.spectralCode >= typed.spectralCode + 1;
       if (!bracket) continue;
-      const ComparedReference candidate = over(s, role);
-      if (candidate.distance < best) {
-        best = candidate.distance;
+      const double distance = fitOf(c, weight, levelSpectrum(library, c.level, s)).distance;
+      if (distance < best) {
+        best = distance;
         bestStar = s;
       }
     }
-    if (bestStar < library.stars.size()) c.references.push_back(over(bestStar, role));
+    if (bestStar < library.stars.size() && c.references.size() < references)
+      c.references.push_back(over(bestStar, role));
   }
   for (const TypingNeighbour& n : result.nearest) {
-    if (c.references.size() >= kComparedReferences) break;
+    if (c.references.size() >= references) break;
     if (!shown(c, n.star)) c.references.push_back(over(n.star, ReferenceRole::next));
   }
   return c;

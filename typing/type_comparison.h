@@ -38,9 +38,11 @@ struct TypeComparison {
 constexpr std::size_t kComparedReferences = 4;  // nearest, earlier, later and the next nearest
 
 // Prepares the input again as typeSpectrum did for `result` (which must be typed) and lays the
-// references over it. The distance of the nearest equals result.nearest.front().distance.
+// references over it, at most `references` of them (1: the nearest alone). The distance of the
+// nearest equals result.nearest.front().distance.
 TypeComparison compareWithReferences(const float* wavelength, const float* flux, int count,
-                                     const TypingResult& result, const ReferenceLibrary& library);
+                                     const TypingResult& result, const ReferenceLibrary& library,
+                                     std::size_t references = kComparedReferences);
 
 // The difference program - fitted reference at each grid sample, 0 where the program is not valid.
 std::vector<float> comparisonDifference(const TypeComparison& comparison,

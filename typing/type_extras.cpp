@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kPictureWidth = 1200;  // pixels of a PNG; SVG and PDF take the same size
-constexpr int kPictureHeight = 900;
+constexpr int kPictureWidth = 800;  // pixels of a PNG, the page drawn on one to one; SVG and PDF alike
+constexpr int kPictureHeight = 600;
 
 std::mutex& pictureLock() {
   static std::mutex lock;

@@ -128,7 +128,7 @@ void writeExtras(const TypeOptions& options, const std::string& path, const Inpu
   if (!result.typed || (options.criteria.empty() && options.plots.empty())) return;
   const TypeComparison comparison =
       compareWithReferences(input.wavelength.data(), input.flux.data(),
-                            static_cast<int>(input.flux.size()), result, library);
+                            static_cast<int>(input.flux.size()), result, library, 1);
   if (!options.criteria.empty()) criteriaRowOut = criteriaRow(path, &comparison);
   if (options.plots.empty()) return;
   const std::string picture = (std::filesystem::path(options.plots) / plotName).string();

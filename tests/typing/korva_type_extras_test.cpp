@@ -81,8 +81,8 @@ TEST(KorvaTypeExtras, OneCriteriaRowAndOnePicturePerInput) {
   const std::string png = readText(dir / "pictures" / "star.png");
   int width = 0, height = 0;
   platform_testing::decodePng(std::vector<unsigned char>(png.begin(), png.end()), width, height);
-  EXPECT_EQ(width, 1200);
-  EXPECT_EQ(height, 900);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
 }
 
 TEST(KorvaTypeExtras, PicturesInSvgAndPdf) {
