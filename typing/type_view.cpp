@@ -11,12 +11,12 @@ namespace {
 constexpr char kClassName[] = "Type View";
 constexpr int kCopyButton = 1;
 constexpr int kContinuumButton = 2;
-constexpr int kTextLineHeight = 15;   // pixels per line of the result box
-constexpr int kTextFontHeight = 14;
+constexpr int kTextLineHeight = 14;   // pixels per line of the result box
+constexpr int kTextFontHeight = 13;
 constexpr int kTextRows = 14;         // lines of the result box and the criteria, the most shown
 constexpr int kButtonHeight = 26;
 constexpr int kProgramSlot = 1;       // File 2, the spectrum "Type" types
-constexpr int kCriteriaLeft = 530;    // pixels: right of the widest line of the result box
+constexpr int kCriteriaLeft = 470;    // pixels: right of the widest line of the result box
 
 struct TypeView {
   HWND window = nullptr;
@@ -106,8 +106,8 @@ HWND createView(HINSTANCE instance) {
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClassName;
   RegisterClassA(&windowClass);  // a second registration is refused, the first stands
-  HWND window = CreateWindowExA(0, kClassName, "KORVA: Type", WS_OVERLAPPEDWINDOW, 40, 40, 1180,
-                                800, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExA(0, kClassName, "KORVA: Type", WS_OVERLAPPEDWINDOW, 10, 10, 1000,
+                                740, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return nullptr;
   theView.window = window;
   const DWORD style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
@@ -155,7 +155,7 @@ void paintTypeViewContent(HDC dc, int width, int height, const TypeViewContent& 
   HGDIOBJ previous = SelectObject(dc, fixed);
   SetTextColor(dc, RGB(0, 0, 0));
   drawLines(dc, 12, plotBottom + 8, content.result);
-  drawLines(dc, std::max(width / 2, kCriteriaLeft), plotBottom + 8, content.criteria);
+  drawLines(dc, std::max(width * 47 / 100, kCriteriaLeft), plotBottom + 8, content.criteria);
   SelectObject(dc, previous);
   DeleteObject(fixed);
 }
