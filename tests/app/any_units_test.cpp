@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,40 @@ TEST_F(AnyUnits, ExportedPicturesTitleTheFluxAsItIs) {
     EXPECT_NE(c.text, "Flux");
     EXPECT_NE(c.text, "stelib_star");
   }
+}
+
+// The unit the view rules choose: the power of ten at or below the largest absolute flux when
+// every flux lies within 0.01 of 0, else 1; in that unit both rules give a window that holds the
+// data over most of its height.
+TEST(FluxUnit, ChosenFromTheLargestAbsoluteFlux) {
+  struct Case {
+    float yMin, yMax;
+    int exponent;
+  };
+  const Case cases[] = {
+      {1.2e-14f, 3.4e-14f, -14}, {-3e-15f, 2e-15f, -15}, {0.0f, 0.0099f, -3},
+      {0.0f, 0.011f, 0},         {0.0f, 0.0f, 0},        {0.31f, 1.0f, 0},
+      {120.0f, 5400.0f, 0},      {-2e-20f, -1e-20f, -20},
+  };
+  Workspace& ws = theWorkspace;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.yMin << " to " << c.yMax);
+    resetWorkspace(ws);
+    ws.bounds = {3800.0f, 4600.0f, c.yMin, c.yMax};
+    for (void (*rule)(Workspace&) : {&resetView, &fitView}) {
+      rule(ws);
+      EXPECT_EQ(ws.view.fluxExponent, c.exponent);
+      if (c.exponent == 0) continue;
+      const double scale = fluxScale(ws.view);
+      // The origin truncates toward zero, as in flux units: within one unit of the smallest.
+      EXPECT_LE(ws.view.yOrigin, c.yMin * scale * 10 + 10);
+      EXPECT_GE(ws.view.yOrigin + ws.view.ySpan, c.yMax * scale * 10 - 1);
+      EXPECT_LE(ws.view.ySpan, 3 * 10 * (c.yMax - c.yMin) * scale + 20);
+    }
+  }
+  ws.bounds = {3800.0f, 4600.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
+  fitView(ws);
+  EXPECT_EQ(ws.view.fluxExponent, 0);
 }
 
 }  // namespace
