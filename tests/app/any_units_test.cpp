@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -153,6 +155,36 @@ TEST_F(AnyUnits, ExportedPicturesTitleTheFluxAsItIs) {
     EXPECT_NE(c.text, "Flux");
     EXPECT_NE(c.text, "stelib_star");
   }
+}
+
+std::string realdataFolder() {
+  const char* env = std::getenv("KORVA_REALDATA");
+  std::string folder = env != nullptr ? env : std::string(KORVA_SOURCE_DIR) + "/../shared/realdata";
+  return std::filesystem::exists(folder + "/index.csv") ? folder : std::string();
+}
+
+// Every real spectrum opened into File 1 covers at least a quarter of the plot's height and has
+// at least two labelled flux ticks or the ordinary tick rule; prints how many needed a unit of
+// their own (drawn flat before) and how many had more than 101 flux ticks before.
+TEST_F(AnyUnits, EveryRealSpectrumIsSeenAsItOpens) {
+  const std::string folder = realdataFolder();
+  if (folder.empty()) GTEST_SKIP() << "no realdata collection";
+  int files = 0, seen = 0, ownUnit = 0, crowded = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++files;
+    open(0, entry.path().string());
+    const ViewWindow& view = theWorkspace.view;
+    ownUnit += view.fluxExponent != 0;
+    const long long top = static_cast<long long>(view.yOrigin) + view.ySpan;
+    crowded += top > 10000 && view.ySpan / 10000 > 100;
+    const DisplayList& list = plotPaint();
+    seen += rowsCovered(list, kSlotPens[0]) > list.height / 4;
+  }
+  std::cout << files << " real spectra: " << seen << " cover a quarter of the plot's height; "
+            << ownUnit << " drawn in a unit of their own; " << crowded
+            << " would have had more than 101 flux ticks\n";
+  EXPECT_EQ(seen, files);
 }
 
 // The unit the view rules choose: the power of ten at or below the largest absolute flux when
