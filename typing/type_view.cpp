@@ -129,6 +129,8 @@ HWND createView(HINSTANCE instance) {
 }  // namespace
 
 void showTypeView(HWND mainWindow, HINSTANCE instance, TypeViewContent content) {
+  // A view destroyed with all windows at once (the platform reset) is gone without a word.
+  if (theView.window != nullptr && !IsWindow(theView.window)) theView.window = nullptr;
   theView.owner = mainWindow;
   theView.content = std::move(content);
   if (theView.window == nullptr && createView(instance) == nullptr) return;
@@ -137,7 +139,7 @@ void showTypeView(HWND mainWindow, HINSTANCE instance, TypeViewContent content) 
 }
 
 HWND typeViewWindow() {
-  return theView.window;
+  return theView.window != nullptr && IsWindow(theView.window) ? theView.window : nullptr;
 }
 
 std::string typeViewText() {
