@@ -37,9 +37,14 @@ void writeStar(const fs::path& path, int seed) {
 
 int run(const fs::path& folder, const std::string& arguments, std::string& err) {
   const fs::path errFile = folder / ".stderr";
-  const std::string command = "cd '" + folder.string() + "' && '" KORVA_TYPE_BINARY
-                              "' --reference '" + shippedLibraryPath() + "' " + arguments +
-                              " >/dev/null 2>'" + errFile.string() + "'";
+  // Under the leak checker the system's font library, which the SVG and PDF writers use, is not
+  // the program's to answer for.
+  const std::string suppressions =
+      std::string(KORVA_SOURCE_DIR) + "/tests/support/lsan_system_libraries.supp";
+  const std::string command = "cd '" + folder.string() + "' && LSAN_OPTIONS=suppressions='" +
+                              suppressions + "' '" KORVA_TYPE_BINARY "' --reference '" +
+                              shippedLibraryPath() + "' " + arguments + " >/dev/null 2>'" +
+                              errFile.string() + "'";
   const int status = std::system(command.c_str());
   err = readText(errFile);
   fs::remove(errFile);
