@@ -81,11 +81,12 @@ bool setUp() {
   for (int i = 0; i < kTypingPixels; ++i) {
     const double w = typingWavelength(i);
     wavelength.push_back(static_cast<float>(w));
-    flux.push_back(static_cast<float>(
-        2e-14 * std::pow(w / 4200.0, -2.0) * library.spectra[kProgramStar * kTypingPixels + i]));
+    flux.push_back(static_cast<float>(2e-14 * std::pow(w / 4200.0, -2.0) *
+                                      library.spectra[kProgramStar * kTypingPixels + i]));
   }
   result = typeSpectrum(wavelength.data(), flux.data(), kTypingPixels, library);
-  comparison = compareWithReferences(wavelength.data(), flux.data(), kTypingPixels, result, library);
+  comparison =
+      compareWithReferences(wavelength.data(), flux.data(), kTypingPixels, result, library);
   content = {typePictureOf("program", comparison, library, kComparedReferences, {"program"}),
              typeResultText(result, library), mkCriteriaTable(comparison, library)};
 
@@ -93,15 +94,15 @@ bool setUp() {
   view.lpfnWndProc = viewProc;
   view.lpszClassName = "Type View Bench";
   RegisterClassA(&view);
-  viewWindow = CreateWindowExA(0, "Type View Bench", "Type", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                               0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+  viewWindow = CreateWindowExA(0, "Type View Bench", "Type", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
   WNDCLASSA plot{};
   plot.style = CS_HREDRAW | CS_VREDRAW;
   plot.lpfnWndProc = PlotProc;
   plot.lpszClassName = "Plot Window";
   RegisterClassA(&plot);
-  plotWindow = CreateWindowExA(0, "Plot Window", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                               kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+  plotWindow = CreateWindowExA(0, "Plot Window", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, kWidth,
+                               kHeight, nullptr, nullptr, nullptr, nullptr);
   fillSlots(false);
   platform_testing::runUntilIdle();
   return true;
@@ -149,7 +150,8 @@ double medianMs(Call call, int rounds) {
     const auto start = std::chrono::steady_clock::now();
     call();
     times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -175,9 +177,10 @@ int main(int argc, char** argv) {
   const double plain = medianMs([] { paintAndRender(plotWindow); }, 41);
   fillSlots(true);
   const double full = medianMs([] { paintAndRender(plotWindow); }, 41);
-  std::printf("Type view paint (4 references and the difference): %.2f ms; plain paint of four "
-              "slots of 1611 points %.2f ms (ratio %.2f), of 16000 points %.2f ms (ratio %.2f); "
-              "target at most 2\n",
-              view, plain, view / plain, full, view / full);
+  std::printf(
+      "Type view paint (4 references and the difference): %.2f ms; plain paint of four "
+      "slots of 1611 points %.2f ms (ratio %.2f), of 16000 points %.2f ms (ratio %.2f); "
+      "target at most 2\n",
+      view, plain, view / plain, full, view / full);
   return 0;
 }

@@ -50,9 +50,8 @@ void drawLegendEntry(const PlotPaint& paint, const Workspace& ws, int slot, int 
     // Above the level 1 of the view's unit, raised by the slot's stacking share.
     const double raise = row * static_cast<double>(ws.stackOffset) * fluxScale(ws.view);
     const int y =
-        truncToInt(0.875 * paint.height - (10 * (raise + 1) - ws.view.yOrigin) /
-                       ws.view.ySpan * 0.75 * paint.height -
-                   18);
+        truncToInt(0.875 * paint.height -
+                   (10 * (raise + 1) - ws.view.yOrigin) / ws.view.ySpan * 0.75 * paint.height - 18);
     const int length = labelLengthWithoutExtension(spectrum);
     if (length > 0) TextOutA(paint.dc, x, y, spectrum.label, length);
     return;

@@ -72,8 +72,9 @@ void drawPictureTitles(const PlotPaint& paint, const Workspace& ws, int fontHeig
   HFONT turned = createPlotFont(fontHeight, 900);
   previous = SelectObject(dc, turned);
   const std::string yTitle = showsNormalisedFlux(ws) ? "Normalised flux" : "Flux";
-  text(dc, left - 50, (frameTop(paint.height) + frameBottom(paint.height)) / 2 +
-                          4 * static_cast<int>(yTitle.size()),
+  text(dc, left - 50,
+       (frameTop(paint.height) + frameBottom(paint.height)) / 2 +
+           4 * static_cast<int>(yTitle.size()),
        yTitle);
   SelectObject(dc, previous);
   DeleteObject(turned);

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr int kTitleLineHeight = 16;     // pixels per title line
-constexpr int kLeftMargin = 64;          // room for the y labels and the turned axis title
+constexpr int kTitleLineHeight = 16;  // pixels per title line
+constexpr int kLeftMargin = 64;       // room for the y labels and the turned axis title
 constexpr int kRightMargin = 16;
-constexpr int kBottomMargin = 40;        // x labels and the axis title
-constexpr int kPanelGap = 8;             // between the two panels
+constexpr int kBottomMargin = 40;  // x labels and the axis title
+constexpr int kPanelGap = 8;       // between the two panels
 constexpr int kLabelFontHeight = 13;
-constexpr double kSpectraShare = 0.68;   // of the panels' height, the upper one's
+constexpr double kSpectraShare = 0.68;  // of the panels' height, the upper one's
 
 struct Panel {
   int left, top, right, bottom;  // pixels
@@ -22,13 +22,13 @@ struct Panel {
 };
 
 int xOf(const Panel& p, double x) {
-  return p.left + static_cast<int>(std::lround((x - p.xMin) / (p.xMax - p.xMin) *
-                                               (p.right - p.left)));
+  return p.left +
+         static_cast<int>(std::lround((x - p.xMin) / (p.xMax - p.xMin) * (p.right - p.left)));
 }
 
 int yOf(const Panel& p, double y) {
-  return p.bottom - static_cast<int>(std::lround((y - p.yMin) / (p.yMax - p.yMin) *
-                                                 (p.bottom - p.top)));
+  return p.bottom -
+         static_cast<int>(std::lround((y - p.yMin) / (p.yMax - p.yMin) * (p.bottom - p.top)));
 }
 
 HFONT labelFont(int escapementTenths) {
@@ -165,8 +165,14 @@ void drawTypePlot(HDC dc, RECT area, const TypePlotContent& content) {
   const int panelsBottom = area.bottom - kBottomMargin;
   const int split = panelsTop + static_cast<int>((panelsBottom - panelsTop) * kSpectraShare);
   const std::vector<double>& x = *content.wavelengthAngstrom;
-  Panel spectra{area.left + kLeftMargin, panelsTop, area.right - kRightMargin, split, x.front(),
-                x.back(), 0, 1};
+  Panel spectra{area.left + kLeftMargin,
+                panelsTop,
+                area.right - kRightMargin,
+                split,
+                x.front(),
+                x.back(),
+                0,
+                1};
   std::vector<const std::vector<float>*> shown{content.program.values};
   for (const TypePlotCurve& r : content.references) shown.push_back(r.values);
   valueRange(content, shown, spectra.yMin, spectra.yMax);

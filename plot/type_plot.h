@@ -10,7 +10,7 @@
 #include "platform/winapi.h"
 
 struct TypePlotCurve {
-  std::string name;           // legend text: the file name and its type
+  std::string name;                  // legend text: the file name and its type
   const std::vector<float>* values;  // one per wavelength of the plot
   COLORREF colour;
 };

@@ -16,9 +16,8 @@ void scaleSlotToContinuum(Workspace& ws, int slot, HWND mainWindow, HWND plotWin
   }
   std::string why;
   if (!scaleToContinuum(wavelength.data(), flux.data(), s.pointCount, scaled, why)) {
-    const std::string text =
-        "File " + std::to_string(slot + 1) + " cannot be scaled to its continuum: its spectrum " +
-        why + ".";
+    const std::string text = "File " + std::to_string(slot + 1) +
+                             " cannot be scaled to its continuum: its spectrum " + why + ".";
     MessageBoxA(mainWindow, text.c_str(), "Scale to continuum", MB_OK);
     return;
   }

@@ -31,7 +31,8 @@ int sampleAt(double wavelengthAngstrom) {
 // 1 - the mean of the valid samples in the window; NaN when it has none.
 double depth(const std::vector<float>& prepared, const std::vector<char>& valid, LineWindow w) {
   const int first = std::max(0, sampleAt(w.centreAngstrom - w.halfWidthAngstrom));
-  const int last = std::min(kTypingPixels - 1, sampleAt(w.centreAngstrom + w.halfWidthAngstrom) - 1);
+  const int last =
+      std::min(kTypingPixels - 1, sampleAt(w.centreAngstrom + w.halfWidthAngstrom) - 1);
   double sum = 0.0;
   int used = 0;
   for (int i = first; i <= last && i < static_cast<int>(prepared.size()); ++i) {

@@ -124,8 +124,9 @@ TypeComparison compareWithReferences(const float* wavelength, const float* flux,
     for (std::size_t s = 0; s < library.stars.size(); ++s) {
       const MkType& mk = library.stars[s].mk;
       if (!std::isfinite(mk.spectralCode) || !sameGroup(mk) || shown(c, s)) continue;
-      const bool bracket = role == ReferenceRole::earlier ? mk.spectralCode <= typed.spectralCode - 1
-                                                          : mk.spectralCode >= typed.spectralCode + 1;
+      const bool bracket = role == ReferenceRole::earlier
+                               ? mk.spectralCode <= typed.spectralCode - 1
+                               : mk.spectralCode >= typed.spectralCode + 1;
       if (!bracket) continue;
       const double distance = fitOf(c, weight, levelSpectrum(library, c.level, s)).distance;
       if (distance < best) {

@@ -22,9 +22,9 @@ enum class ReferenceRole {
 const char* referenceRoleName(ReferenceRole role);
 
 struct ComparedReference {
-  std::size_t star;      // index into the library's stars
-  ReferenceRole role;    // why it is shown
-  double distance;       // weighted rms of program - fitted, as the engine measures it
+  std::size_t star;           // index into the library's stars
+  ReferenceRole role;         // why it is shown
+  double distance;            // weighted rms of program - fitted, as the engine measures it
   std::vector<float> fitted;  // kTypingPixels: offset + scale x reference, laid over the program
 };
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int kPictureWidth = 800;  // pixels of a PNG, the page drawn on one to one; SVG and PDF alike
+// Pixels of a PNG, the page drawn one to one; SVG and PDF take the same size.
+constexpr int kPictureWidth = 800;
 constexpr int kPictureHeight = 600;
 
 std::mutex& pictureLock() {

@@ -149,15 +149,14 @@ TypePicture typePictureOf(const std::string& programName, const TypeComparison& 
 }
 
 TypePlotContent typePlotContentOf(const TypePicture& p) {
-  TypePlotContent c{&p.wavelengthAngstrom, &p.valid, {p.names[0], &p.program, RGB(0, 0, 0)},
-                    {}, &p.difference, p.title};
+  TypePlotContent c{&p.wavelengthAngstrom, &p.valid, {p.names[0], &p.program, RGB(0, 0, 0)}, {},
+                    &p.difference,         p.title};
   for (std::size_t k = 0; k < p.fitted.size(); ++k)
     c.references.push_back({p.names[k + 1], &p.fitted[k], kReferenceColours[k % 4]});
   return c;
 }
 
-bool writeTypePicture(const TypePicture& picture, const std::string& path, int width,
-                      int height) {
+bool writeTypePicture(const TypePicture& picture, const std::string& path, int width, int height) {
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
   if (dc == nullptr) return false;
   // Drawn at the recording's own scale and laid out on a white page of that size, so the frame

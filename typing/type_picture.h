@@ -34,13 +34,13 @@ std::vector<std::string> typeTitleBlock(const std::string& input, const TypingRe
 // shown (at most `references` of the comparison's, nearest first) and the difference to the
 // nearest.
 struct TypePicture {
-  std::vector<double> wavelengthAngstrom;   // the typing grid
-  std::vector<char> valid;                  // where the program may be drawn
-  std::vector<float> program;               // prepared program spectrum
-  std::vector<std::vector<float>> fitted;   // each shown reference laid over the program
-  std::vector<std::string> names;           // "program" name, then each reference's legend
-  std::vector<float> difference;            // program - nearest
-  std::vector<std::string> title;           // title block lines
+  std::vector<double> wavelengthAngstrom;  // the typing grid
+  std::vector<char> valid;                 // where the program may be drawn
+  std::vector<float> program;              // prepared program spectrum
+  std::vector<std::vector<float>> fitted;  // each shown reference laid over the program
+  std::vector<std::string> names;          // "program" name, then each reference's legend
+  std::vector<float> difference;           // program - nearest
+  std::vector<std::string> title;          // title block lines
 };
 
 // Fills a picture from a comparison (its first `references` references).
@@ -51,7 +51,7 @@ TypePicture typePictureOf(const std::string& programName, const TypeComparison& 
 // The drawing of a picture, pointing into it: valid while the picture lives unchanged.
 TypePlotContent typePlotContentOf(const TypePicture& picture);
 
-// Records the picture on a page of 800 x 600 and writes it, scaled to width x height, as PNG, SVG or PDF by the path's
-// extension. Returns false when the file cannot be written. Not safe across threads: the
-// drawing surface is the program's one.
+// Records the picture on a page of 800 x 600 and writes it, scaled to width x height, as PNG,
+// SVG or PDF by the path's extension. Returns false when the file cannot be written. Not safe
+// across threads: the drawing surface is the program's one.
 bool writeTypePicture(const TypePicture& picture, const std::string& path, int width, int height);

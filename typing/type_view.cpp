@@ -11,12 +11,12 @@ namespace {
 constexpr char kClassName[] = "Type View";
 constexpr int kCopyButton = 1;
 constexpr int kContinuumButton = 2;
-constexpr int kTextLineHeight = 14;   // pixels per line of the result box
+constexpr int kTextLineHeight = 14;  // pixels per line of the result box
 constexpr int kTextFontHeight = 13;
-constexpr int kTextRows = 14;         // lines of the result box and the criteria, the most shown
+constexpr int kTextRows = 14;  // lines of the result box and the criteria, the most shown
 constexpr int kButtonHeight = 26;
-constexpr int kProgramSlot = 1;       // File 2, the spectrum "Type" types
-constexpr int kCriteriaLeft = 470;    // pixels: right of the widest line of the result box
+constexpr int kProgramSlot = 1;     // File 2, the spectrum "Type" types
+constexpr int kCriteriaLeft = 470;  // pixels: right of the widest line of the result box
 
 struct TypeView {
   HWND window = nullptr;
@@ -113,8 +113,8 @@ HWND createView(HINSTANCE instance) {
   const DWORD style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
   CreateWindowExA(0, "button", "Copy", style, 0, 0, 90, kButtonHeight, window,
                   controlId(kCopyButton), instance, nullptr);
-  CreateWindowExA(0, "button", "File 2 to continuum (F6)", style, 0, 0, 198, kButtonHeight,
-                  window, controlId(kContinuumButton), instance, nullptr);
+  CreateWindowExA(0, "button", "File 2 to continuum (F6)", style, 0, 0, 198, kButtonHeight, window,
+                  controlId(kContinuumButton), instance, nullptr);
   SetToolTipTextA(GetDlgItem(window, kCopyButton),
                   "Copy the type, the nearest references and the MK criteria as text (Ctrl+C)");
   SetToolTipTextA(GetDlgItem(window, kContinuumButton),

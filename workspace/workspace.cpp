@@ -86,15 +86,14 @@ struct RunningBounds {
 
 // The flux unit exponent for the bounds: see kSmallFluxLimit.
 int fluxExponentFor(const DataBounds& b) {
-  const double largest = std::max(std::fabs(static_cast<double>(b.yMin)),
-                                  std::fabs(static_cast<double>(b.yMax)));
+  const double largest =
+      std::max(std::fabs(static_cast<double>(b.yMin)), std::fabs(static_cast<double>(b.yMax)));
   if (!std::isfinite(largest) || largest == 0.0 || largest >= kSmallFluxLimit) return 0;
   return static_cast<int>(std::floor(std::log10(largest)));
 }
 
 // The flux bounds in the view's unit.
-void displayedFluxBounds(const DataBounds& b, const ViewWindow& view, double& yMin,
-                         double& yMax) {
+void displayedFluxBounds(const DataBounds& b, const ViewWindow& view, double& yMin, double& yMax) {
   const double scale = fluxScale(view);
   yMin = b.yMin * scale;
   yMax = b.yMax * scale;

@@ -140,8 +140,7 @@ TEST_F(AnyUnits, ExportedPicturesTitleTheFluxAsItIs) {
     int width = 0, height = 0;
     GetPictureSize(picture, &width, &height);
     if (const char* keep = std::getenv("KORVA_KEEP_PICTURES")) {
-      SavePictureFileA(picture, (std::string(keep) + "/titled.png").c_str(), width * 2,
-                       height * 2);
+      SavePictureFileA(picture, (std::string(keep) + "/titled.png").c_str(), width * 2, height * 2);
     }
     DeleteEnhMetaFile(picture);
     InvalidateRect(theShell.plotWindow, nullptr, TRUE);
@@ -196,8 +195,8 @@ TEST(FluxUnit, ChosenFromTheLargestAbsoluteFlux) {
     int exponent;
   };
   const Case cases[] = {
-      {1.2e-14f, 3.4e-14f, -14}, {-3e-15f, 2e-15f, -15}, {0.0f, 0.0099f, -3},
-      {0.0f, 0.011f, 0},         {0.0f, 0.0f, 0},        {0.31f, 1.0f, 0},
+      {1.2e-14f, 3.4e-14f, -14}, {-3e-15f, 2e-15f, -15},  {0.0f, 0.0099f, -3},
+      {0.0f, 0.011f, 0},         {0.0f, 0.0f, 0},         {0.31f, 1.0f, 0},
       {120.0f, 5400.0f, 0},      {-2e-20f, -1e-20f, -20},
   };
   Workspace& ws = theWorkspace;

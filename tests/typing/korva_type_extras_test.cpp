@@ -32,7 +32,8 @@ void writeStar(const fs::path& path, int seed) {
   TestSpectrum s = syntheticStar(metalLines(seed), -1.0, 40.0, 4.0, 1.0);
   fs::create_directories(path.parent_path());
   std::ofstream out(path);
-  for (std::size_t i = 0; i < s.flux.size(); ++i) out << s.wavelength[i] << ' ' << s.flux[i] << '\n';
+  for (std::size_t i = 0; i < s.flux.size(); ++i)
+    out << s.wavelength[i] << ' ' << s.flux[i] << '\n';
 }
 
 int run(const fs::path& folder, const std::string& arguments, std::string& err) {
@@ -68,8 +69,8 @@ TEST(KorvaTypeExtras, OneCriteriaRowAndOnePicturePerInput) {
   writeStar(dir / "b" / "star.txt", 2);
   std::ofstream(dir / "red.txt") << "5000 1\n5500 1\n6000 1\n";
   std::string err;
-  ASSERT_EQ(run(dir.path(), "--criteria mk.tsv --plots pictures a/star.txt red.txt b/star.txt", err),
-            1)
+  ASSERT_EQ(
+      run(dir.path(), "--criteria mk.tsv --plots pictures a/star.txt red.txt b/star.txt", err), 1)
       << err;
   const std::vector<std::string> rows = lines(readText(dir / "mk.tsv"));
   ASSERT_EQ(rows.size(), 4u);
