@@ -30,13 +30,15 @@ int textBoxHeight() {
   return kTextRows * kTextLineHeight + kButtonHeight + 12;
 }
 
-// Draws `text` line by line from (x, y).
+// Draws `text` line by line from (x, y), without the blanks that pad a line's last column.
 void drawLines(HDC dc, int x, int y, const std::string& text) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) TextOutA(dc, x, y, text.data() + start, static_cast<int>(end - start));
+    std::size_t inked = end;
+    while (inked > start && text[inked - 1] == ' ') --inked;
+    if (inked > start) TextOutA(dc, x, y, text.data() + start, static_cast<int>(inked - start));
     y += kTextLineHeight;
     start = end + 1;
   }
