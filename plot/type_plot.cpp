@@ -108,19 +108,19 @@ void drawPanelFrame(HDC dc, const Panel& p, const char* title, bool xLabels) {
 }
 
 // One curve over the valid samples; a gap in the valid ones lifts the pen.
-void drawCurve(HDC dc, const Panel& p, const TypePlotContent& c, const std::vector<float>& values,
-               COLORREF colour) {
+// `columns` holds the column of each wavelength, the same in both panels.
+void drawCurve(HDC dc, const Panel& p, const TypePlotContent& c, const std::vector<int>& columns,
+               const std::vector<float>& values, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
   SelectObject(dc, pen);
   bool drawing = false;
   int lastX = 0, lastY = 0;
-  const std::vector<double>& x = *c.wavelengthAngstrom;
-  for (std::size_t i = 0; i < x.size() && i < values.size(); ++i) {
+  for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
     if (!(*c.valid)[i] || !std::isfinite(values[i])) {
       drawing = false;
       continue;
     }
-    const int px = xOf(p, x[i]);
+    const int px = columns[i];
     const int py = std::clamp(yOf(p, values[i]), p.top, p.bottom);
     if (!drawing) {
       MoveToEx(dc, px, py, nullptr);
@@ -185,18 +185,20 @@ void drawTypePlot(HDC dc, RECT area, const TypePlotContent& content) {
   difference.yMin = -reach;
   difference.yMax = reach;
 
+  std::vector<int> columns(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) columns[i] = xOf(spectra, x[i]);
   drawPanelFrame(dc, spectra, "Normalised flux", false);
   drawPanelFrame(dc, difference, "Difference", true);
   // The references first, so the program star is drawn over them.
   for (auto r = content.references.rbegin(); r != content.references.rend(); ++r)
-    drawCurve(dc, spectra, content, *r->values, r->colour);
-  drawCurve(dc, spectra, content, *content.program.values, content.program.colour);
+    drawCurve(dc, spectra, content, columns, *r->values, r->colour);
+  drawCurve(dc, spectra, content, columns, *content.program.values, content.program.colour);
   HPEN zero = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
   SelectObject(dc, zero);
   line(dc, difference.left, yOf(difference, 0.0), difference.right, yOf(difference, 0.0));
   SelectObject(dc, GetStockObject(BLACK_PEN));
   DeleteObject(zero);
-  drawCurve(dc, difference, content, *content.difference, RGB(0, 0, 0));
+  drawCurve(dc, difference, content, columns, *content.difference, RGB(0, 0, 0));
 
   SetTextColor(dc, RGB(0, 0, 0));
   text(dc, (spectra.left + spectra.right) / 2 - 40, area.bottom - 18, "Wavelength (\u00c5)");
