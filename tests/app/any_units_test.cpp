@@ -169,10 +169,14 @@ TEST_F(AnyUnits, EveryRealSpectrumIsSeenAsItOpens) {
   const std::string folder = realdataFolder();
   if (folder.empty()) GTEST_SKIP() << "no realdata collection";
   int files = 0, seen = 0, ownUnit = 0, crowded = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.path().extension() != ".txt") continue;
+  std::ifstream index(folder + "/index.csv");
+  std::string row;
+  std::getline(index, row);  // the header
+  while (std::getline(index, row)) {
+    const std::string file = row.substr(0, row.find(','));
+    if (file.empty()) continue;
     ++files;
-    open(0, entry.path().string());
+    open(0, folder + "/" + file);
     const ViewWindow& view = theWorkspace.view;
     ownUnit += view.fluxExponent != 0;
     const long long top = static_cast<long long>(view.yOrigin) + view.ySpan;
