@@ -162,9 +162,9 @@ std::string realdataFolder() {
   return std::filesystem::exists(folder + "/index.csv") ? folder : std::string();
 }
 
-// Every real spectrum opened into File 1 covers at least a quarter of the plot's height and has
-// at least two labelled flux ticks or the ordinary tick rule; prints how many needed a unit of
-// their own (drawn flat before) and how many had more than 101 flux ticks before.
+// Every real spectrum of the collection opened into File 1 covers at least a quarter of the plot's
+// height; prints how many needed a unit of their own (drawn flat before) and how many views would
+// have had more than 101 flux ticks before.
 TEST_F(AnyUnits, EveryRealSpectrumIsSeenAsItOpens) {
   const std::string folder = realdataFolder();
   if (folder.empty()) GTEST_SKIP() << "no realdata collection";
