@@ -15,6 +15,7 @@
 #include "processing/normalization.h"
 #include "processing/rectification.h"
 #include "processing/smooth_command.h"
+#include "typing/continuum_command.h"
 #include "typing/type_command.h"
 #include "workspace/slot_commands.h"
 
@@ -92,6 +93,10 @@ void typeProgram(Workspace& ws, Shell& shell, int) {
   runTypeCommand(ws, shell.mainWindow, shell.plotWindow);
 }
 
+void scaleToContinuum(Workspace& ws, Shell& shell, int id) {
+  scaleSlotToContinuum(ws, id - kFirstContinuumScale, shell.mainWindow, shell.plotWindow);
+}
+
 void switchLayout(Workspace& ws, Shell& shell, int) {
   ws.fullWidth = ws.fullWidth == 1 ? 0 : 1;
   movePlotWindow(shell.plotWindow, ws.fullWidth, shell.clientWidth, shell.clientHeight);
@@ -157,6 +162,7 @@ constexpr CommandRow kCommands[] = {
     {kType, kType, typeProgram},
     {kFirstSlotCommand, kLastSlotCommand, slotCommand},
     {slotButtonId(0, 6), slotButtonId(kSlotCount - 1, 6), smoothCommand},
+    {kFirstContinuumScale, kLastContinuumScale, scaleToContinuum},
     {kOffsetUp, kOffsetUp, statusCommand<raiseStackOffset>},
     {kOffsetDown, kOffsetDown, statusCommand<lowerStackOffset>},
     {kSmoothUp, kSmoothUp, statusCommand<raiseSmoothWidth>},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/control_panel.h"
+#include "typing/continuum_command.h"
 #include "workspace/command_ids.h"
 #include "workspace/workspace.h"
 
@@ -110,6 +111,10 @@ constexpr KeyBinding kPanelKeys[] = {
     {'E', k_, k_, k_, kMeasureLine, 0},
     {'Q', k_, kS, k_, kCloseWindow, 0},
     {'W', k_, kS, k_, kCloseWindow, 0},
+    {VK_F5, k_, k_, k_, kFirstContinuumScale, 0},
+    {VK_F6, k_, k_, k_, kFirstContinuumScale + 1, 0},
+    {VK_F7, k_, k_, k_, kFirstContinuumScale + 2, 0},
+    {VK_F8, k_, k_, k_, kFirstContinuumScale + 3, 0},
 };
 
 constexpr UINT kNudgeKeys[] = {VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN};  // columns 0 .. 3
@@ -162,6 +167,14 @@ std::string baseKeyName(UINT key) {
       return "Down";
     case VK_F1:
       return "F1";
+    case VK_F5:
+      return "F5";
+    case VK_F6:
+      return "F6";
+    case VK_F7:
+      return "F7";
+    case VK_F8:
+      return "F8";
     case VK_OEM_PLUS:
       return "+";
     case VK_OEM_MINUS:

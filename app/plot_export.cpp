@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "plot/plot_window.h"
+#include "plot/plot_paint.h"
 
 namespace {
 
@@ -146,16 +146,18 @@ void exportPlot(Workspace&, Shell& shell) {
     refuseExport(shell, path);
     return;
   }
-  copyPlotToClipboard(shell.plotWindow);
-  auto* picture = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+  // The picture "Copy" records, with its axes titled and its spectra named, for a paper.
+  HENHMETAFILE picture = recordTitledPicture(shell.plotWindow);
   Size own{};
   Size size{};
   if (picture != nullptr && GetPictureSize(picture, &own.width, &own.height) &&
       !chooseSize(shell, own, size)) {
+    DeleteEnhMetaFile(picture);
     return;
   }
-  if (picture != nullptr && SavePictureFileA(picture, path.c_str(), size.width, size.height)) {
-    return;
-  }
+  const bool written =
+      picture != nullptr && SavePictureFileA(picture, path.c_str(), size.width, size.height);
+  if (picture != nullptr) DeleteEnhMetaFile(picture);
+  if (written) return;
   refuseExport(shell, path);
 }

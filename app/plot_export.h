@@ -8,7 +8,8 @@
 constexpr int kExportSizeCount = 5;
 
 // Asks for a file name (PNG, SVG or PDF by its extension; "png" added to a name without one)
-// and a size, records the plot as "Copy" does and writes it. A failed write says so in a box
+// and a size, records the plot as "Copy" does, with axis titles and the spectra's names, and
+// writes it; the clipboard is left as it was. A failed write says so in a box
 // and writes nothing. Cancelling either dialog writes nothing.
 void exportPlot(Workspace& ws, Shell& shell);
 

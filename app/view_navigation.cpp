@@ -131,7 +131,7 @@ void zoomFluxAbout(ViewWindow& view, double anchor, bool in) {
     yZoomOut(zoomed);
   }
   if (zoomed.ySpan == view.ySpan) return;
-  const double tenths = anchor * 10.0;
+  const double tenths = anchor * fluxScale(view) * 10.0;
   const double fraction = fractionAcross(tenths, view.yOrigin, view.ySpan);
   long long origin = std::llround(tenths - fraction * zoomed.ySpan);
   if (!in && origin < 0) origin = 0;

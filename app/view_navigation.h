@@ -45,6 +45,6 @@ void shiftFluxDown(ViewWindow& view);
 // command would leave the span unchanged.
 void zoomWavelengthAbout(ViewWindow& view, double anchor, bool in);
 
-// The same on the flux axis with "Y Zoom In" and "Y Zoom Out"; `anchor` in flux units, the
-// origin rounded to whole tenths.
+// The same on the flux axis with "Y Zoom In" and "Y Zoom Out"; `anchor` in flux units (taken
+// into the view's unit), the origin rounded to whole tenths.
 void zoomFluxAbout(ViewWindow& view, double anchor, bool in);

@@ -84,6 +84,8 @@ int paintCount(HWND window);
 DisplayList clipboardPicture();
 // The clipboard's SVG text (image/svg+xml) and PNG bytes; empty when absent.
 std::string clipboardSvg();
+// The clipboard's plain text, UTF-8; empty when absent.
+std::string clipboardText();
 std::vector<unsigned char> clipboardPng();
 // Decodes PNG bytes into 0xAARRGGBB pixels (row-major) and sets their width and height; empty
 // (both sizes 0) when the bytes are no PNG.

@@ -242,6 +242,10 @@ constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F5 = 0x74;
+constexpr UINT VK_F6 = 0x75;
+constexpr UINT VK_F7 = 0x76;
+constexpr UINT VK_F8 = 0x77;
 constexpr UINT VK_OEM_PLUS = 0xBB;   // "=" and "+", the keypad's too
 constexpr UINT VK_OEM_MINUS = 0xBD;  // "-" and "_", the keypad's too
 
@@ -490,6 +494,9 @@ HANDLE SetClipboardData(UINT format, HANDLE data);  // CF_ENHMETAFILE with an HE
 BOOL CloseClipboard();
 // The picture on the clipboard (CF_ENHMETAFILE), owned by the clipboard; null if none.
 HANDLE GetClipboardData(UINT format);
+
+// Our own: places `text` (UTF-8) on the clipboard as plain text, replacing what was there.
+BOOL SetClipboardTextA(LPCSTR text);
 
 // Our own: writes a picture to a file as PNG, SVG or PDF, chosen by the name's extension, drawn
 // width x height pixels (the picture scaled to fit, centred, on white). A PNG at the size of the

@@ -23,11 +23,12 @@ void drawCurve(const PlotPaint& paint, const ViewWindow& view, const SpectrumSlo
   int xs[kChunk];
   int ys[kChunk];
   const SpectrumPoint* points = spectrum.plotPoints;
+  const double scale = fluxScale(v);
   for (int start = 0; start < count; start += kChunk) {
     const int n = std::min(kChunk, count - start);
     for (int k = 0; k < n; ++k) {
       xs[k] = curveWavelengthToX(v, w, points[start + k].wavelength);
-      ys[k] = fluxToY(v, h, points[start + k].flux);
+      ys[k] = scaledFluxToY(v, h, points[start + k].flux, scale);
     }
     for (int k = 0; k < n; ++k) {
       const int x = xs[k];

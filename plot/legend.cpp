@@ -48,11 +48,11 @@ void drawLegendEntry(const PlotPaint& paint, const Workspace& ws, int slot, int 
     if (ws.view.ySpan == 0) return;
     const int x = truncToInt(0.95 * paint.width - 100);
     // The raise the curve was stacked with (row x offset at its last rebuild), not the offset
-    // now: an offset changed since, or undone to, has not moved the curve.
-    const int y = truncToInt(0.875 * paint.height -
-                             (10 * (spectrum.stackRaise + 1) - ws.view.yOrigin) / ws.view.ySpan *
-                                 0.75 * paint.height -
-                             18);
+    // now: an offset changed since, or undone to, has not moved the curve; in the view's unit.
+    const double raise = spectrum.stackRaise * fluxScale(ws.view);
+    const int y =
+        truncToInt(0.875 * paint.height -
+                   (10 * (raise + 1) - ws.view.yOrigin) / ws.view.ySpan * 0.75 * paint.height - 18);
     const int length = labelLengthWithoutExtension(spectrum);
     if (length > 0) TextOutA(paint.dc, x, y, spectrum.label, length);
     return;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+constexpr long long kMaxYTickIntervals = 100;    // above 2.0: at most 101 ticks
+constexpr long long kMaxLabelledIntervals = 25;  // a view in a small unit: labels for 26 ticks
 
 // Draws a line from (x1, y1) to (x2, y2), the end pixel not covered.
 void line(HDC dc, int x1, int y1, int x2, int y2) {
@@ -50,11 +54,24 @@ void forEachTick(long long origin, long long span, long long step, PixelOf pixel
 
 }  // namespace
 
-void drawReadout(const PlotPaint& paint, const PlotState& state) {
+// The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
+HFONT createPlotFont(int height, int escapementTenths) {
+  LOGFONTA font{};
+  font.lfHeight = height;
+  font.lfEscapement = escapementTenths;
+  font.lfWeight = FW_NORMAL;
+  std::strncpy(font.lfFaceName, "Arial", LF_FACESIZE - 1);
+  return CreateFontIndirectA(&font);
+}
+
+void drawReadout(const PlotPaint& paint, const PlotState& state, const ViewWindow& view) {
   char buffer[64];
   int length = std::snprintf(buffer, sizeof buffer, "WL: %6.1f", state.readoutWavelength);
   text(paint.dc, paint.width - 90, 10, buffer, length);
-  length = std::snprintf(buffer, sizeof buffer, "Y:    %6.3f", state.readoutFlux);
+  // A view in a small unit would read 0.000 everywhere: its fluxes are written with an exponent.
+  length = view.fluxExponent == 0
+               ? std::snprintf(buffer, sizeof buffer, "Y:    %6.3f", state.readoutFlux)
+               : std::snprintf(buffer, sizeof buffer, "Y: %.3e", state.readoutFlux);
   text(paint.dc, paint.width - 90, 30, buffer, length);
 }
 
@@ -83,11 +100,25 @@ void drawYAxis(const PlotPaint& paint, const ViewWindow& view) {
   line(paint.dc, left, frameBottom(paint.height), left, frameTop(paint.height));
   if (view.ySpan == 0) return;
   const long long top = static_cast<long long>(view.yOrigin) + view.ySpan;  // tenths
-  const long long step = top <= 20 ? 1 : top <= 1000 ? 10 : top <= 10000 ? 100 : 10000;
+  long long step = top <= 20 ? 1 : top <= 1000 ? 10 : top <= 10000 ? 100 : 10000;
+  // Above 2.0 the step grows tenfold while it would draw more ticks than the steps below 10000
+  // tenths ever give from 0 (101): raw counts of 1e5 and more would otherwise fill the axis
+  // with a solid bar of ticks.
+  if (top > 20) {
+    while (view.ySpan / step > kMaxYTickIntervals) step *= 10;
+  }
   // Labelled ticks that outnumber the rows of the frame would be written over one another, so a
   // view that deep (a bad pixel far below the data) keeps its ticks but shows no labels.
   const long long rows = frameBottom(paint.height) - frameTop(paint.height);
-  const bool labelled = top <= 20 && view.ySpan / step < rows;
+  // A view in a small flux unit is labelled at any height its few ticks fit, with its unit.
+  const bool inSmallUnit = view.fluxExponent != 0;
+  const bool labelled = (top <= 20 && view.ySpan / step < rows) ||
+                        (inSmallUnit && view.ySpan / step <= kMaxLabelledIntervals);
+  if (inSmallUnit) {
+    char unit[32];
+    const int length = std::snprintf(unit, sizeof unit, "\u00d71e%d", view.fluxExponent);
+    text(paint.dc, left - 30, frameTop(paint.height) - 24, unit, length);
+  }
   const auto rowOf = [&](long long d) {
     return tenthsToY(view, paint.height, static_cast<double>(d));
   };

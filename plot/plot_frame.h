@@ -5,8 +5,13 @@
 #include "plot/plot_state.h"
 #include "workspace/workspace.h"
 
-// Draws the readout of the pointer's wavelength and flux at the top right, in the current font.
-void drawReadout(const PlotPaint& paint, const PlotState& state);
+// The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
+// The caller releases it.
+HFONT createPlotFont(int height, int escapementTenths);
+
+// Draws the readout of the pointer's wavelength and flux at the top right, in the current font;
+// the flux with an exponent when the view counts in a small unit.
+void drawReadout(const PlotPaint& paint, const PlotState& state, const ViewWindow& view);
 
 // Draws the horizontal axis, then major ticks labelled with their wavelength in the current
 // (turned) font, then minor ticks. A view with an xSpan of 0 gets the axis alone; a negative
@@ -14,6 +19,8 @@ void drawReadout(const PlotPaint& paint, const PlotState& state);
 void drawXAxis(const PlotPaint& paint, const ViewWindow& view);
 
 // Draws the vertical axis and the y ticks; the ticks are labelled in the current font while the
-// view's top is at most 2.0 flux units and the frame has a row for each of them. A view with a
+// view's top is at most 2.0 flux units and the frame has a row for each of them. Above 2.0 the
+// step grows tenfold while there would be more than 101 ticks. A view in a small flux unit gets
+// labels while it has at most 26 ticks, and its unit ("×1e-14") above the axis. A view with a
 // ySpan of 0 gets the axis alone.
 void drawYAxis(const PlotPaint& paint, const ViewWindow& view);

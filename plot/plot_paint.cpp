@@ -6,6 +6,7 @@
 #include "plot/curves.h"
 #include "plot/legend.h"
 #include "plot/pens.h"
+#include "plot/picture_titles.h"
 #include "plot/plot_frame.h"
 #include "plot/plot_state.h"
 #include "workspace/workspace.h"
@@ -15,16 +16,6 @@ namespace {
 constexpr int kPictureWidth = 400;
 constexpr int kPictureHeight = 300;
 constexpr int kPictureFontHeight = 16;
-
-// The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
-HFONT createPlotFont(int height, int escapementTenths) {
-  LOGFONTA font{};
-  font.lfHeight = height;
-  font.lfEscapement = escapementTenths;
-  font.lfWeight = FW_NORMAL;
-  std::strncpy(font.lfFaceName, "Arial", LF_FACESIZE - 1);
-  return CreateFontIndirectA(&font);
-}
 
 // Anything placed by data is left out while a span is 0.
 bool mappable(const ViewWindow& view) {
@@ -68,6 +59,41 @@ void placePictureOnClipboard(HWND window, HENHMETAFILE picture) {
   CloseClipboard();
 }
 
+// Everything a paint draws, frame and layers, on the paint's surface, pens and fonts released.
+void drawPlotContent(const PlotPaint& paint, const Workspace& ws, const PlotState& state) {
+  HDC dc = paint.dc;
+  const bool picture = paint.picture;
+  SetBkMode(dc, TRANSPARENT);
+  if (paint.blackScreen) {
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 0, 0, paint.width, paint.height);
+    SelectObject(dc, GetStockObject(WHITE_PEN));
+    SetTextColor(dc, RGB(255, 255, 255));
+  }
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (!picture) drawReadout(paint, state, ws.view);
+
+  const int fontHeight = picture ? kPictureFontHeight : 0;
+  HFONT turnedFont = createPlotFont(fontHeight, 900);
+  HGDIOBJ previousFont = SelectObject(dc, turnedFont);
+  drawXAxis(paint, ws.view);
+  SelectObject(dc, previousFont);
+  DeleteObject(turnedFont);
+  HFONT uprightFont = createPlotFont(fontHeight, 0);
+  previousFont = SelectObject(dc, uprightFont);
+  drawYAxis(paint, ws.view);
+
+  drawCatalogueLayer(paint, ws);
+  const PlotPens pens = createPlotPens(ws.colorOn != 0, paint.blackScreen);
+  drawPenLayers(paint, ws, state, pens);
+
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SetBkMode(dc, OPAQUE);
+  SelectObject(dc, previousFont);
+  DeleteObject(uprightFont);
+  deletePlotPens(pens);
+}
+
 }  // namespace
 
 void paintPlot(HWND window) {
@@ -93,35 +119,7 @@ void paintPlot(HWND window) {
   const PlotPaint paint{dc, state.plotWidth, state.plotHeight, picture,
                         !picture && ws.whiteOnBlack != 0};
 
-  SetBkMode(dc, TRANSPARENT);
-  if (paint.blackScreen) {
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, 0, 0, paint.width, paint.height);
-    SelectObject(dc, GetStockObject(WHITE_PEN));
-    SetTextColor(dc, RGB(255, 255, 255));
-  }
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  if (!picture) drawReadout(paint, state);
-
-  const int fontHeight = picture ? kPictureFontHeight : 0;
-  HFONT turnedFont = createPlotFont(fontHeight, 900);
-  HGDIOBJ previousFont = SelectObject(dc, turnedFont);
-  drawXAxis(paint, ws.view);
-  SelectObject(dc, previousFont);
-  DeleteObject(turnedFont);
-  HFONT uprightFont = createPlotFont(fontHeight, 0);
-  previousFont = SelectObject(dc, uprightFont);
-  drawYAxis(paint, ws.view);
-
-  drawCatalogueLayer(paint, ws);
-  const PlotPens pens = createPlotPens(ws.colorOn != 0, paint.blackScreen);
-  drawPenLayers(paint, ws, state, pens);
-
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SetBkMode(dc, OPAQUE);
-  SelectObject(dc, previousFont);
-  DeleteObject(uprightFont);
-  deletePlotPens(pens);
+  drawPlotContent(paint, ws, state);
 
   if (picture) {
     HENHMETAFILE recorded = CloseEnhMetaFile(dc);
@@ -130,4 +128,22 @@ void paintPlot(HWND window) {
     placePictureOnClipboard(window, recorded);
   }
   EndPaint(window, &ps);
+}
+
+HENHMETAFILE recordTitledPicture(HWND window) {
+  const Workspace& ws = theWorkspace;
+  PlotState& state = thePlotState;
+  // The picture maps at its own size; the screen's mouse keeps mapping at the window's.
+  const PlotState screen = state;
+  HDC referenceDc = GetDC(window);
+  HDC dc = CreateEnhMetaFileA(referenceDc, nullptr, nullptr, nullptr);
+  state.plotWidth = kPictureWidth;
+  state.plotHeight = kPictureHeight;
+  const PlotPaint paint{dc, kPictureWidth, kPictureHeight, true, false};
+  drawPlotContent(paint, ws, state);
+  drawPictureTitles(paint, ws, kPictureFontHeight);
+  HENHMETAFILE recorded = CloseEnhMetaFile(dc);
+  ReleaseDC(window, referenceDc);
+  state = screen;
+  return recorded;
 }

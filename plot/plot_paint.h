@@ -16,3 +16,8 @@ struct PlotPaint {
 // copyPending is set, records the paint as a 400 x 300 picture, places it on the clipboard and
 // clears copyPending. Sets plotWidth and plotHeight of thePlotState.
 void paintPlot(HWND window);
+
+// The picture a paint records for the clipboard, with axis titles ("Wavelength (Å)", "Flux" or
+// "Normalised flux") and, when the legend is off, the loaded slots' names added: for an export.
+// The clipboard is not touched; the caller owns the picture (DeleteEnhMetaFile).
+HENHMETAFILE recordTitledPicture(HWND window);

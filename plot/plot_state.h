@@ -62,9 +62,14 @@ inline int tenthsToY(const ViewWindow& view, int height, double tenths) {
   return truncToInt(0.875 * height - (tenths - view.yOrigin) / view.ySpan * 0.75 * height);
 }
 
+// Row of a flux in flux units, `scale` the view's fluxScale (worked out once for many points).
+inline int scaledFluxToY(const ViewWindow& view, int height, double flux, double scale) {
+  return tenthsToY(view, height, 10 * (flux * scale));
+}
+
 // Row of a flux in flux units.
 inline int fluxToY(const ViewWindow& view, int height, double flux) {
-  return tenthsToY(view, height, 10 * flux);
+  return scaledFluxToY(view, height, flux, fluxScale(view));
 }
 
 // Wavelength under a column, angstrom (the inverse of wavelengthToX, untruncated).
@@ -75,5 +80,6 @@ inline float xToWavelength(const ViewWindow& view, int width, int pixelX) {
 // Flux under a row, flux units (the inverse of fluxToY, untruncated).
 inline float yToFlux(const ViewWindow& view, int height, int pixelY) {
   return static_cast<float>(
-      ((0.875 * height - pixelY) / (0.75 * height) * view.ySpan + view.yOrigin) * 0.1);
+      ((0.875 * height - pixelY) / (0.75 * height) * view.ySpan + view.yOrigin) * 0.1 /
+      fluxScale(view));
 }

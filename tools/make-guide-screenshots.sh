@@ -361,15 +361,82 @@ fi
 
 # Last, so the pictures before it keep Auto's standards in File 1.
 begin "Type"
-press 390 20 60  # "Type": the nearest reference of the shipped library goes into File 1
+press 390 20 60  # "Type": File 2 typed against the shipped library
 sleep 1
 settle
-if [ -n "$(dialogs)" ]; then
-  shot type
-  dismiss_dialogs
+# File 1 holds Auto's standard: the question whether the nearest reference may replace it.
+if question=$(await_dialog 5); then
+  dialog_shot type-question "$question" >/dev/null
+  x windowfocus --sync "$question" 2>/dev/null
+  x key Return  # Yes
+  settle
+fi
+if view=$(await_dialog 5); then
+  dialog_shot type "$view" >/dev/null
+  x windowfocus --sync "$view" 2>/dev/null
+  x key Escape  # closes the Type view
+  settle
 else
-  echo "  (no message came up after Type)"
+  echo "  (no Type view came up)"
   shot type
+fi
+await_no_dialog || dismiss_dialogs
+
+# A raw archive star: a LAMOST spectrum in its own flux units when the shared archive files stand
+# beside the sources, else the demo's FITS file of the same layout.
+begin "Type a raw archive star"
+archive=lamost-dr7-spec-58397-EG014118N254444M01_sp03-031.fits
+if [ -f "$root/../shared/archives/$archive" ]; then
+  cp "$root/../shared/archives/$archive" "$work/workspace/"
+else
+  archive=fits/g2v_image_linear.fits
+  echo "  (no shared archive files: the demo's $archive stands in)"
+fi
+press 90 140 20  # "o" of slot 1
+answer_file_dialog "$archive"
+x mousemove 470 300
+settle
+shot archive-raw
+press 390 20 60  # "Type"
+sleep 1
+settle
+if question=$(await_dialog 5); then
+  x windowfocus --sync "$question" 2>/dev/null
+  x key Return  # Yes: the nearest reference into File 1
+  settle
+fi
+if view=$(await_dialog 5); then
+  dialog_shot archive-type "$view" >/dev/null
+  x windowfocus --sync "$view" 2>/dev/null
+  x key F6  # File 2 divided by its continuum, beside the reference in File 1
+  settle
+  x key Escape
+  settle
+else
+  echo "  (no Type view came up)"
+fi
+await_no_dialog || dismiss_dialogs
+x windowfocus --sync "$main_window" 2>/dev/null
+x mousemove 470 300
+settle
+shot archive-continuum
+x key ctrl+e
+if window=$(await_dialog 5); then
+  x windowfocus --sync "$window" 2>/dev/null
+  x type --delay 15 "archive.png" && x key Return || fail "could not type into the file dialog"
+  settle
+  if size=$(await_dialog 5); then
+    x windowfocus --sync "$size" 2>/dev/null
+    x key Return
+    settle
+  fi
+  await_no_dialog || dismiss_dialogs
+fi
+if [ -s "$work/workspace/archive.png" ]; then
+  cp "$work/workspace/archive.png" "$images/archive-export.png"
+  echo "  archive-export.png (the exported picture)"
+else
+  echo "  (no picture exported)"
 fi
 
 alive

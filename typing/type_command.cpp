@@ -6,10 +6,14 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "typing/log_grid.h"
 #include "typing/reference_location.h"
+#include "typing/type_comparison.h"
+#include "typing/type_picture.h"
+#include "typing/type_view.h"
 #include "typing/typing_engine.h"
 #include "workspace/file_replace.h"
 #include "workspace/slot_commands.h"
@@ -60,23 +64,6 @@ std::string writeReference(const ReferenceLibrary& library, std::size_t star) {
   return {};
 }
 
-std::string resultText(const TypingResult& r, const ReferenceLibrary& library) {
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "Type: %s\nTeff %.0f K, log g %.2f, [Fe/H] %.2f\nRadial velocity %.1f km/s, "
-                "resolution %.1f A FWHM\nQuality %.2f (the chance that the type is within one "
-                "subclass)\n\n"
-                "Nearest references:\n",
-                r.type.c_str(), r.teffK, r.logg, r.feh, r.rvKms, r.fwhmAngstrom, r.quality);
-  std::string out = text;
-  for (const TypingNeighbour& n : r.nearest) {
-    std::snprintf(text, sizeof text, "  %s  %s  %.4f\n", library.stars[n.star].file.c_str(),
-                  library.stars[n.star].type.c_str(), n.distance);
-    out += text;
-  }
-  return out;
-}
-
 }  // namespace
 
 void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
@@ -86,8 +73,8 @@ void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
   std::string error;
   const ReferenceLibrary* library = installedLibrary(error);
   TypingResult result;
+  std::vector<float> wavelength(slot.pointCount), flux(slot.pointCount);
   if (library != nullptr) {
-    std::vector<float> wavelength(slot.pointCount), flux(slot.pointCount);
     for (int i = 0; i < slot.pointCount; ++i) {
       // The slot's own values: a stacking raise taken off the displayed ones would round tiny
       // fluxes away.
@@ -106,15 +93,33 @@ void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
                 kCaption, MB_OK);
     return;
   }
-  const std::string path = writeReference(*library, result.nearest.front().star);
-  if (path.empty()) {
-    MessageBoxA(mainWindow, "The nearest reference spectrum cannot be written to a temporary file.",
-                kCaption, MB_OK);
-    return;
+  const TypeComparison comparison =
+      compareWithReferences(result, *library);
+  // File 1 takes the nearest reference without a question only when it holds nothing.
+  const ReferenceStar& nearest = library->stars[result.nearest.front().star];
+  bool load = ws.slots[kNearestSlot].loaded != 1;
+  if (!load) {
+    const std::string question = "File 1 holds " + std::string(ws.slots[kNearestSlot].label) +
+                                 ".\nReplace it with the nearest reference, " + nearest.file +
+                                 " (" + nearest.type + ")?";
+    load = MessageBoxA(mainWindow, question.c_str(), kCaption, MB_YESNO) == IDYES;
   }
-  loadSpectrumIntoSlot(ws, kNearestSlot, path.c_str(), mainWindow, plotWindow);
-  // The slot holds the points now; the file and its folder are not needed again.
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ignored);
-  MessageBoxA(mainWindow, resultText(result, *library).c_str(), kCaption, MB_OK);
+  if (load) {
+    const std::string path = writeReference(*library, result.nearest.front().star);
+    if (path.empty()) {
+      MessageBoxA(mainWindow,
+                  "The nearest reference spectrum cannot be written to a temporary file.",
+                  kCaption, MB_OK);
+    } else {
+      loadSpectrumIntoSlot(ws, kNearestSlot, path.c_str(), mainWindow, plotWindow);
+      // The slot holds the points now; the file and its folder are not needed again.
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ignored);
+    }
+  }
+  const std::string name = slot.label[0] != '\0' ? slot.label : "File 2";
+  TypeViewContent content{
+      typePictureOf(name, comparison, *library, kComparedReferences, {name + ": " + result.type}),
+      typeResultText(result, *library), mkCriteriaTable(comparison, *library)};
+  showTypeView(mainWindow, GetModuleHandleA(nullptr), std::move(content));
 }

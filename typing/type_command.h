@@ -1,5 +1,5 @@
 // The "Type" button: types the spectrum of "File 2" as shown against the installed reference
-// library, loads the nearest reference into "File 1" and tells the type in a message box.
+// library, offers the nearest reference for "File 1" and shows what was compared in the Type view.
 #pragma once
 
 #include "platform/winapi.h"
@@ -7,10 +7,11 @@
 
 // Does nothing unless slot 1 is loaded. Types slot 1's points as displayed (without their
 // stacking raise) against the library found by findReferenceLibrary (read once, then kept),
-// shows the wait cursor meanwhile, writes the nearest reference (flux over continuum, at the
-// library's resolution) as a text file into a private temporary folder, loads it into slot 0 as
-// opening a file does and removes the folder again. The type, the parameters, the quality and
-// the nearest references with their types and distances are then shown in a message box; a
-// missing library, a spectrum that cannot be typed or a reference that cannot be written is told
-// in one instead, and no slot changes.
+// shows the wait cursor meanwhile. The nearest reference (flux over continuum, at the library's
+// resolution) goes into slot 0 when slot 0 is empty, or when it holds a spectrum and the user
+// answers Yes to replacing it: written as a text file into a private temporary folder, loaded as
+// opening a file does, the folder removed again. The Type view then shows the prepared spectrum
+// over its references, the result box and the MK criteria. A missing library or a spectrum that
+// cannot be typed is told in a message box instead, and nothing changes; a reference that cannot
+// be written is told, and the view shown all the same.
 void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "typing/reference_library.h"
 #include "typing/typing_engine.h"

@@ -1,14 +1,25 @@
 #include "typing/type_options.h"
 
 #include "batch/command_line.h"
+#include "typing/type_extras.h"
 
 bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, std::string& error) {
   std::vector<OptionRule> rules = sharedRunRules(options);
   rules.push_back(textRule("--reference", options.reference));
+  rules.push_back(textRule("--criteria", options.criteria));
+  rules.push_back(textRule("--plots", options.plots));
+  rules.push_back({"--plot-format", true, [&options](std::string_view value, std::string& why) {
+                     options.plotFormat = std::string(value);
+                     if (isPlotFormat(options.plotFormat)) return true;
+                     why = "--plot-format takes png, pdf or svg, not '" + options.plotFormat + "'";
+                     return false;
+                   }});
   if (!parseCommandLine(argc, argv, rules, options.inputs, error)) return false;
   if (options.help || options.version) return true;
-  if (options.merge && (!options.fromList.empty() || options.skipDone || options.shardCount > 1)) {
-    error = "--merge takes summaries only (no --from-list, --skip-done or --shard)";
+  if (options.merge && (!options.fromList.empty() || options.skipDone || options.shardCount > 1 ||
+                        !options.criteria.empty() || !options.plots.empty())) {
+    error = "--merge takes summaries only (no --from-list, --skip-done, --shard, --criteria or "
+            "--plots)";
     return false;
   }
   if (options.skipDone && options.summary == "-") {
@@ -42,6 +53,9 @@ const char* typeUsage() {
          "  --merge           join the summaries of shards into one table\n"
          "  --skip-done       keep the rows of inputs already in the --summary file, and those a\n"
          "                    killed run on that summary left behind\n"
+         "  --criteria FILE   write the MK line ratios of each input to FILE, one row an input\n"
+         "  --plots DIR       write a picture of each input over its nearest reference to DIR\n"
+         "  --plot-format F   the pictures' format: png (default), pdf or svg\n"
          "  --help            this text\n"
          "  --version         the program's version\n"
          "\n"

@@ -16,6 +16,9 @@ struct TypeOptions {
   bool skipDone = false;  // inputs already in the summary file keep their rows
   bool help = false;
   bool version = false;
+  std::string criteria;            // --criteria FILE: the MK criteria of each input; empty: none
+  std::string plots;               // --plots DIR: one picture per input there; empty: none
+  std::string plotFormat = "png";  // --plot-format: png, pdf or svg
 };
 
 // Fills `options` from argv. Returns false with a one-line reason in `error` for bad usage.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "batch/summary_warnings.h"
 #include "batch/worker_pool.h"
 #include "typing/reference_location.h"
+#include "typing/type_extras.h"
 #include "typing/type_file.h"
 #include "typing/type_options.h"
 #include "typing/type_summary.h"
@@ -156,6 +158,8 @@ struct TypeSetup {
   std::string referencePath;        // the library's file, as found
   std::map<std::string, TypeRow> done;  // with --skip-done: the rows kept, by input
   ReferenceLibrary library;
+  std::vector<std::string> plotNames;     // with --plots: each input's picture, in that folder
+  std::vector<std::string> criteriaRows;  // with --criteria: each input's row, as typed
 };
 
 // The inputs of the whole run in their stable order, summaries of earlier runs left out. False
@@ -175,6 +179,22 @@ bool gatherInputs(const TypeOptions& options, std::vector<std::string>& inputs,
   return false;
 }
 
+// With --plots: the folder made and the pictures' names chosen. False with a reason in `error`.
+bool readyPlots(const TypeOptions& options, TypeSetup& setup, std::string& error) {
+  if (options.plots.empty()) return true;
+  setup.plotNames = plotFileNames(setup.inputs, options.plotFormat);
+  std::error_code made;
+  std::filesystem::create_directories(options.plots, made);
+  if (!std::filesystem::is_directory(options.plots, made)) {
+    error = "cannot make the folder " + options.plots + " for --plots";
+    return false;
+  }
+  // Pictures are drawn, never shown: no screen is needed for them.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  readyPictureSurface();
+  return true;
+}
+
 // Settles everything a run needs before any work: its inputs, the summary and `journal`, the
 // rows --skip-done keeps and the library. False with a reason in `error`.
 bool setUpRun(const TypeOptions& options, Messages& messages, RowJournal& journal,
@@ -188,6 +208,8 @@ bool setUpRun(const TypeOptions& options, Messages& messages, RowJournal& journa
   if (!options.fromList.empty()) read.push_back({options.fromList, "the list " + options.fromList});
   for (const std::string& input : inputs) read.push_back({input, "the input " + input});
   if (!summarySparesFiles(options.summary, read, error)) return false;
+  if (!options.criteria.empty() && !summarySparesFiles(options.criteria, read, error))
+    return false;
   setup.runInputs = inputs.size();
   const InputRange range = shardRange(inputs.size(), options.shardIndex, options.shardCount);
   inputs = std::vector<std::string>(inputs.begin() + static_cast<long>(range.first),
@@ -201,15 +223,32 @@ bool setUpRun(const TypeOptions& options, Messages& messages, RowJournal& journa
     messages.warn(leftOut);
   }
   if (!loadLibrary(reference, setup.library, error)) return false;
+  if (!readyPlots(options, setup, error)) return false;
+  setup.criteriaRows.resize(inputs.size());
   removeLeftovers(setup.summaryPath);
   if (journal.start(std::string(kTypeSummaryHeader) + '\n')) return true;
   error = "cannot write the summary " + options.summary + ": its rows cannot be kept";
   return false;
 }
 
+// The criteria row and the picture of one input, as the options ask; a picture that cannot be
+// written is told through `say`.
+template <typename Say>
+void writeExtras(const TypeOptions& options, const std::string& path, const TypingResult& result,
+                 const ReferenceLibrary& library,
+                 const std::string& plotName, std::string& criteriaRowOut, Say say) {
+  if (!result.typed || (options.criteria.empty() && options.plots.empty())) return;
+  const TypeComparison comparison = compareWithReferences(result, library, 1);
+  if (!options.criteria.empty()) criteriaRowOut = criteriaRow(path, &comparison);
+  if (options.plots.empty()) return;
+  const std::string picture = (std::filesystem::path(options.plots) / plotName).string();
+  if (!writeInputPicture(picture, path, result, comparison, library))
+    say("cannot write the picture " + picture);
+}
+
 // Types every input of `setup` on the run's threads: each row goes to `journal` as it comes; a
 // failure is said at once. Returns how many failed.
-std::size_t typeAll(const TypeOptions& options, const TypeSetup& setup, RowJournal& journal,
+std::size_t typeAll(const TypeOptions& options, TypeSetup& setup, RowJournal& journal,
                     Messages& messages) {
   std::atomic<std::size_t> finished{0}, failed{0};
   const auto task = [&](std::size_t i) {
@@ -230,11 +269,29 @@ std::size_t typeAll(const TypeOptions& options, const TypeSetup& setup, RowJourn
         ++failed;
       }
       journal.add(i, typeRowLine(typeRowOf(input, result, setup.library)));
+      writeExtras(options, input, result, setup.library,
+                  setup.plotNames.empty() ? std::string() : setup.plotNames[i],
+                  setup.criteriaRows[i], [&](const std::string& text) { messages.say(text); });
     }
     ++finished;
   };
   runInputs(setup.inputs.size(), options.jobs, task, messages, finished, failed);
   return failed;
+}
+
+// With --criteria: the table of every input's criteria, in input order. False with the reason in
+// `error`.
+bool writeCriteria(const TypeOptions& options, const TypeSetup& setup, std::string& error) {
+  if (options.criteria.empty()) return true;
+  std::string table = criteriaHeader();
+  for (std::size_t i = 0; i < setup.inputs.size(); ++i) {
+    table += setup.criteriaRows[i].empty() ? criteriaRow(setup.inputs[i], nullptr)
+                                           : setup.criteriaRows[i];
+  }
+  std::string why;
+  if (writeSummaryOutput(options.criteria, table, &why)) return true;
+  error = "cannot write the criteria " + options.criteria + ": " + why;
+  return false;
 }
 
 }  // namespace
@@ -251,6 +308,10 @@ int runKorvaType(int argc, const char* const* argv) {
   TypeSetup setup;
   if (!setUpRun(options, messages, journal, setup, error)) return runError(error);
   const std::size_t failed = typeAll(options, setup, journal, messages);
+  if (!writeCriteria(options, setup, error)) {
+    messages.say(error);
+    return kFailedExit;
+  }
   if (!writeRunSummary(options.summary, setup.summaryPath, journal,
                        {options.shardIndex, options.shardCount, setup.runInputs}, kTypeProgram,
                        error, provenanceLine(setup.referencePath, setup.library, argc, argv))) {

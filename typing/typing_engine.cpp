@@ -548,6 +548,8 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   const std::vector<std::size_t>& candidates = best.coarser ? coarseStars : shortlist;
   result.nearest = closest(distances(bestSpectrum, weight, candidates, referenceOf, Overlay::fitted),
                            kTypingNeighbours);
+  result.comparedSpectrum = bestSpectrum;
+  result.comparedWeight = weight;
 
   // A spectrum with no features has no type: flat, or white noise, which varies about as much as
   // its noise is estimated to and loses as much of that to smoothing as the noise would (broad

@@ -31,6 +31,11 @@ struct TypingResult {
   double fwhmAngstrom = 0;  // resolution estimated for the input, FWHM in angstrom
   double quality = 0;       // 0..1: the probability that `type` is within one subclass
   std::vector<TypingNeighbour> nearest;  // up to kTypingNeighbours, closest first
+  // What the nearest were last compared with, for showing it: the input on the grid, at rest,
+  // over its continuum, at the resolution found (0 where the input has no sample), and the
+  // sample weights of that comparison; both kTypingPixels long once typed.
+  std::vector<float> comparedSpectrum;
+  std::vector<float> comparedWeight;
   double snr = 0;            // signal to noise per input point, estimated from the spectrum
   unsigned flags = 0;        // TypingFlag bits
   double typeLowCode = 0;    // spectral code range holding the true type 68 % of the time

@@ -26,7 +26,9 @@ void repaint(HWND window) {
 // visible span.
 void nudgeSlot(Workspace& ws, int slot, Nudge nudge, HWND plotWindow) {
   const bool wavelength = nudge == Nudge::WavelengthUp || nudge == Nudge::WavelengthDown;
-  const double span = wavelength ? ws.view.xSpan : ws.view.ySpan;
+  // The flux span in flux units: a view counting in a smaller unit moves the slot by as much of
+  // what is seen.
+  const double span = wavelength ? ws.view.xSpan : ws.view.ySpan / fluxScale(ws.view);
   const bool up = nudge == Nudge::WavelengthUp || nudge == Nudge::FluxUp;
   // The step is kept as a float, like every stored spectral value, and added in double.
   const float step = static_cast<float>(span * kNudgeFraction);

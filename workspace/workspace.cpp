@@ -84,10 +84,25 @@ struct RunningBounds {
   void store(DataBounds& bounds) const { bounds = {xMin, xMax, yMin, yMax}; }
 };
 
+// The flux unit exponent for the bounds: see kSmallFluxLimit.
+int fluxExponentFor(const DataBounds& b) {
+  const double largest =
+      std::max(std::fabs(static_cast<double>(b.yMin)), std::fabs(static_cast<double>(b.yMax)));
+  if (!std::isfinite(largest) || largest == 0.0 || largest >= kSmallFluxLimit) return 0;
+  return static_cast<int>(std::floor(std::log10(largest)));
+}
+
+// The flux bounds in the view's unit.
+void displayedFluxBounds(const DataBounds& b, const ViewWindow& view, double& yMin, double& yMax) {
+  const double scale = fluxScale(view);
+  yMin = b.yMin * scale;
+  yMax = b.yMax * scale;
+}
+
 }  // namespace
 
 void resetWorkspace(Workspace& ws) {
-  std::memset(&ws, 0, sizeof ws);
+  std::memset(static_cast<void*>(&ws), 0, sizeof ws);  // every field starts at 0 but the few below
   ws.view = {3800, 800, 0, 10};
   ws.bounds = {3800.0f, 4600.0f, 0.0f, 1.0f};
   ws.smoothWidth = 2;
@@ -128,19 +143,23 @@ void recomputeBounds(Workspace& ws) {
 
 void resetView(Workspace& ws) {
   const DataBounds& b = ws.bounds;
+  ws.view.fluxExponent = fluxExponentFor(b);
+  double yMin = 0.0, yMax = 0.0;
+  displayedFluxBounds(b, ws.view, yMin, yMax);
   wavelengthWindow(b.xMin, b.xMax, ws.view);
   // A spectrum stored in descending order can give a width of exactly 0, which cannot be
   // painted; the negative width of an empty workspace is left as it is.
   if (ws.view.xSpan == 0) wavelengthWindow(b.xMax, b.xMin, ws.view);
-  ws.view.yOrigin = clampToInt(static_cast<std::int64_t>(truncateToInt(b.yMin)) * 10);
-  ws.view.ySpan = rangeHeight(b.yMin, b.yMax);
-  saturatedFluxWindow(b.yMin, b.yMax, ws.view);
+  ws.view.yOrigin = clampToInt(static_cast<std::int64_t>(truncateToInt(yMin)) * 10);
+  ws.view.ySpan = rangeHeight(yMin, yMax);
+  saturatedFluxWindow(yMin, yMax, ws.view);
 }
 
 void fitView(Workspace& ws) {
   const DataBounds& b = ws.bounds;
-  const double yMin = b.yMin;
-  const double yMax = b.yMax;
+  ws.view.fluxExponent = fluxExponentFor(b);
+  double yMin = 0.0, yMax = 0.0;
+  displayedFluxBounds(b, ws.view, yMin, yMax);
   wavelengthWindow(b.xMin, b.xMax, ws.view);
   // As in resetView: only a width of exactly 0 cannot be painted.
   if (ws.view.xSpan == 0) wavelengthWindow(b.xMax, b.xMin, ws.view);

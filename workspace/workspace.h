@@ -2,6 +2,8 @@
 // slots, the visible window, the data extent, display switches and edit modes.
 #pragma once
 
+#include <cmath>
+
 constexpr int kSlotCount = 4;
 constexpr int kMaxPoints = 16000;
 constexpr int kMaxContinuumPoints = 3000;
@@ -36,7 +38,15 @@ struct ViewWindow {
   int xSpan;    // visible width, whole angstrom; 800
   int yOrigin;  // bottom, tenths of a flux unit; 0
   int ySpan;    // visible height, tenths of a flux unit; 10
+  // The flux axis counts in units of 10^fluxExponent flux units: yOrigin and ySpan are tenths of
+  // that unit. Nonzero only for data far below one flux unit, which whole tenths cannot show; 0.
+  int fluxExponent = 0;
 };
+
+// Displayed units per flux unit of a view: 1 exactly for the ordinary view.
+inline double fluxScale(const ViewWindow& view) {
+  return view.fluxExponent == 0 ? 1.0 : std::pow(10.0, -view.fluxExponent);
+}
 
 struct DataBounds {
   float xMin;  // smallest first wavelength of the loaded slots; 3800.0
@@ -105,6 +115,12 @@ void rebuildPlotPoints(Workspace& ws);
 
 // Sets all four bounds from the displayed points of the loaded slots.
 void recomputeBounds(Workspace& ws);
+
+// Both rules below first choose the view's flux unit: 1, unless every flux of the data lies within
+// kSmallFluxLimit of 0 (and not all at 0), when whole tenths of a unit would draw them flat on
+// the axis; then the power of ten at or below the largest absolute flux, so that the data span
+// 1 to 10 displayed units. The rules then work on the bounds in that unit.
+constexpr double kSmallFluxLimit = 0.01;
 
 // Visible window from the bounds; the height from the flux range, at least 10 tenths. Bounds
 // beyond the int range saturate; a flux window that cannot then hold the data keeps the largest

@@ -63,6 +63,13 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   return data;
 }
 
+BOOL SetClipboardTextA(LPCSTR text) {
+  if (text == nullptr) return FALSE;
+  ensureApplication();
+  QGuiApplication::clipboard()->setText(textFromBytes(text));
+  return TRUE;
+}
+
 BOOL CloseClipboard() {
   if (!clipboardOpen) return FALSE;
   clipboardOpen = false;

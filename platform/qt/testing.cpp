@@ -172,6 +172,11 @@ std::string clipboardSvg() {
   return clipboardData("image/svg+xml").toStdString();
 }
 
+std::string clipboardText() {
+  ensureApplication();
+  return bytesFromText(QGuiApplication::clipboard()->text());
+}
+
 std::vector<unsigned char> clipboardPng() {
   const QByteArray png = clipboardData("image/png");
   return std::vector<unsigned char>(png.begin(), png.end());

@@ -59,18 +59,31 @@ class ExportAndDesktop : public MainWindowTest {
   }
 };
 
-TEST_F(ExportAndDesktop, ThePngAtThePictureSizeIsTheClipboardPictureAndSvgAndPdfRead) {
+// The export is the clipboard's picture with its axes titled and its spectra named; the
+// clipboard keeps the picture "Copy" placed, as it is.
+TEST_F(ExportAndDesktop, TheExportIsTheClipboardPictureTitledAndSvgAndPdfRead) {
   open(0, "a0v_demo.txt");
   open(1, "g2v_demo.txt");
+  command(kCopy);
+  const std::vector<unsigned char> copiedPng = platform_testing::clipboardPng();
+  const DisplayList copied = platform_testing::clipboardPicture();
   const std::filesystem::path png = exportAs("plot.png", 1);
   ASSERT_TRUE(std::filesystem::exists(png));
+  EXPECT_TRUE(platform_testing::clipboardPng() == copiedPng) << "the clipboard is left alone";
   int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-  const auto exported = platform_testing::decodePng(bytesOf(png), w1, h1);
-  const auto copied = platform_testing::decodePng(platform_testing::clipboardPng(), w2, h2);
-  EXPECT_GT(w1, 0);
-  EXPECT_EQ(w1, w2);
-  EXPECT_EQ(h1, h2);
-  EXPECT_TRUE(exported == copied);
+  platform_testing::decodePng(bytesOf(png), w1, h1);
+  platform_testing::decodePng(copiedPng, w2, h2);
+  EXPECT_GT(w1, w2) << "the titles stand beside the clipboard's picture";
+  EXPECT_GT(h1, h2);
+  for (const DrawCommand& c : copied.commands) {
+    EXPECT_EQ(c.text.find("Wavelength"), std::string::npos) << "the clipboard has no titles";
+  }
+  const std::filesystem::path titled = exportAs("titled.svg", 1);
+  std::ifstream in(titled);
+  const std::string titledSvg((std::istreambuf_iterator<char>(in)), {});
+  for (const char* title : {"Wavelength (\u00c5)", "Normalised flux", "a0v_demo", "g2v_demo"}) {
+    EXPECT_NE(titledSvg.find(title), std::string::npos) << title;
+  }
   EXPECT_EQ(platform_testing::fileDialogs().back().defaultExtension, "png");
   EXPECT_EQ(platform_testing::fileDialogs().back().flags, OFN_OVERWRITEPROMPT);
 
