@@ -775,7 +775,10 @@ TEST_F(FitsSpectrumTest, HdusAreCountedOnlyAsFarAsTheHeaderGuardPassesThem) {
   extension.resize(80, ' ');
   extension += std::string("BITPIX  =                  -32") + std::string(49, ' ');
   extension += std::string("NAXIS   =                    0") + std::string(49, ' ');
-  std::string overlong = "OBJECT ='" + std::string(70, '\'') + "'";
+  extension += std::string("PCOUNT  =                    0") + std::string(49, ' ');
+  extension += std::string("GCOUNT  =                    1") + std::string(49, ' ');
+  // A string longer than a value field, which CFITSIO cuts short and reads on, counting the HDU.
+  std::string overlong = "OBJECT= '" + std::string(69, 'x') + "'";
   overlong.resize(80, ' ');
   extension += overlong + "END" + std::string(77, ' ');
   extension.resize(2880, ' ');
