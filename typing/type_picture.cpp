@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "typing/log_grid.h"
+#include "typing/mk_type.h"
+#include "typing/typing_flags.h"
 
 namespace {
 
@@ -39,12 +41,17 @@ std::string referenceLegend(const ReferenceLibrary& library, const ComparedRefer
 std::vector<std::pair<std::string, std::string>> typeResultFields(const TypingResult& r) {
   return {
       {"Type", r.type},
-      {"Teff", formatted("%.0f K", r.teffK)},
-      {"log g", formatted("%.2f", r.logg)},
-      {"[Fe/H]", formatted("%.2f", r.feh)},
-      {"Radial velocity", formatted("%.1f km/s", r.rvKms)},
+      {"Range (68 %)", formatMkType({r.typeLowCode, 0.0}) + " to " +
+                           formatMkType({r.typeHighCode, 0.0})},
+      {"Teff", formatted("%.0f K", r.teffK) + formatted(" \u00b1 %.0f", r.teffErrK)},
+      {"log g", formatted("%.2f", r.logg) + formatted(" \u00b1 %.2f", r.loggErr)},
+      {"[Fe/H]", formatted("%.2f", r.feh) + formatted(" \u00b1 %.2f", r.fehErr)},
+      {"Radial velocity",
+       formatted("%.1f", r.rvKms) + formatted(" \u00b1 %.1f km/s", r.rvErrKms)},
       {"Resolution", formatted("%.1f \u00c5 FWHM", r.fwhmAngstrom)},
-      {"Quality", formatted("%.2f (share of the nearest that agree)", r.quality)},
+      {"S/N", formatted("%.0f", r.snr)},
+      {"Quality", formatted("%.2f (the chance that the type is within one subclass)", r.quality)},
+      {"Flags", typingFlagsText(r.flags)},
   };
 }
 
