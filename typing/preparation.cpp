@@ -4,12 +4,30 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "typing/log_grid.h"
+
+namespace {
+
+constexpr double kGapSpacings = 4.0;  // a step this many times the typical one is a gap
+
+// The typical step between the input's samples: the median of its steps (0 for fewer than two).
+double typicalStep(const float* wavelength, int count) {
+  if (count < 2) return 0.0;
+  std::vector<float> steps(static_cast<std::size_t>(count - 1));
+  for (int i = 0; i + 1 < count; ++i) steps[static_cast<std::size_t>(i)] = wavelength[i + 1] - wavelength[i];
+  std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
+  return steps[steps.size() / 2];
+}
+
+}  // namespace
 
 GridSpectrum resampleToGrid(const float* wavelength, const float* flux, int count, double rvKms) {
   GridSpectrum out{std::vector<float>(kTypingPixels, 0.0f), std::vector<char>(kTypingPixels, 0)};
   double factor = 1.0 + rvKms / kSpeedOfLightKms;
+  // Pixels an archive's mask left out leave a gap: a line drawn across it is no measurement.
+  const double gap = kGapSpacings * typicalStep(wavelength, count);
   int j = 0;
   for (int i = 0; i < kTypingPixels; ++i) {
     double lambda = typingWavelength(i) * factor;
@@ -18,6 +36,7 @@ GridSpectrum resampleToGrid(const float* wavelength, const float* flux, int coun
     double f0 = flux[j], f1 = flux[j + 1];
     if (!(f0 > 0.0 && f1 > 0.0) || !std::isfinite(f0) || !std::isfinite(f1)) continue;
     double span = static_cast<double>(wavelength[j + 1]) - wavelength[j];
+    if (span > gap) continue;
     double t = span > 0.0 ? (lambda - wavelength[j]) / span : 0.0;
     out.value[i] = static_cast<float>(f0 + t * (f1 - f0));
     out.valid[i] = 1;

@@ -11,8 +11,10 @@ struct GridSpectrum {
 };
 
 // Samples the spectrum (wavelengths ascending, angstrom) at each grid wavelength Doppler-shifted by
-// rvKms (positive: receding), linearly between the input's points. Samples outside the input, or
-// next to a flux that is not positive and finite, are marked invalid with value 0.
+// rvKms (positive: receding), linearly between the input's points. Samples outside the input,
+// next to a flux that is not positive and finite, or inside a gap between input points (a step
+// more than four times the input's median step: pixels a mask left out) are marked invalid with
+// value 0.
 GridSpectrum resampleToGrid(const float* wavelength, const float* flux, int count, double rvKms);
 
 // Divides the valid samples by a pseudo-continuum: a polynomial of degree 5 in ln(wavelength)

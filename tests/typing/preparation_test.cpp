@@ -26,6 +26,26 @@ float at(const GridSpectrum& g, double angstrom) {
 
 }  // namespace
 
+// Pixels left out by an archive's mask leave a gap that is not bridged by a line; a coarsely
+// sampled input is no gap.
+TEST(PreparationTest, AGapInTheInputIsNotBridged) {
+  for (const double step : {0.5, 6.0}) {
+    std::vector<float> w, f;
+    for (double x = 3700.0; x <= 4700.0; x += step) {
+      if (x > 3930.0 && x < 3940.0) continue;  // the masked core
+      w.push_back(static_cast<float>(x));
+      f.push_back(1.0f);
+    }
+    GridSpectrum g = resampleToGrid(w.data(), f.data(), static_cast<int>(w.size()), 0.0);
+    for (int i = 0; i < kTypingPixels; ++i) {
+      const double lambda = typingWavelength(i);
+      const bool inGap = lambda > 3930.0 && lambda < 3940.0;
+      const bool bridged = step > 1.0;  // a 10 A gap is under four of these steps
+      EXPECT_EQ(g.valid[i] != 0, !inGap || bridged) << step << " " << lambda;
+    }
+  }
+}
+
 TEST(PreparationTest, FindsAKnownShiftWithin5Kms) {
   TestSpectrum rest = syntheticStar(metalLines(1), 0.0, 0.0, 2.5);
   GridSpectrum reference = preparedAt(rest, 0.0);
