@@ -50,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> typeResultFields(const TypingRe
        formatted("%.1f", r.rvKms) + formatted(" \u00b1 %.1f km/s", r.rvErrKms)},
       {"Resolution", formatted("%.1f \u00c5 FWHM", r.fwhmAngstrom)},
       {"S/N", formatted("%.0f", r.snr)},
-      {"Quality", formatted("%.2f (the chance that the type is within one subclass)", r.quality)},
+      {"Quality", formatted("%.2f (chance within one subclass)", r.quality)},
       {"Flags", typingFlagsText(r.flags)},
   };
 }

@@ -13,7 +13,7 @@ constexpr int kCopyButton = 1;
 constexpr int kContinuumButton = 2;
 constexpr int kTextLineHeight = 14;  // pixels per line of the result box
 constexpr int kTextFontHeight = 13;
-constexpr int kTextRows = 14;  // lines of the result box and the criteria, the most shown
+constexpr int kTextRows = 18;  // lines of the result box and the criteria, the most shown
 constexpr int kButtonHeight = 26;
 constexpr int kProgramSlot = 1;     // File 2, the spectrum "Type" types
 constexpr int kCriteriaLeft = 470;  // pixels: right of the widest line of the result box
@@ -109,7 +109,7 @@ HWND createView(HINSTANCE instance) {
   windowClass.lpszClassName = kClassName;
   RegisterClassA(&windowClass);  // a second registration is refused, the first stands
   HWND window = CreateWindowExA(0, kClassName, "KORVA: Type", WS_OVERLAPPEDWINDOW, 10, 10, 1000,
-                                740, nullptr, nullptr, instance, nullptr);
+                                800, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return nullptr;
   theView.window = window;
   const DWORD style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
