@@ -1,7 +1,6 @@
 #include "typing/reference_sums.h"
 
 #include <algorithm>
-#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
@@ -11,77 +10,42 @@
 
 namespace {
 
-// Eight doubles, and the eight floats they are loaded from: one step of the sums.
-typedef double Doubles __attribute__((vector_size(64)));
-typedef float Floats __attribute__((vector_size(32)));
+// The three sums one reference at a time: the compiler vectorises the loop, built also for wider
+// vector units, the widest the processor has chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("default", "avx2")))
+#endif
+void sumEach(const std::vector<const float*>& references, const double* weight, const double* ws,
+             std::vector<CrossSums>& out) {
+  for (std::size_t k = 0; k < references.size(); ++k) {
+    const float* row = references[k];
+    double wr = 0.0, wrr = 0.0, wrs = 0.0;
+#pragma omp simd reduction(+ : wr, wrr, wrs)
+    for (int i = 0; i < kTypingPixels; ++i) {
+      const double r = static_cast<double>(row[i]) - 1.0;
+      const double wTimesR = weight[i] * r;
+      wr += wTimesR;
+      wrr += wTimesR * r;
+      wrs += ws[i] * r;
+    }
+    out[k] = {wr, wrr, wrs};
+  }
+}
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 constexpr int kLanes = 8;  // partial sums per reference, added in a fixed order at the end
 constexpr int kBlock = 4;  // references summed in one pass over the spectrum
 constexpr int kWhole = kTypingPixels - kTypingPixels % kLanes;  // samples summed in lanes
 
-// The lanes added pairwise: the same order for every reference.
-[[gnu::always_inline]] inline double total(const Doubles& lanes) {
+// The lanes of a register added pairwise: the same order for every reference.
+[[gnu::always_inline]] inline double total(const double lanes[kLanes]) {
   return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
          ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
-// The block of kBlock references from references[first]; past the end the last one stands in,
-// so every reference is summed by the same instructions (the stand-ins' sums are dropped).
-[[gnu::always_inline]] inline void blockOf(const std::vector<const float*>& references, std::size_t first,
-             const float* block[kBlock]) {
-  for (int b = 0; b < kBlock; ++b) block[b] = references[std::min(first + b, references.size() - 1)];
-}
-
-// Into out[first + b], the lanes' totals and the samples past them, for the real references of
-// the block.
-[[gnu::always_inline]] inline void finish(const Doubles wr[kBlock], const Doubles wrr[kBlock], const Doubles wrs[kBlock],
-            const float* const block[kBlock], const double* weight, const double* ws,
-            std::size_t first, std::vector<CrossSums>& out) {
-  for (std::size_t b = 0; b < kBlock && first + b < out.size(); ++b) {
-    CrossSums tail{0.0, 0.0, 0.0};
-    for (int i = kWhole; i < kTypingPixels; ++i) {
-      const double r = static_cast<double>(block[b][i]) - 1.0;
-      tail.wr += weight[i] * r;
-      tail.wrr += weight[i] * r * r;
-      tail.wrs += ws[i] * r;
-    }
-    out[first + b] = {total(wr[b]) + tail.wr, total(wrr[b]) + tail.wrr, total(wrs[b]) + tail.wrs};
-  }
-}
-
-// The kernel of every distance, over `weight` and ws = weight (s - 1) in double. Built also for
-// wider vector units, the widest the processor has is chosen when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("default", "avx2")))
-#endif
-void sumBlocks(const std::vector<const float*>& references, const double* weight,
-               const double* ws, std::vector<CrossSums>& out) {
-  for (std::size_t first = 0; first < references.size(); first += kBlock) {
-    const float* block[kBlock];
-    blockOf(references, first, block);
-    Doubles wr[kBlock] = {}, wrr[kBlock] = {}, wrs[kBlock] = {};
-    for (int i = 0; i < kWhole; i += kLanes) {
-      Doubles w, s;
-      std::memcpy(&w, weight + i, sizeof w);
-      std::memcpy(&s, ws + i, sizeof s);
-#pragma GCC unroll 4
-      for (int b = 0; b < kBlock; ++b) {
-        Floats loaded;
-        std::memcpy(&loaded, block[b] + i, sizeof loaded);
-        const Doubles r = __builtin_convertvector(loaded, Doubles) - 1.0;
-        const Doubles wTimesR = w * r;
-        wr[b] += wTimesR;
-        wrr[b] += wTimesR * r;
-        wrs[b] += s * r;
-      }
-    }
-    finish(wr, wrr, wrs, block, weight, ws, first, out);
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// sumBlocks in AVX-512 instructions, the same sums in the same order: GCC makes three
-// instructions of the portable form's float to double conversion, which bounds the kernel.
+// The three sums four references at a time in AVX-512 instructions, so that each sample of the
+// spectrum and weight is loaded once for four references; a block past the end is filled with
+// the last reference, so that every reference is summed by the same instructions.
 __attribute__((target("avx512f"))) void sumBlocksAvx512(const std::vector<const float*>& references,
                                                         const double* weight, const double* ws,
                                                         std::vector<CrossSums>& out) {
@@ -89,7 +53,8 @@ __attribute__((target("avx512f"))) void sumBlocksAvx512(const std::vector<const 
   const __mmask8 all = 0xff;  // the masked conversion: GCC 12 warns of the plain one's source
   for (std::size_t first = 0; first < references.size(); first += kBlock) {
     const float* block[kBlock];
-    blockOf(references, first, block);
+    for (int b = 0; b < kBlock; ++b)
+      block[b] = references[std::min(first + b, references.size() - 1)];
     __m512d wr[kBlock], wrr[kBlock], wrs[kBlock];
     for (int b = 0; b < kBlock; ++b) wr[b] = wrr[b] = wrs[b] = _mm512_setzero_pd();
     for (int i = 0; i < kWhole; i += kLanes) {
@@ -104,12 +69,22 @@ __attribute__((target("avx512f"))) void sumBlocksAvx512(const std::vector<const 
         wrs[b] = _mm512_fmadd_pd(s, r, wrs[b]);
       }
     }
-    Doubles lanesWr[kBlock], lanesWrr[kBlock], lanesWrs[kBlock];
-    std::memcpy(lanesWr, wr, sizeof lanesWr);
-    std::memcpy(lanesWrr, wrr, sizeof lanesWrr);
-    std::memcpy(lanesWrs, wrs, sizeof lanesWrs);
-    finish(lanesWr, lanesWrr, lanesWrs, block, weight, ws, first, out);
+    for (std::size_t b = 0; b < kBlock && first + b < out.size(); ++b) {
+      double lanes[3][kLanes];
+      _mm512_storeu_pd(lanes[0], wr[b]);
+      _mm512_storeu_pd(lanes[1], wrr[b]);
+      _mm512_storeu_pd(lanes[2], wrs[b]);
+      CrossSums sums{total(lanes[0]), total(lanes[1]), total(lanes[2])};
+      for (int i = kWhole; i < kTypingPixels; ++i) {
+        const double r = static_cast<double>(block[b][i]) - 1.0;
+        sums.wr += weight[i] * r;
+        sums.wrr += weight[i] * r * r;
+        sums.wrs += ws[i] * r;
+      }
+      out[first + b] = sums;
+    }
   }
+  _mm256_zeroupper();
 }
 #endif
 
@@ -131,6 +106,6 @@ std::vector<CrossSums> crossSums(const std::vector<const float*>& references,
     return out;
   }
 #endif
-  sumBlocks(references, w.data(), ws.data(), out);
+  sumEach(references, w.data(), ws.data(), out);
   return out;
 }
