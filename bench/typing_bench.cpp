@@ -1,7 +1,9 @@
 // The typing of korva-type: spectra typed per second on one thread with the shipped library, the
-// scaling with threads, and the same method in vectorised numpy (typing_peer.py) timed in the
-// same run as interleaved pairs. The inputs are stars of the library itself, put back on a
-// linear 1 A grid with a sloping continuum and a shift, as raw archive spectra come.
+// scaling with threads, the same method in vectorised numpy (typing_peer.py) and a plain numpy
+// chi-square nearest neighbour (typing_chisquare_peer.py) timed in the same run as interleaved
+// pairs, and the speed-up of 4000 inputs on all threads beside the machine's own limit measured
+// in the same run. The inputs are stars of the library itself, put back on a linear 1 A grid
+// with a sloping continuum and a shift, as raw archive spectra come.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "batch/worker_pool.h"
+#include "bench/machine_limit.h"
 #include "bench/paired_ratio.h"
 #include "typing/log_grid.h"
 #include "typing/reference_library.h"
@@ -28,19 +31,22 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kInputs = 64;
+constexpr int kSurveyInputs = 4000;  // the inputs of the all-threads figure
+constexpr int kSurveyPairs = 3;
 
 struct Inputs {
   std::vector<float> wavelength;          // 3700 to 4700 A every 1 A
   std::vector<std::vector<float>> flux;   // one per input
 };
 
-Inputs makeInputs(const ReferenceLibrary& library) {
+// `count` inputs, the stars and shifts of the first kInputs over again.
+Inputs makeInputs(const ReferenceLibrary& library, int count) {
   Inputs in;
   for (double w = 3700.0; w <= 4700.0; w += 1.0) in.wavelength.push_back(static_cast<float>(w));
-  for (int k = 0; k < kInputs; ++k) {
-    std::size_t star = (k * 97) % library.stars.size();
+  for (int k = 0; k < count; ++k) {
+    std::size_t star = (k % kInputs * 97) % library.stars.size();
     const float* values = library.spectra.data() + star * kTypingPixels;
-    double rv = -200.0 + 7.0 * k;
+    double rv = -200.0 + 7.0 * (k % kInputs);
     std::vector<float> flux;
     for (float w : in.wavelength) {
       double rest = w / (1.0 + rv / kSpeedOfLightKms);
@@ -162,7 +168,7 @@ int main() {
     return 1;
   }
   benchLoad(libraryPath, library);
-  Inputs inputs = makeInputs(library);
+  Inputs inputs = makeInputs(library, kInputs);
 
   std::printf("%d raw spectra against the shipped library of %zu stars\n", kInputs,
               library.stars.size());
@@ -205,6 +211,33 @@ int main() {
                   kInputs / t.medianSecondsA, t.medianRatio);
     }
   }
+  {
+    Peer peer;
+    if (!peer.start((root / "bench/typing_chisquare_peer.py").string(), libraryPath,
+                    inputsFile.string())) {
+      std::printf("numpy chi-square peer: did not start (python3 with numpy, KORVA_SOURCE_DIR)\n");
+    } else {
+      PairedTimes t = timePairs([&] { peer.run(); }, [&] { typeAll(inputs, library, 1); }, 7);
+      printPairs("chi-square", "engine (1 thread)", t);
+      std::printf(
+          "engine, 1 thread: %.0f spectra/s (target 2000); numpy chi-square peer: %.0f "
+          "spectra/s; peer time / engine time %.2f (target at least 1)\n",
+          kInputs / t.medianSecondsB, kInputs / t.medianSecondsA, t.medianRatio);
+    }
+  }
   fs::remove(inputsFile);
+
+  // All threads on a survey's worth of inputs, beside the arithmetic loop's speed-up: both are
+  // read in the same run, so a machine busy with other work lowers both.
+  const Inputs survey = makeInputs(library, kSurveyInputs);
+  const int cores = coreCount();
+  const PairedTimes all = timePairs([&] { typeAll(survey, library, 1); },
+                                    [&] { typeAll(survey, library, cores); }, kSurveyPairs);
+  const PairedTimes limit = arithmeticLimit(cores, kSurveyPairs);
+  std::printf("%d inputs: 1 thread %.0f spectra/s, %d threads %.0f spectra/s, speed-up %.2f; "
+              "arithmetic loop speed-up %.2f; ratio %.2f (target at least 0.7)\n",
+              kSurveyInputs, kSurveyInputs / all.medianSecondsA, cores,
+              kSurveyInputs / all.medianSecondsB, all.medianRatio, limit.medianRatio,
+              all.medianRatio / limit.medianRatio);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "typing/log_grid.h"
 #include "typing/noise_estimate.h"
 #include "typing/preparation.h"
+#include "typing/reference_sums.h"
 #include "typing/typing_flags.h"
 
 namespace {
@@ -50,29 +51,17 @@ constexpr Window kWindows[] = {
     {4077.7, 2},   {4215.5, 2},  {4175.0, 4},   {4185.0, 30}, {4584.0, 8},  {4064.0, 1.5},
     {4071.7, 1.5}, {4250.0, 3},  {4274.8, 1.5}, {4290.0, 2},  {4030.5, 2}};
 
-// The weighted sums of one reference (r) against the prepared spectrum (s), both less 1 so the
-// sums stay small: of w r, w r^2 and w r s. Most of the typing's time is spent here: built also
-// for wider vector units, the widest the processor has is chosen when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("default", "avx2", "avx512f")))
-#endif
+// The weighted sums of one reference (r) against the prepared spectrum (s), as crossSums makes
+// them for many: of w r, w r^2 and w r s.
 void referenceSums(const float* spectrum, const float* weight, const float* reference,
                    double sums[3]) {
-  double wr = 0.0, wrr = 0.0, wrs = 0.0;
-#pragma omp simd reduction(+ : wr, wrr, wrs)
-  for (int i = 0; i < kTypingPixels; ++i) {
-    double r = static_cast<double>(reference[i]) - 1.0;
-    double w = weight[i];
-    wr += w * r;
-    wrr += w * r * r;
-    wrs += w * r * (static_cast<double>(spectrum[i]) - 1.0);
-  }
-  sums[0] = wr;
-  sums[1] = wrr;
-  sums[2] = wrs;
+  const CrossSums r = crossSums({reference}, spectrum, weight).front();
+  sums[0] = r.wr;
+  sums[1] = r.wrr;
+  sums[2] = r.wrs;
 }
 
-// The spectrum's own weighted sums (less 1, as in referenceSums): of w, w s and w s^2.
+// The spectrum's own weighted sums (less 1, as in CrossSums): of w, w s and w s^2.
 struct SpectrumSums {
   double w = 0.0;   // sum of the weights
   double s = 0.0;   // of w (s - 1)
@@ -97,14 +86,12 @@ enum class Overlay {
            // were placed, the scale how deep the lines came out (resolution, S/N, instrument)
 };
 
-// The weighted mean square difference of the spectrum and the reference laid over it.
-double distanceTo(const std::vector<float>& spectrum, const std::vector<float>& weight,
-                  const SpectrumSums& own, const float* reference, Overlay overlay) {
-  double r[3];
-  referenceSums(spectrum.data(), weight.data(), reference, r);
-  if (overlay == Overlay::asItIs) return std::max(own.ss - 2.0 * r[2] + r[1], 0.0) / own.w;
-  double varR = r[1] - r[0] * r[0] / own.w;
-  double cov = r[2] - own.s * r[0] / own.w;
+// The weighted mean square difference of the spectrum and a reference laid over it, from the
+// spectrum's own sums and the reference's cross sums with it.
+double distanceTo(const SpectrumSums& own, const CrossSums& r, Overlay overlay) {
+  if (overlay == Overlay::asItIs) return std::max(own.ss - 2.0 * r.wrs + r.wrr, 0.0) / own.w;
+  double varR = r.wrr - r.wr * r.wr / own.w;
+  double cov = r.wrs - own.s * r.wr / own.w;
   double varS = own.ss - own.s * own.s / own.w;
   double residual = varR > 0.0 && cov > 0.0 ? varS - cov * cov / varR : varS;
   return std::max(residual, 0.0) / own.w;
@@ -220,10 +207,14 @@ std::vector<TypingNeighbour> distances(const std::vector<float>& spectrum,
                                        const std::vector<std::size_t>& candidates,
                                        SpectrumOf spectrumOf, Overlay overlay) {
   const SpectrumSums own = spectrumSums(spectrum, weight);
+  std::vector<const float*> references;
+  references.reserve(candidates.size());
+  for (std::size_t s : candidates) references.push_back(spectrumOf(s));
+  const std::vector<CrossSums> sums = crossSums(references, spectrum.data(), weight.data());
   std::vector<TypingNeighbour> out;
   out.reserve(candidates.size());
-  for (std::size_t s : candidates)
-    out.push_back({s, distanceTo(spectrum, weight, own, spectrumOf(s), overlay)});
+  for (std::size_t k = 0; k < candidates.size(); ++k)
+    out.push_back({candidates[k], distanceTo(own, sums[k], overlay)});
   return out;
 }
 
