@@ -38,7 +38,7 @@ std::string referenceLegend(const ReferenceLibrary& library, const ComparedRefer
 
 std::vector<std::pair<std::string, std::string>> typeResultFields(const TypingResult& r) {
   return {
-      {"Type", r.type},
+      {"Type", formatMkType(r.mk)},
       {"Teff", formatted("%.0f K", r.teffK)},
       {"log g", formatted("%.2f", r.logg)},
       {"[Fe/H]", formatted("%.2f", r.feh)},

@@ -87,7 +87,7 @@ TypeRow typeRowOf(const std::string& input, const TypingResult& result,
   if (!result.typed) return row;
   const ReferenceStar& nearest = library.stars[result.nearest.front().star];
   // An uncertainty is written as at least one unit of its last digit, never as nothing.
-  row.cells = {result.type,
+  row.cells = {formatMkType(result.mk),
                number("%.0f", result.teffK),
                number("%.2f", result.logg),
                number("%.2f", result.feh),
