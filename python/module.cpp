@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -275,12 +276,9 @@ std::shared_ptr<ReferenceLibrary> readReference(const std::string& path) {
   bool read;
   {
     const py::gil_scoped_release unlocked;
-    read = readReferenceLibrary(path, *library, error);
+    read = readTypingLibrary(path, *library, error);
   }
   if (!read) throw KorvaFailure(error);
-  if (library->stars.size() < static_cast<std::size_t>(kTypingNeighbours)) {
-    throw KorvaFailure(path + " holds fewer than " + std::to_string(kTypingNeighbours) + " stars");
-  }
   return library;
 }
 
@@ -334,6 +332,17 @@ py::list typeMany(const ReferenceLibrary& library, const py::list& spectra, int 
 // The standards list Auto takes for a program spectrum called `name`.
 py::bytes listNameFor(const std::string& name) {
   return py::bytes(reportNamesFor(name).listName);
+}
+
+// The shipped reference library as this package finds it, from the folder this module was
+// loaded from.
+py::bytes shippedReference() {
+  const std::string module = py::module_::import("korva._korva").attr("__file__").cast<std::string>();
+  std::string error;
+  const std::string path =
+      findPackageReferenceLibrary(std::filesystem::path(module).parent_path().string(), error);
+  if (path.empty()) throw KorvaFailure(error);
+  return py::bytes(path);
 }
 
 // How many inputs korva-classify takes from `given` (paths, folders standing for their files);
@@ -439,6 +448,8 @@ PYBIND11_MODULE(_korva, m) {
   m.attr("TYPE_SUMMARY_HEADER") = kTypeSummaryHeader;
   m.attr("SHIPPED_REFERENCE_NAME") = kShippedReferenceName;
   m.attr("TYPING_NEIGHBOURS") = kTypingNeighbours;
+  m.def("shipped_reference", &shippedReference,
+        "The path of the reference library shipped with the program, as this package finds it.");
   m.def("list_name_for", &listNameFor, py::arg("name"),
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),

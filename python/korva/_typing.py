@@ -54,16 +54,7 @@ def _cell(column: str, text: str) -> Any:
 def _shipped_reference() -> str:
     """The reference library shipped with the program: under the prefix's share/korva when the
     package is installed, beside the typing engine in a build tree."""
-    package = os.path.dirname(os.path.abspath(__file__))
-    places = [os.path.join(package, "..", "..", "..", "..", "share", "korva", "reference"),
-              os.path.join(package, "..", "..", "typing", "reference")]
-    for place in places:
-        path = os.path.normpath(os.path.join(place, _korva.SHIPPED_REFERENCE_NAME))
-        if os.path.isfile(path):
-            return path
-    raise _korva.KorvaError("no reference library installed (looked for %s in %s); give reference"
-                            % (_korva.SHIPPED_REFERENCE_NAME,
-                               " and ".join(os.path.normpath(p) for p in places)))
+    return os.fsdecode(_korva.shipped_reference())
 
 
 @functools.lru_cache(maxsize=8)
