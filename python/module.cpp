@@ -354,8 +354,9 @@ long long countInputs(const std::vector<std::string>& given) {
   return collectInputs(given, inputs, error) ? static_cast<long long>(inputs.size()) : -1;
 }
 
-// korva-classify with `arguments`, run here on its own threads: (exit status, messages). Every
-// text handed back is bytes, as file names are: the package decodes them as the file system does.
+// korva-classify with `arguments`, run here on its own threads: (exit status, messages, summary),
+// the summary's text None when none was written. Every text handed back is bytes, as file names
+// are: the package decodes them as the file system does.
 py::tuple runBatch(const std::vector<std::string>& arguments) {
   BatchCall call;
   {
@@ -364,7 +365,8 @@ py::tuple runBatch(const std::vector<std::string>& arguments) {
   }
   py::list messages;
   for (const std::string& message : call.messages) messages.append(py::bytes(message));
-  return py::make_tuple(call.status, messages);
+  const py::object summary = call.summary ? py::object(py::bytes(*call.summary)) : py::none();
+  return py::make_tuple(call.status, messages, summary);
 }
 
 py::tuple resultTuple(const SummaryResult& result) {
@@ -453,7 +455,7 @@ PYBIND11_MODULE(_korva, m) {
   m.def("list_name_for", &listNameFor, py::arg("name"),
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),
-        "korva-classify's run with these arguments, in this process: (status, messages).");
+        "korva-classify's run with these arguments, in this process: (status, messages, summary).");
   m.def(
       "shard_end", [](std::size_t count, int index, int parts) {
         return shardRange(count, index, parts).last;
