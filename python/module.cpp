@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -292,11 +294,23 @@ ArraySpectrum arraySpectrum(const std::string& name, const FloatArray& wavelengt
           std::vector<float>(flux.data(), flux.data() + flux.shape(0))};
 }
 
-// A typed row as (typed, reason, cells): the cells of the summary row after its input.
+// A summary cell of column `index` as a value: bytes for the word columns, else the number it
+// writes (NaN when empty; bytes again for a cell that is no number).
+py::object cellValue(std::size_t index, const std::string& cell) {
+  if (typeColumnHoldsWords(index)) return py::bytes(cell);
+  if (cell.empty()) return py::float_(std::numeric_limits<double>::quiet_NaN());
+  double value = 0.0;
+  const auto [end, failure] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+  if (failure != std::errc() || end != cell.data() + cell.size()) return py::bytes(cell);
+  return py::float_(value);
+}
+
+// A typed row as (typed, reason, values): the values of the summary row's cells after its input.
 py::tuple typedTuple(const TypedRow& typed) {
-  py::list cells;
-  for (const std::string& cell : typed.row.cells) cells.append(py::bytes(cell));
-  return py::make_tuple(typed.typed, py::bytes(typed.reason), cells);
+  py::list values;
+  for (std::size_t i = 0; i < typed.row.cells.size(); ++i)
+    values.append(cellValue(i + 1, typed.row.cells[i]));
+  return py::make_tuple(typed.typed, py::bytes(typed.reason), values);
 }
 
 // Types one spectrum (a name, wavelength, flux) against the library.
@@ -444,9 +458,9 @@ PYBIND11_MODULE(_korva, m) {
       .def(py::init(&readReference), py::arg("path"))
       .def("__len__", [](const ReferenceLibrary& library) { return library.stars.size(); })
       .def("type", &typeOne, py::arg("name"), py::arg("wavelength"), py::arg("flux"),
-           "(typed, reason, cells) of one spectrum: the cells of its korva-type summary row.")
+           "(typed, reason, values) of one spectrum: its korva-type summary row's cells.")
       .def("type_many", &typeMany, py::arg("spectra"), py::arg("jobs"),
-           "The (typed, reason, cells) of each (name, wavelength, flux), typed on threads.");
+           "The (typed, reason, values) of each (name, wavelength, flux), typed on threads.");
   m.attr("TYPE_SUMMARY_HEADER") = kTypeSummaryHeader;
   m.attr("SHIPPED_REFERENCE_NAME") = kShippedReferenceName;
   m.attr("TYPING_NEIGHBOURS") = kTypingNeighbours;
