@@ -78,7 +78,8 @@ def classify_files(paths: Any, standards_dir: PathLike = ".", out_dir: PathLike 
     Raises
     ------
     ClassifyError
-        With the program's messages when the run cannot start (its exit status 2).
+        With the program's messages when the run cannot start (its exit status 2) or cannot
+        write its summary.
     KeyboardInterrupt
         Ctrl-C stops the run at the end of the part being classified (a few seconds at most
         on a survey); the reports written by then stay, no summary is written.

@@ -2,6 +2,7 @@
 // the sink without the program's name, and the summary comes back as the command writes it.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,4 +64,21 @@ TEST_F(BatchTest, ARunInTheProcessSaysWhatTheCommandSaysAndGivesItsSummary) {
     EXPECT_EQ(said.size(), 1u) << arguments.front();
     EXPECT_FALSE(failed.summary.has_value()) << arguments.front();
   }
+}
+
+TEST_F(BatchTest, ARunInTheProcessWhoseSummaryCannotBeWrittenGivesNone) {
+  // Standard output that takes nothing, as a full disk would.
+  std::streambuf* const saved = std::cout.rdbuf(nullptr);
+  std::vector<std::string> said;
+  const BatchOutcome call = runCollecting(
+      {"--standards-dir", (folder / "standards").string(), "--standards-list",
+       (folder / "stan.rec").string(), "--out", (folder / "out").string(), "--summary", "-",
+       (folder / "spectra").string()},
+      said);
+  std::cout.rdbuf(saved);
+  std::cout.clear();
+  EXPECT_EQ(call.status, 1);
+  EXPECT_FALSE(call.summary.has_value());
+  EXPECT_EQ(said, std::vector<std::string>{
+                      "cannot write the summary -: standard output cannot be written"});
 }
