@@ -48,8 +48,9 @@ int usageError(const std::string& reason) {
   return kUsageExit;
 }
 
-int runError(const std::string& reason) {
-  std::cerr << kProgram << ": " << reason << '\n';
+// Says why the run cannot start or go on; its exit status.
+int runError(Messages& messages, const std::string& reason) {
+  messages.sayAtStart(reason);
   return kUsageExit;
 }
 
@@ -81,36 +82,42 @@ bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
   return false;
 }
 
-int runMerge(const BatchOptions& options) {
+// Merges the shard summaries of --merge into one; its exit status. The text written goes into
+// `summary`.
+int runMerge(const BatchOptions& options, Messages& messages, std::optional<std::string>& summary) {
   std::string error, summaryPath;
-  if (!summarySparesInputs(options.summary, options.inputs, error)) return runError(error);
+  if (!summarySparesInputs(options.summary, options.inputs, error))
+    return runError(messages, error);
   RowJournal journal;
-  if (!openRunSummary(options.summary, 0, summaryPath, journal, error)) return runError(error);
+  if (!openRunSummary(options.summary, 0, summaryPath, journal, error))
+    return runError(messages, error);
   std::vector<SummaryRow> rows;
   std::vector<ShardMark> marks;
   bool withTypes = false;
   for (const std::string& path : options.inputs) {
     bool typed = false;
-    if (!readSummaryFile(path, rows, marks, typed, error)) return runError(error);
+    if (!readSummaryFile(path, rows, marks, typed, error)) return runError(messages, error);
     if (path != options.inputs.front() && typed != withTypes) {
-      return runError(path + " and " + options.inputs.front() +
-                      " differ in their type columns (one was made with --with-types)");
+      return runError(messages,
+                      path + " and " + options.inputs.front() +
+                          " differ in their type columns (one was made with --with-types)");
     }
     withTypes = typed;
   }
   if (const std::string missing = missingShardsMessage(marks); !missing.empty()) {
-    return runError(missing);
+    return runError(messages, missing);
   }
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
-  if (!mergeSummaryRows(std::move(rows), merged, repeated, error)) return runError(error);
+  if (!mergeSummaryRows(std::move(rows), merged, repeated, error)) return runError(messages, error);
   if (const std::string twice = repeatedInputsWarning(repeated); !twice.empty()) {
-    std::cerr << kProgram << ": warning: " << twice << '\n';
+    messages.warnAtStart(twice);
   }
-  std::string why;
-  if (!writeSummaryOutput(summaryPath, formatSummary(merged, withTypes), &why)) {
-    return runError("cannot write the summary " + options.summary + ": " + why);
+  std::string why, text = formatSummary(merged, withTypes);
+  if (!writeSummaryOutput(summaryPath, text, &why)) {
+    return runError(messages, "cannot write the summary " + options.summary + ": " + why);
   }
+  summary = std::move(text);
   return 0;
 }
 
@@ -168,7 +175,8 @@ struct RunSetup {
 int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journal,
              RunSetup& setup) {
   std::string error;
-  if (!planInputs(options, setup.lists, setup.inputs, error)) return runError(error);
+  if (!planInputs(options, messages, setup.lists, setup.inputs, error))
+    return runError(messages, error);
   std::vector<PlannedInput>& planned = setup.inputs;
   setup.plannedCount = planned.size();
   const InputRange shard = shardRange(planned.size(), options.shardIndex, options.shardCount);
@@ -177,7 +185,7 @@ int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journa
   planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
   if (!outputsSpareInputs(options, planned, setup.lists, error) ||
       !openRunSummary(options.summary, planned.size(), setup.summaryPath, journal, error)) {
-    return runError(error);
+    return runError(messages, error);
   }
   if (!prepareUsedStandards(planned, options, runThreads(options.jobs), messages, setup.library,
                             setup.standardsUsable)) {
@@ -185,14 +193,15 @@ int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journa
   }
   setup.reportFolders = reportFolders(options, planned);
   for (const std::string& folder : setup.reportFolders) {
-    if (!outputFolderWritable(folder, error)) return runError(error);
+    if (!outputFolderWritable(folder, error)) return runError(messages, error);
   }
   // What a killed run left half-written goes; a temporary of a run still at work stays.
   for (const std::string& folder : setup.reportFolders) removeDeadTemporaries(folder.c_str());
   if (options.summary != "-") removeDeadTemporaries(summaryFolder(setup.summaryPath).c_str());
   if (options.withTypes) {
     if (!readStandardTypes(options.standardsDir, setup.types, error)) {
-      return runError("the types table " + setup.types.path + " cannot be used: " + error);
+      return runError(messages,
+                      "the types table " + setup.types.path + " cannot be used: " + error);
     }
     if (!setup.types.present) {
       messages.warn("there is no types table " + setup.types.path +
@@ -204,10 +213,11 @@ int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journa
     messages.warn(leftOut);
   }
   if (!summaryRowsDone(options, setup.summaryPath, journal, messages, setup.rowsDone, error)) {
-    return runError(error);
+    return runError(messages, error);
   }
   if (!journal.start(summaryHeaderLine(options.withTypes))) {
-    return runError("cannot write the summary " + options.summary + ": its rows cannot be kept");
+    return runError(messages,
+                    "cannot write the summary " + options.summary + ": its rows cannot be kept");
   }
   return 0;
 }
@@ -277,22 +287,24 @@ bool reportsOnDisk(const BatchOptions& options, const RunSetup& setup, const Run
   return false;
 }
 
-// A run over the inputs (not a merge), from its options to its exit status.
-int runClassify(const BatchOptions& options) {
-  Messages messages(kProgram, "classified", isatty(STDERR_FILENO) == 1);
+// A run over the inputs (not a merge), from its options to its exit status. The summary's text
+// goes into `summary` when it is written.
+int runClassify(const BatchOptions& options, Messages& messages,
+                std::optional<std::string>& summary) {
   RowJournal journal;
   RunSetup setup;
   if (const int status = setUpRun(options, messages, journal, setup); status != 0) return status;
   RunTally tally;
   classifyAll(options, setup, journal, messages, tally);
   const bool durable = reportsOnDisk(options, setup, tally, messages);
-  std::string error;
+  std::string error, text;
   if (!writeRunSummary(options.summary, setup.summaryPath, journal,
                        {options.shardIndex, options.shardCount, setup.plannedCount}, kProgram,
-                       error)) {
+                       error, {}, &text)) {
     messages.say(error);
     return 1;
   }
+  summary = std::move(text);
   return setup.standardsUsable && durable && tally.failed == 0 ? 0 : 1;
 }
 
@@ -303,5 +315,28 @@ int runBatchCommand(int argc, const char* const* argv) {
   std::string error;
   if (!parseBatchOptions(argc, argv, options, error)) return usageError(error);
   if (answeredHelpOrVersion(options.help, options.version, batchUsage(), kProgram)) return 0;
-  return options.merge ? runMerge(options) : runClassify(options);
+  std::optional<std::string> summary;
+  if (options.merge) {
+    Messages messages(kProgram, "merged", false);
+    return runMerge(options, messages, summary);
+  }
+  Messages messages(kProgram, "classified", isatty(STDERR_FILENO) == 1);
+  return runClassify(options, messages, summary);
+}
+
+BatchOutcome runBatch(const std::vector<std::string>& arguments, const MessageSink& sink) {
+  std::vector<const char*> argv{kProgram};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  Messages messages(sink);
+  BatchOutcome outcome;
+  BatchOptions options;
+  std::string error;
+  if (!parseBatchOptions(static_cast<int>(argv.size() - 1), argv.data(), options, error)) {
+    outcome.status = runError(messages, error);
+  } else if (!answeredHelpOrVersion(options.help, options.version, batchUsage(), kProgram)) {
+    outcome.status = options.merge ? runMerge(options, messages, outcome.summary)
+                                   : runClassify(options, messages, outcome.summary);
+  }
+  return outcome;
 }

@@ -48,8 +48,8 @@ namespace {
 
 // The inputs of the run in their stable order, from the arguments and the list. False with a
 // reason when there are none or they cannot be gathered.
-bool gatherInputs(const BatchOptions& options, std::vector<std::string>& inputs,
-                  std::string& error) {
+bool gatherInputs(const BatchOptions& options, Messages& messages,
+                  std::vector<std::string>& inputs, std::string& error) {
   std::vector<std::string> given = options.inputs;
   if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
   SkippedFolders skipped;
@@ -57,7 +57,7 @@ bool gatherInputs(const BatchOptions& options, std::vector<std::string>& inputs,
     return false;
   }
   if (const std::string warning = skippedFoldersWarning(skipped); !warning.empty()) {
-    std::cerr << "korva-classify: warning: " << warning << '\n';
+    messages.warnAtStart(warning);
   }
   if (!inputs.empty()) return true;
   error = "no program spectra to classify";
@@ -85,10 +85,11 @@ bool reportsOwnOne(const std::vector<PlannedInput>& planned, std::string& error)
 
 }  // namespace
 
-bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
+bool planInputs(const BatchOptions& options, Messages& messages,
+                std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error) {
   std::vector<std::string> inputs;
-  if (!gatherInputs(options, inputs, error)) return false;
+  if (!gatherInputs(options, messages, inputs, error)) return false;
   planned.reserve(inputs.size());
   for (std::string& path : inputs) {
     PlannedInput input{std::move(path), {}, nullptr, nullptr};
@@ -118,8 +119,8 @@ bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<s
         return false;
       }
       for (const std::string& name : repeated) {
-        std::cerr << "korva-classify: warning: the standards list " << listPath << " names " << name
-                  << " more than once; it is compared once\n";
+        messages.warnAtStart("the standards list " + listPath + " names " + name +
+                             " more than once; it is compared once");
       }
     }
     input.listPath = &list->first;

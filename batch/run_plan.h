@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/messages.h"
 
 // An input's file name, the report's first line and its name's source, is fileNameOf(path).
 struct PlannedInput {
@@ -18,8 +19,9 @@ struct PlannedInput {
 };
 
 // The inputs of the whole run, each with its list and report, in their stable order; every list
-// read once. Returns false with a reason when the run cannot start.
-bool planInputs(const BatchOptions& options, std::map<std::string, std::vector<std::string>>& lists,
+// read once; warnings go to `messages`. Returns false with a reason when the run cannot start.
+bool planInputs(const BatchOptions& options, Messages& messages,
+                std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error);
 
 // The folder that receives the report named `reportName`: --out, or with --reports spread its

@@ -85,7 +85,7 @@ bool openRunSummary(const std::string& given, std::size_t inputs, std::string& p
 
 bool writeRunSummary(const std::string& given, const std::string& path, RowJournal& journal,
                      const ShardMark& mark, std::string_view program, std::string& error,
-                     const std::string& closing) {
+                     const std::string& closing, std::string* written) {
   const std::string trailer =
       (mark.count > 1 ? shardMarkLine(mark, program) : std::string()) + closing;
   std::string text, why;
@@ -94,5 +94,6 @@ bool writeRunSummary(const std::string& given, const std::string& path, RowJourn
     return false;
   }
   journal.finish();
+  if (written != nullptr) *written = std::move(text);
   return true;
 }

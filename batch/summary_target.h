@@ -31,8 +31,9 @@ bool openRunSummary(const std::string& given, std::size_t inputs, std::string& p
 
 // Writes the summary of `journal` (its rows in input order, then, for a shard, the mark by which
 // a merge sees that none is missing: `mark` of `program`'s run, then `closing`: comment lines the
-// command ends its summaries with, each ended by '\n') to `path` and lets the journal go. False
-// with the reason in `error` ("cannot write the summary s.tsv: ...").
+// command ends its summaries with, each ended by '\n') to `path` and lets the journal go; the
+// text written also into `written` when given. False with the reason in `error` ("cannot write
+// the summary s.tsv: ...").
 bool writeRunSummary(const std::string& given, const std::string& path, RowJournal& journal,
                      const ShardMark& mark, std::string_view program, std::string& error,
-                     const std::string& closing = {});
+                     const std::string& closing = {}, std::string* written = nullptr);

@@ -35,33 +35,35 @@ std::string standardFailureReason(StandardStatus status) {
   return {};
 }
 
-bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
-                          int threads, Messages& messages, StandardLibrary& library,
-                          bool& allUsable) {
-  std::vector<const PlannedInput*> listUsers;  // one input for each list in use
-  std::vector<std::string> names;
+namespace {
+
+// One input of each standards list in use, in the order of `inputs`.
+std::vector<const PlannedInput*> listUsersOf(const std::vector<PlannedInput>& inputs) {
+  std::vector<const PlannedInput*> listUsers;
   for (const PlannedInput& input : inputs) {
     if (std::any_of(listUsers.begin(), listUsers.end(),
                     [&](const PlannedInput* user) { return user->standards == input.standards; })) {
       continue;
     }
     listUsers.push_back(&input);
-    names.insert(names.end(), input.standards->begin(), input.standards->end());
   }
-  library = prepareStandards(names, options.standardsDir, threads);
-  for (const PlannedInput* user : listUsers) {
-    std::vector<const PreparedStandard*>& standards = library.byList[user->standards];
-    for (const std::string& name : *user->standards) {
-      standards.push_back(library.byName.at(name).get());
-    }
-  }
+  return listUsers;
+}
+
+// Says why standard `name` cannot be compared, with `ending` after the reason.
+void sayUnusable(const StandardLibrary& library, const std::string& name,
+                 const std::string& ending, Messages& messages) {
+  const StandardOutcome& standard = library.byName.at(name)->outcome;
+  messages.say("standard " + normalPath(standard.path) + ": " +
+               standardFailureReason(standard.status) + ending);
+}
+
+// Whether every list in use has a standard that can be compared; says why of each that has none.
+bool everyListUsable(const std::vector<const PlannedInput*>& listUsers,
+                     const BatchOptions& options, const StandardLibrary& library,
+                     Messages& messages) {
   const auto statusOf = [&](const std::string& name) {
     return library.byName.at(name)->outcome.status;
-  };
-  const auto sayUnusable = [&](const std::string& name, const std::string& ending) {
-    const StandardOutcome& standard = library.byName.at(name)->outcome;
-    messages.say("standard " + normalPath(standard.path) + ": " +
-                 standardFailureReason(standard.status) + ending);
   };
   bool listsUsable = true;
   for (const PlannedInput* user : listUsers) {
@@ -84,12 +86,18 @@ bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOp
                    folder + "; give the folder with --standards-dir");
       continue;
     }
-    for (const std::string& name : distinct) sayUnusable(name, "");
+    for (const std::string& name : distinct) sayUnusable(library, name, "", messages);
     messages.say(standards + " in " + folder + (distinct.size() == 1 ? " cannot" : " can") +
                  " be compared");
   }
-  if (!listsUsable) return false;
-  allUsable = true;
+  return listsUsable;
+}
+
+// Says, once for each of `names`, a layout's note, a standard only partly read and one left
+// out. Whether every one of them is compared whole.
+bool sayStandardNotes(const std::vector<std::string>& names, const StandardLibrary& library,
+                      Messages& messages) {
+  bool allUsable = true;
   std::set<std::string> named;
   for (const std::string& name : names) {
     const StandardOutcome& standard = library.byName.at(name)->outcome;
@@ -101,9 +109,30 @@ bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOp
       if (!standard.cut) continue;
       messages.say("standard " + normalPath(standard.path) + ": " + partlyReadReason());
     } else {
-      sayUnusable(name, "; left out");
+      sayUnusable(library, name, "; left out", messages);
     }
     allUsable = false;
   }
+  return allUsable;
+}
+
+}  // namespace
+
+bool prepareUsedStandards(const std::vector<PlannedInput>& inputs, const BatchOptions& options,
+                          int threads, Messages& messages, StandardLibrary& library,
+                          bool& allUsable) {
+  const std::vector<const PlannedInput*> listUsers = listUsersOf(inputs);
+  std::vector<std::string> names;
+  for (const PlannedInput* user : listUsers)
+    names.insert(names.end(), user->standards->begin(), user->standards->end());
+  library = prepareStandards(names, options.standardsDir, threads);
+  for (const PlannedInput* user : listUsers) {
+    std::vector<const PreparedStandard*>& standards = library.byList[user->standards];
+    for (const std::string& name : *user->standards) {
+      standards.push_back(library.byName.at(name).get());
+    }
+  }
+  if (!everyListUsable(listUsers, options, library, messages)) return false;
+  allUsable = sayStandardNotes(names, library, messages);
   return true;
 }

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -275,12 +278,9 @@ std::shared_ptr<ReferenceLibrary> readReference(const std::string& path) {
   bool read;
   {
     const py::gil_scoped_release unlocked;
-    read = readReferenceLibrary(path, *library, error);
+    read = readTypingLibrary(path, *library, error);
   }
   if (!read) throw KorvaFailure(error);
-  if (library->stars.size() < static_cast<std::size_t>(kTypingNeighbours)) {
-    throw KorvaFailure(path + " holds fewer than " + std::to_string(kTypingNeighbours) + " stars");
-  }
   return library;
 }
 
@@ -294,11 +294,23 @@ ArraySpectrum arraySpectrum(const std::string& name, const FloatArray& wavelengt
           std::vector<float>(flux.data(), flux.data() + flux.shape(0))};
 }
 
-// A typed row as (typed, reason, cells): the cells of the summary row after its input.
+// A summary cell of column `index` as a value: bytes for the word columns, else the number it
+// writes (NaN when empty; bytes again for a cell that is no number).
+py::object cellValue(std::size_t index, const std::string& cell) {
+  if (typeColumnHoldsWords(index)) return py::bytes(cell);
+  if (cell.empty()) return py::float_(std::numeric_limits<double>::quiet_NaN());
+  double value = 0.0;
+  const auto [end, failure] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+  if (failure != std::errc() || end != cell.data() + cell.size()) return py::bytes(cell);
+  return py::float_(value);
+}
+
+// A typed row as (typed, reason, values): the values of the summary row's cells after its input.
 py::tuple typedTuple(const TypedRow& typed) {
-  py::list cells;
-  for (const std::string& cell : typed.row.cells) cells.append(py::bytes(cell));
-  return py::make_tuple(typed.typed, py::bytes(typed.reason), cells);
+  py::list values;
+  for (std::size_t i = 0; i < typed.row.cells.size(); ++i)
+    values.append(cellValue(i + 1, typed.row.cells[i]));
+  return py::make_tuple(typed.typed, py::bytes(typed.reason), values);
 }
 
 // Types one spectrum (a name, wavelength, flux) against the library.
@@ -336,6 +348,17 @@ py::bytes listNameFor(const std::string& name) {
   return py::bytes(reportNamesFor(name).listName);
 }
 
+// The shipped reference library as this package finds it, from the folder this module was
+// loaded from.
+py::bytes shippedReference() {
+  const std::string module = py::module_::import("korva._korva").attr("__file__").cast<std::string>();
+  std::string error;
+  const std::string path =
+      findPackageReferenceLibrary(std::filesystem::path(module).parent_path().string(), error);
+  if (path.empty()) throw KorvaFailure(error);
+  return py::bytes(path);
+}
+
 // How many inputs korva-classify takes from `given` (paths, folders standing for their files);
 // -1 when a folder cannot be listed, which the run itself then reports.
 long long countInputs(const std::vector<std::string>& given) {
@@ -345,8 +368,9 @@ long long countInputs(const std::vector<std::string>& given) {
   return collectInputs(given, inputs, error) ? static_cast<long long>(inputs.size()) : -1;
 }
 
-// korva-classify with `arguments`, run here on its own threads: (exit status, messages). Every
-// text handed back is bytes, as file names are: the package decodes them as the file system does.
+// korva-classify with `arguments`, run here on its own threads: (exit status, messages, summary),
+// the summary's text None when none was written. Every text handed back is bytes, as file names
+// are: the package decodes them as the file system does.
 py::tuple runBatch(const std::vector<std::string>& arguments) {
   BatchCall call;
   {
@@ -355,7 +379,8 @@ py::tuple runBatch(const std::vector<std::string>& arguments) {
   }
   py::list messages;
   for (const std::string& message : call.messages) messages.append(py::bytes(message));
-  return py::make_tuple(call.status, messages);
+  const py::object summary = call.summary ? py::object(py::bytes(*call.summary)) : py::none();
+  return py::make_tuple(call.status, messages, summary);
 }
 
 py::tuple resultTuple(const SummaryResult& result) {
@@ -433,16 +458,18 @@ PYBIND11_MODULE(_korva, m) {
       .def(py::init(&readReference), py::arg("path"))
       .def("__len__", [](const ReferenceLibrary& library) { return library.stars.size(); })
       .def("type", &typeOne, py::arg("name"), py::arg("wavelength"), py::arg("flux"),
-           "(typed, reason, cells) of one spectrum: the cells of its korva-type summary row.")
+           "(typed, reason, values) of one spectrum: its korva-type summary row's cells.")
       .def("type_many", &typeMany, py::arg("spectra"), py::arg("jobs"),
-           "The (typed, reason, cells) of each (name, wavelength, flux), typed on threads.");
+           "The (typed, reason, values) of each (name, wavelength, flux), typed on threads.");
   m.attr("TYPE_SUMMARY_HEADER") = kTypeSummaryHeader;
   m.attr("SHIPPED_REFERENCE_NAME") = kShippedReferenceName;
   m.attr("TYPING_NEIGHBOURS") = kTypingNeighbours;
+  m.def("shipped_reference", &shippedReference,
+        "The path of the reference library shipped with the program, as this package finds it.");
   m.def("list_name_for", &listNameFor, py::arg("name"),
         "The standards list Auto takes for a program spectrum of this file name.");
   m.def("run_batch", &runBatch, py::arg("arguments"),
-        "korva-classify's run with these arguments, in this process: (status, messages).");
+        "korva-classify's run with these arguments, in this process: (status, messages, summary).");
   m.def(
       "shard_end", [](std::size_t count, int index, int parts) {
         return shardRange(count, index, parts).last;

@@ -89,3 +89,12 @@ int luminosityGroup(double luminosity) {
   if (luminosity < 4.0) return 1;
   return 2;
 }
+
+bool sameLuminosityGroup(const MkType& a, const MkType& b) {
+  return a.luminosity == 0 || b.luminosity == 0 ||
+         luminosityGroup(a.luminosity) == luminosityGroup(b.luminosity);
+}
+
+bool likeTyped(const MkType& a, const MkType& b) {
+  return std::fabs(a.spectralCode - b.spectralCode) <= 1.0 && sameLuminosityGroup(a, b);
+}

@@ -23,3 +23,10 @@ std::string formatMkType(const MkType& type);
 // The three luminosity groups of a scoring: 0 supergiants (I), 1 giants (III, II), 2 dwarfs and
 // subgiants (V, IV). A compound class counts by its brighter part ("III-IV" is a giant).
 int luminosityGroup(double luminosity);
+
+// Whether two types fall in one luminosity group; a type without a luminosity class is in every
+// group.
+bool sameLuminosityGroup(const MkType& a, const MkType& b);
+
+// Whether two types are alike: within one subclass and in one luminosity group.
+bool likeTyped(const MkType& a, const MkType& b);

@@ -217,13 +217,6 @@ namespace {
 constexpr std::size_t kMinLearningStars = 30;
 constexpr double kLearningLevelAngstrom = 4.5;
 
-// Whether two stars count as like-typed when the sample weights are learned.
-bool likeTyped(const MkType& a, const MkType& b) {
-  return std::fabs(a.spectralCode - b.spectralCode) <= 1.0 &&
-         (a.luminosity == 0 || b.luminosity == 0 ||
-          luminosityGroup(a.luminosity) == luminosityGroup(b.luminosity));
-}
-
 // The median of `values` (the mean of the middle two for an even count); reorders them.
 double medianOf(std::vector<float>& values) {
   const std::size_t half = values.size() / 2;

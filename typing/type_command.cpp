@@ -119,7 +119,7 @@ void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
   }
   const std::string name = slot.label[0] != '\0' ? slot.label : "File 2";
   TypeViewContent content{
-      typePictureOf(name, comparison, *library, kComparedReferences, {name + ": " + result.type}),
+      typePictureOf(name, comparison, *library, kComparedReferences, {name + ": " + formatMkType(result.mk)}),
       typeResultText(result, *library), mkCriteriaTable(comparison, *library)};
   showTypeView(mainWindow, GetModuleHandleA(nullptr), std::move(content));
 }

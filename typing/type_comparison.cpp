@@ -99,16 +99,13 @@ TypeComparison compareWithReferences(const TypingResult& result, const Reference
   // The bracketing types: the closest reference of an earlier and of a later type, in the
   // result's luminosity group when both have one.
   const MkType& typed = result.mk;
-  const auto sameGroup = [&](const MkType& mk) {
-    return typed.luminosity == 0 || mk.luminosity == 0 ||
-           luminosityGroup(mk.luminosity) == luminosityGroup(typed.luminosity);
-  };
   for (const ReferenceRole role : {ReferenceRole::earlier, ReferenceRole::later}) {
     double best = std::numeric_limits<double>::infinity();
     std::size_t bestStar = library.stars.size();
     for (std::size_t s = 0; s < library.stars.size(); ++s) {
       const MkType& mk = library.stars[s].mk;
-      if (!std::isfinite(mk.spectralCode) || !sameGroup(mk) || shown(c, s)) continue;
+      if (!std::isfinite(mk.spectralCode) || !sameLuminosityGroup(mk, typed) || shown(c, s))
+        continue;
       const bool bracket = role == ReferenceRole::earlier
                                ? mk.spectralCode <= typed.spectralCode - 1
                                : mk.spectralCode >= typed.spectralCode + 1;

@@ -40,7 +40,7 @@ std::string referenceLegend(const ReferenceLibrary& library, const ComparedRefer
 
 std::vector<std::pair<std::string, std::string>> typeResultFields(const TypingResult& r) {
   return {
-      {"Type", r.type},
+      {"Type", formatMkType(r.mk)},
       {"Range (68 %)", formatMkType({r.typeLowCode, 0.0}) + " to " +
                            formatMkType({r.typeHighCode, 0.0})},
       {"Teff", formatted("%.0f K", r.teffK) + formatted(" \u00b1 %.0f", r.teffErrK)},

@@ -132,15 +132,6 @@ bool libraryPath(const TypeOptions& options, std::string& path, std::string& err
   return false;
 }
 
-bool loadLibrary(const std::string& path, ReferenceLibrary& library, std::string& error) {
-  if (!readReferenceLibrary(path, library, error)) return false;
-  if (library.stars.size() < static_cast<std::size_t>(kTypingNeighbours)) {
-    error = path + " holds fewer than " + std::to_string(kTypingNeighbours) + " stars";
-    return false;
-  }
-  return true;
-}
-
 
 // The warning of --skip-done for rows done that this run's `inputs` (sorted) leave out.
 std::string leftOutByThisRun(const std::map<std::string, TypeRow>& done,
@@ -222,7 +213,7 @@ bool setUpRun(const TypeOptions& options, Messages& messages, RowJournal& journa
       !leftOut.empty()) {
     messages.warn(leftOut);
   }
-  if (!loadLibrary(reference, setup.library, error)) return false;
+  if (!readTypingLibrary(reference, setup.library, error)) return false;
   if (!readyPlots(options, setup, error)) return false;
   setup.criteriaRows.resize(inputs.size());
   removeLeftovers(setup.summaryPath);

@@ -1,6 +1,7 @@
 #include "typing/type_summary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +16,13 @@
 const char* const kTypeSummaryHeader =
     "input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type\tfwhm_A\tdistance"
     "\tsnr\tflags\ttype_low\ttype_high\tteff_err\tlogg_err\tfeh_err\trv_err_kms\tnearest_star";
+
+bool typeColumnHoldsWords(std::size_t index) {
+  // input, type, nearest, nearest_type, flags, type_low, type_high, nearest_star
+  constexpr std::size_t kWordColumns[] = {0, 1, 7, 8, 12, 13, 14, 19};
+  return std::find(std::begin(kWordColumns), std::end(kWordColumns), index) !=
+         std::end(kWordColumns);
+}
 
 namespace {
 
@@ -87,7 +95,7 @@ TypeRow typeRowOf(const std::string& input, const TypingResult& result,
   if (!result.typed) return row;
   const ReferenceStar& nearest = library.stars[result.nearest.front().star];
   // An uncertainty is written as at least one unit of its last digit, never as nothing.
-  row.cells = {result.type,
+  row.cells = {formatMkType(result.mk),
                number("%.0f", result.teffK),
                number("%.2f", result.logg),
                number("%.2f", result.feh),

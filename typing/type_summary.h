@@ -12,6 +12,10 @@
 // The first line of every summary.
 extern const char* const kTypeSummaryHeader;
 
+// Whether the summary's column `index` (0: input) holds words (a type, a name, the flags); every
+// other column holds a number.
+bool typeColumnHoldsWords(std::size_t index);
+
 struct TypeRow {
   std::string input;               // the input as named in messages
   std::vector<std::string> cells;  // the columns after `input`, as written (all empty: untyped)

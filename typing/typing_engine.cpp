@@ -39,17 +39,44 @@ constexpr double kSparseNear = 2.0;           // subclasses around the type coun
 constexpr int kSparseBelow = 8;               // fewer near references than this: sparse
 constexpr double kEmissionExcess = 0.08;      // over the fitted reference, flux over continuum
 
-struct Window {
-  double centreAngstrom;
-  double sigmaAngstrom;
+// A line or band that classifies, weighted in the distance as a Gaussian window.
+struct FeatureWindow {
+  const char* line;       // what lies there
+  double centreAngstrom;  // the window's centre, air
+  double sigmaAngstrom;   // its Gaussian's standard deviation
 };
 
-constexpr Window kWindows[] = {
-    {3933.7, 4},   {3968.5, 4},  {3970.1, 8},   {4101.7, 12}, {4340.5, 12}, {3889.0, 6},
-    {4026.2, 3},   {4143.8, 2},  {4387.9, 2},   {4471.5, 3},  {4199.8, 2},  {4541.6, 2},
-    {4481.2, 2},   {4305.0, 12}, {4045.8, 2},   {4325.8, 2},  {4383.5, 2},  {4226.7, 2.5},
-    {4077.7, 2},   {4215.5, 2},  {4175.0, 4},   {4185.0, 30}, {4584.0, 8},  {4064.0, 1.5},
-    {4071.7, 1.5}, {4250.0, 3},  {4274.8, 1.5}, {4290.0, 2},  {4030.5, 2}};
+constexpr FeatureWindow kFeatureWindows[] = {
+    {"Ca II K", 3933.7, 4},
+    {"Ca II H", 3968.5, 4},
+    {"H epsilon", 3970.1, 8},
+    {"H delta", 4101.7, 12},
+    {"H gamma", 4340.5, 12},
+    {"H zeta", 3889.0, 6},
+    {"He I 4026", 4026.2, 3},
+    {"He I 4144", 4143.8, 2},
+    {"He I 4388", 4387.9, 2},
+    {"He I 4471", 4471.5, 3},
+    {"He II 4200", 4199.8, 2},
+    {"He II 4542", 4541.6, 2},
+    {"Mg II 4481", 4481.2, 2},
+    {"G band", 4305.0, 12},
+    {"Fe I 4046", 4045.8, 2},
+    {"Fe I 4325", 4325.8, 2},
+    {"Fe I 4384", 4383.5, 2},
+    {"Ca I 4227", 4226.7, 2.5},
+    {"Sr II 4077", 4077.7, 2},
+    {"Sr II 4216", 4215.5, 2},
+    {"Fe II / Ti II 4172-4178", 4175.0, 4},
+    {"CN band below 4216", 4185.0, 30},
+    {"TiO 4584", 4584.0, 8},
+    {"Fe I 4064", 4064.0, 1.5},
+    {"Fe I 4072", 4071.7, 1.5},
+    {"Fe I 4250", 4250.0, 3},
+    {"Cr I 4275", 4274.8, 1.5},
+    {"Cr I 4290", 4290.0, 2},
+    {"Mn I 4030", 4030.5, 2},
+};
 
 // The weighted sums of one reference (r) against the prepared spectrum (s), as crossSums makes
 // them for many: of w r, w r^2 and w r s.
@@ -274,11 +301,8 @@ void takeFromNeighbours(const ReferenceLibrary& library, TypingResult& result) {
   result.spread.feh = weightedSpread(feh);
   double agree = 0.0, total = 0.0;
   for (std::size_t i = 0; i < result.nearest.size(); ++i) {
-    const MkType& mk = library.stars[result.nearest[i].star].mk;
     total += weight[i];
-    bool sameGroup = result.mk.luminosity == 0 || mk.luminosity == 0 ||
-                     luminosityGroup(mk.luminosity) == luminosityGroup(result.mk.luminosity);
-    if (std::fabs(mk.spectralCode - result.mk.spectralCode) <= 1.0 && sameGroup) agree += weight[i];
+    if (likeTyped(library.stars[result.nearest[i].star].mk, result.mk)) agree += weight[i];
   }
   result.evidence.agreement = total > 0.0 ? agree / total : 0.0;
 }
@@ -290,11 +314,9 @@ int referencesNear(const ReferenceLibrary& library, const std::vector<char>& use
   int near = 0;
   for (std::size_t s = 0; s < library.stars.size(); ++s) {
     const MkType& mk = library.stars[s].mk;
-    if (!used[s] || !(std::fabs(mk.spectralCode - type.spectralCode) <= kSparseNear)) continue;
-    if (type.luminosity > 0 && mk.luminosity > 0 &&
-        luminosityGroup(mk.luminosity) != luminosityGroup(type.luminosity))
-      continue;
-    ++near;
+    if (used[s] && std::fabs(mk.spectralCode - type.spectralCode) <= kSparseNear &&
+        sameLuminosityGroup(mk, type))
+      ++near;
   }
   return near;
 }
@@ -353,6 +375,357 @@ struct Trial {
   bool coarser;       // one of kCoarserTrialsAngstrom
 };
 
+// The input spectrum as handed over.
+struct InputPoints {
+  const float* wavelength;  // angstrom, ascending
+  const float* flux;        // in any units
+  int count;                // points
+};
+
+// The stars a typing may use: those of the library less the ones left out.
+struct UsableStars {
+  std::vector<char> used;        // per library star: 1 when it may be used
+  std::vector<std::size_t> all;  // the indices of those, ascending
+};
+
+// The library's stars less those listed in `leftOut` (indices beyond the library are ignored).
+UsableStars usableStars(const ReferenceLibrary& library, const std::vector<std::size_t>& leftOut) {
+  UsableStars stars{std::vector<char>(library.stars.size(), 1), {}};
+  for (std::size_t s : leftOut)
+    if (s < stars.used.size()) stars.used[s] = 0;
+  for (std::size_t s = 0; s < stars.used.size(); ++s)
+    if (stars.used[s]) stars.all.push_back(s);
+  return stars;
+}
+
+// The library's spectra at one level, by star, for `distances`.
+auto atLevel(const ReferenceLibrary& library, std::size_t level) {
+  return [&library, level](std::size_t s) { return levelSpectrum(library, level, s); };
+}
+
+// The input as it is compared: prepared at a velocity, with its sample weights there.
+struct ShiftedInput {
+  GridSpectrum spectrum;      // on the grid at rest, over its continuum
+  std::vector<float> weight;  // the sample weights for that spectrum
+  double atKms = 0.0;         // the velocity it was prepared at, km/s
+};
+
+// The input prepared at `rvKms`, with its weights.
+ShiftedInput shiftedInput(const InputPoints& input, const ReferenceLibrary& library,
+                          const std::vector<float>& relativeNoise, double rvKms) {
+  ShiftedInput shifted;
+  shifted.spectrum = prepared(input.wavelength, input.flux, input.count, rvKms);
+  shifted.weight = weightsFor(shifted.spectrum, library, relativeNoise);
+  shifted.atKms = rvKms;
+  return shifted;
+}
+
+// Prepares `shifted` again at `rvKms`, unless it already is at that velocity.
+void moveTo(ShiftedInput& shifted, const InputPoints& input, const ReferenceLibrary& library,
+            const std::vector<float>& relativeNoise, double rvKms) {
+  if (rvKms != shifted.atKms) shifted = shiftedInput(input, library, relativeNoise, rvKms);
+}
+
+// What the velocity search found.
+struct VelocityFound {
+  double rvKms = 0.0;                  // the velocity, km/s
+  bool settled = false;                // the last shift left was below kRvSettledKms
+  std::vector<std::size_t> shortlist;  // the kShortlist nearest at the start level, closest first
+  std::size_t templateStar = 0;        // the template of the last round
+};
+
+// The velocity: the nearest reference at rest and a middle resolution gives a first template;
+// the nearest is then chosen again at the velocity found and its shift added, until the
+// velocity settles (a template chosen at rest is biased toward rest). `shifted` comes in at
+// rest and leaves prepared at the velocity found.
+VelocityFound findVelocity(const InputPoints& input, const ReferenceLibrary& library,
+                           const std::vector<float>& relativeNoise,
+                           const std::vector<std::size_t>& all, std::size_t startLevel,
+                           ShiftedInput& shifted) {
+  VelocityFound found;
+  std::vector<TypingNeighbour> ranked = distances(shifted.spectrum.value, shifted.weight, all,
+                                                  atLevel(library, startLevel), Overlay::fitted);
+  const std::size_t atRest = std::min_element(ranked.begin(), ranked.end(), closer)->star;
+  CrossCorrelation cc =
+      crossCorrelate(shifted.spectrum, levelSpectrum(library, startLevel, atRest));
+  found.rvKms = cc.rvKms;
+  for (int round = 0; round < kRvRounds; ++round) {
+    moveTo(shifted, input, library, relativeNoise, found.rvKms);
+    const std::vector<std::size_t>& among = round == 0 ? all : found.shortlist;
+    ranked = closest(distances(shifted.spectrum.value, shifted.weight, among,
+                               atLevel(library, startLevel), Overlay::fitted),
+                     round == 0 ? kShortlist : 1);
+    if (round == 0)
+      for (const TypingNeighbour& n : ranked) found.shortlist.push_back(n.star);
+    cc = crossCorrelate(shifted.spectrum, levelSpectrum(library, startLevel, ranked.front().star));
+    found.settled = std::fabs(cc.rvKms) < kRvSettledKms;
+    if (found.settled) break;
+    found.rvKms = std::clamp(composedRvKms(found.rvKms, cc.rvKms), -kRvSearchKms, kRvSearchKms);
+  }
+  found.templateStar = ranked.front().star;
+  moveTo(shifted, input, library, relativeNoise, found.rvKms);
+  return found;
+}
+
+// Noise lifts a continuum fitted to the tops, which makes the lines look shallower, as if
+// broader: the offset of the template laid over the spectrum says by how much, and the
+// spectrum is divided by that level.
+void undoNoiseLift(ShiftedInput& shifted, const float* reference) {
+  const double level = 1.0 + overlayFit(shifted.spectrum.value, shifted.weight, reference).offset;
+  if (level > 0.5 && level < 1.5)
+    for (float& v : shifted.spectrum.value) v = static_cast<float>(v / level);
+}
+
+// Noise simulated on the grid at `rvKms`, in proportion to the prepared flux (as the noise was
+// measured against the flux); 0 where the spectrum is not valid.
+std::vector<float> noiseOnGrid(const InputPoints& input, double rvKms,
+                               const std::vector<float>& relativeNoise,
+                               const GridSpectrum& spectrum) {
+  std::vector<float> noise =
+      simulatedNoiseOnGrid(input.wavelength, input.count, rvKms, relativeNoise);
+  for (int i = 0; i < kTypingPixels; ++i)
+    noise[i] = spectrum.valid[i] ? noise[i] * std::clamp(spectrum.value[i], 0.0f, 1.5f) : 0.0f;
+  return noise;
+}
+
+// `values` with the samples that are not valid set to 0.
+std::vector<float> zeroedWhereInvalid(std::vector<float> values, const std::vector<char>& valid) {
+  for (int i = 0; i < kTypingPixels; ++i)
+    if (!valid[i]) values[i] = 0.0f;
+  return values;
+}
+
+// The resolution trials' winner so far, and the references to compare at it.
+struct ResolutionFound {
+  Trial best{};                                            // the winning trial
+  double score = std::numeric_limits<double>::infinity();  // its distances less the noise
+  std::vector<float> spectrum;                             // the input as the winner compared it
+  std::vector<TypingNeighbour> topRanked;  // the shortlist at the top level, closest first
+  std::vector<std::size_t> coarseStars;    // the references broadened for coarser trials
+  std::vector<std::vector<float>> coarse;  // per coarser trial, coarseStars x kTypingPixels
+};
+
+// A trial's score: the distances of its kTypingNeighbours nearest, each less the noise left.
+double trialScore(const std::vector<TypingNeighbour>& nearest, double noiseLeft) {
+  double score = 0.0;
+  for (int k = 0; k < kTypingNeighbours; ++k) score += nearest[k].distance - noiseLeft;
+  return score;
+}
+
+// Takes the trial as the winner when it scores lower than the winner so far.
+void considerTrial(ResolutionFound& found, const Trial& trial, double score,
+                   const std::vector<float>& spectrum) {
+  if (score < found.score) {
+    found.score = score;
+    found.best = trial;
+    found.spectrum = spectrum;
+  }
+}
+
+// The trials at the library's levels: each level against the input as it is, and the library's
+// own against the input broadened from sharper resolutions; the one whose nearest are closest
+// as they are wins (a fitted overlay would take up the line depths that tell resolutions
+// apart). Broadening the input also smooths its noise, so each trial's distances are taken less
+// the noise left in it.
+ResolutionFound libraryTrials(const ShiftedInput& shifted, const std::vector<float>& noise,
+                              double inputNoise, const ReferenceLibrary& library,
+                              const std::vector<std::size_t>& shortlist) {
+  std::vector<Trial> trials;
+  for (double sharper : kSharperTrialsAngstrom)
+    if (sharper < library.fwhmAngstrom - 0.25) trials.push_back({sharper, 0, false});
+  for (std::size_t l = 0; l < library.levelFwhm.size(); ++l)
+    trials.push_back({library.levelFwhm[l], l, false});
+  const std::size_t topLevel = library.levelFwhm.size() - 1;
+  const std::vector<std::size_t> trialShortlist(
+      shortlist.begin(),
+      shortlist.begin() + static_cast<long>(std::min(kTrialShortlist, shortlist.size())));
+  const std::vector<char>& valid = shifted.spectrum.valid;
+  ResolutionFound found;
+  found.best = trials.front();
+  for (const Trial& trial : trials) {
+    std::vector<float> spectrum = shifted.spectrum.value;
+    double noiseLeft = inputNoise;
+    if (trial.inputFwhm < library.fwhmAngstrom) {
+      double kernel = std::sqrt(library.fwhmAngstrom * library.fwhmAngstrom -
+                                trial.inputFwhm * trial.inputFwhm);
+      broadenSpectrum(spectrum, kernel);
+      std::vector<float> smoothed = noise;
+      broadenSpectrum(smoothed, kernel);
+      noiseLeft = noiseVariance(zeroedWhereInvalid(std::move(smoothed), valid), shifted.weight);
+    }
+    spectrum = zeroedWhereInvalid(std::move(spectrum), valid);
+    std::vector<TypingNeighbour> d =
+        closest(distances(spectrum, shifted.weight, trialShortlist, atLevel(library, trial.level),
+                          Overlay::asItIs),
+                trial.level == topLevel ? kCoarserShortlist : kTypingNeighbours);
+    if (trial.level == topLevel) found.topRanked = d;
+    considerTrial(found, trial, trialScore(d, noiseLeft), spectrum);
+  }
+  return found;
+}
+
+// Coarser than the library's levels: when its top level wins, its nearest there are broadened
+// step by step to each of kCoarserTrialsAngstrom and compared with the input as it is.
+void coarserTrials(const ShiftedInput& shifted, double inputNoise, const ReferenceLibrary& library,
+                   ResolutionFound& found) {
+  const std::size_t topLevel = library.levelFwhm.size() - 1;
+  if (found.best.coarser || found.best.inputFwhm != library.levelFwhm[topLevel]) return;
+  for (const TypingNeighbour& n : found.topRanked) found.coarseStars.push_back(n.star);
+  std::vector<std::vector<float>> current;
+  for (std::size_t s : found.coarseStars)
+    current.emplace_back(levelSpectrum(library, topLevel, s),
+                         levelSpectrum(library, topLevel, s) + kTypingPixels);
+  double from = library.levelFwhm[topLevel];
+  const std::vector<float> spectrum =
+      zeroedWhereInvalid(shifted.spectrum.value, shifted.spectrum.valid);
+  for (double to : kCoarserTrialsAngstrom) {
+    if (to <= from) continue;
+    std::vector<float> joined;
+    for (std::vector<float>& values : current) {
+      broadenSpectrum(values, std::sqrt(to * to - from * from));
+      joined.insert(joined.end(), values.begin(), values.end());
+    }
+    from = to;
+    found.coarse.push_back(std::move(joined));
+    const std::vector<float>& levelValues = found.coarse.back();
+    std::vector<std::size_t> positions(found.coarseStars.size());
+    std::iota(positions.begin(), positions.end(), std::size_t{0});
+    std::vector<TypingNeighbour> d = closest(
+        distances(
+            spectrum, shifted.weight, positions,
+            [&](std::size_t p) { return levelValues.data() + p * kTypingPixels; }, Overlay::asItIs),
+        kTypingNeighbours);
+    considerTrial(found, {to, found.coarse.size() - 1, true}, trialScore(d, inputNoise), spectrum);
+  }
+}
+
+// Whether the resolution found is the sharpest or the coarsest tried.
+bool atTrialsEnd(double fwhmAngstrom) {
+  return fwhmAngstrom <= kSharperTrialsAngstrom[0] ||
+         fwhmAngstrom >= kCoarserTrialsAngstrom[std::size(kCoarserTrialsAngstrom) - 1];
+}
+
+// The reference of `star` at the resolution found (a coarser trial holds only its coarseStars).
+const float* referenceAt(const ReferenceLibrary& library, const ResolutionFound& found,
+                         std::size_t star) {
+  if (!found.best.coarser) return levelSpectrum(library, found.best.level, star);
+  std::size_t p =
+      static_cast<std::size_t>(std::find(found.coarseStars.begin(), found.coarseStars.end(), star) -
+                               found.coarseStars.begin());
+  return found.coarse[found.best.level].data() + p * kTypingPixels;
+}
+
+// The kTypingNeighbours nearest references at the resolution found, each fitted to the input,
+// closest first; the distances are mean squares.
+std::vector<TypingNeighbour> nearestAt(const ReferenceLibrary& library,
+                                       const ResolutionFound& found,
+                                       const std::vector<std::size_t>& shortlist,
+                                       const std::vector<float>& weight) {
+  const std::vector<std::size_t>& candidates = found.best.coarser ? found.coarseStars : shortlist;
+  return closest(
+      distances(
+          found.spectrum, weight, candidates,
+          [&](std::size_t star) { return referenceAt(library, found, star); }, Overlay::fitted),
+      kTypingNeighbours);
+}
+
+// The weighted variance of `values` about their weighted mean; 0 without weight.
+double weightedVariance(const std::vector<float>& values, const std::vector<float>& weight) {
+  const SpectrumSums sums = spectrumSums(values, weight);
+  return sums.w > 0.0 ? (sums.ss - sums.s * sums.s / sums.w) / sums.w : 0.0;
+}
+
+// Why the spectrum has no features to type; empty when it has. It has none when flat, or when
+// white noise, which varies about as much as its noise is estimated to and loses as much of
+// that to smoothing as the noise would (broad features keep theirs; narrow lines in a spectrum
+// of low noise tell themselves by the first).
+std::string featurelessReason(const GridSpectrum& spectrum, const std::vector<float>& noise,
+                              const std::vector<float>& weight, double inputNoise) {
+  const double variance = weightedVariance(spectrum.value, weight);
+  if (!(variance > kFlatRms * kFlatRms))
+    return "has no features to type (its flux over the continuum is flat)";
+  if (inputNoise > 0.0 && variance < kNoiseVarianceRatio * inputNoise) {
+    std::vector<float> smoothed = spectrum.value, smoothedNoise = noise;
+    for (int i = 0; i < kTypingPixels; ++i)
+      if (!spectrum.valid[i]) smoothed[i] = 1.0f;
+    broadenSpectrum(smoothed, kFeatureScaleAngstrom);
+    broadenSpectrum(smoothedNoise, kFeatureScaleAngstrom);
+    if (weightedVariance(smoothed, weight) <
+        kNoiseOnlyRatio * variance * noiseVariance(smoothedNoise, weight) / inputNoise)
+      return "has no features to type (it is noise)";
+  }
+  return {};
+}
+
+// The velocity against each of the nearest at the resolution found: their weighted median
+// refines `result.rvKms`, their spread is part of its uncertainty.
+void refineVelocity(const ReferenceLibrary& library, const ResolutionFound& found,
+                    const std::vector<char>& valid, TypingResult& result) {
+  const GridSpectrum atBest{found.spectrum, valid};
+  std::vector<std::pair<double, double>> rvs;
+  for (const TypingNeighbour& n : result.nearest)
+    rvs.push_back(
+        {crossCorrelate(atBest, referenceAt(library, found, n.star), kRefineSamples).rvKms,
+         1.0 / std::max(std::sqrt(n.distance), 1e-6)});
+  result.rvKms = composedRvKms(result.rvKms, weightedMedian(rvs));
+  result.spread.rvKms = weightedSpread(rvs);
+}
+
+// The share of the grid from the first sample the input covers to the last.
+double coverageOf(const std::vector<char>& valid) {
+  int first = kTypingPixels, last = -1;
+  for (int i = 0; i < kTypingPixels; ++i)
+    if (valid[i]) {
+      first = std::min(first, i);
+      last = i;
+    }
+  return last >= first ? (last - first + 1.0) / kTypingPixels : 0.0;
+}
+
+// The evidence, the calibrated quality, and the 68 % type range and uncertainties they give.
+void assessQuality(const ReferenceLibrary& library, const std::vector<char>& used,
+                   const std::vector<float>& relativeNoise, const std::vector<char>& valid,
+                   TypingResult& result) {
+  result.snr = snrOf(relativeNoise, valid);
+  result.evidence.snr = result.snr;
+  result.evidence.coverage = coverageOf(valid);
+  result.evidence.fwhmAngstrom = result.fwhmAngstrom;
+  result.evidence.nearReferences = referencesNear(library, used, result.mk);
+  result.quality = calibratedQuality(result.evidence);
+
+  const double half = typeHalfWidth(result.quality);
+  result.typeLowCode =
+      std::clamp(std::floor(2.0 * (result.mk.spectralCode - half)) / 2.0, 0.0, 69.5);
+  result.typeHighCode =
+      std::clamp(std::ceil(2.0 * (result.mk.spectralCode + half)) / 2.0, 0.0, 69.5);
+  const double coverage = result.evidence.coverage;
+  result.teffErrK = teffErrorK(result.teffK, result.spread.lnTeff, result.quality, coverage);
+  result.loggErr = loggError(result.spread.logg, result.quality, coverage);
+  result.fehErr = fehError(result.spread.feh, result.quality, coverage);
+  result.rvErrKms = rvErrorKms(result.fwhmAngstrom, result.spread.rvKms, result.quality, coverage);
+}
+
+// What the flags are told from beside the result itself.
+struct FlagEvidence {
+  int noiseFloorPoints;  // input points at the noise floor, left out
+  bool rvSettled;        // the velocity search settled
+  bool resolutionAtEnd;  // the resolution found is the sharpest or the coarsest tried
+  bool emission;         // showsEmission against the nearest
+};
+
+// The TypingFlag bits of a typed result.
+unsigned typingFlags(const TypingResult& result, const FlagEvidence& e) {
+  unsigned flags = 0;
+  if (result.snr < kLowSnr || e.noiseFloorPoints > 0) flags |= kFlagLowSnr;
+  if (result.evidence.coverage < kPartialCoverage) flags |= kFlagPartialRange;
+  if (e.resolutionAtEnd) flags |= kFlagResolutionEdge;
+  if (!e.rvSettled || std::fabs(result.rvKms) >= kRvSearchKms - kRvEdgeKms) flags |= kFlagRvEdge;
+  if (result.evidence.agreement < kDisagreeBelow) flags |= kFlagNeighboursDisagree;
+  if (result.evidence.nearReferences < kSparseBelow) flags |= kFlagSparseClass;
+  if (e.emission) flags |= kFlagEmission;
+  return flags;
+}
+
 }  // namespace
 
 const std::vector<float>& featureWeights() {
@@ -360,7 +733,7 @@ const std::vector<float>& featureWeights() {
     std::vector<float> w(kTypingPixels, 1.0f);
     for (int i = 0; i < kTypingPixels; ++i) {
       double lambda = typingWavelength(i);
-      for (const Window& window : kWindows) {
+      for (const FeatureWindow& window : kFeatureWindows) {
         double z = (lambda - window.centreAngstrom) / window.sigmaAngstrom;
         w[i] += static_cast<float>(3.0 * std::exp(-0.5 * z * z));
       }
@@ -374,256 +747,59 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
                           const ReferenceLibrary& library,
                           const std::vector<std::size_t>& leftOut) {
   TypingResult result;
+  const InputPoints input{wavelength, flux, count};
   const InputCheck check = checkInput(wavelength, flux, count);
   result.reason = check.reason;
   if (!result.reason.empty()) return result;
-  std::vector<char> used(library.stars.size(), 1);
-  for (std::size_t s : leftOut)
-    if (s < used.size()) used[s] = 0;
-  std::vector<std::size_t> all;
-  for (std::size_t s = 0; s < used.size(); ++s)
-    if (used[s]) all.push_back(s);
-  if (all.size() < static_cast<std::size_t>(kTypingNeighbours)) {
+  const UsableStars stars = usableStars(library, leftOut);
+  if (stars.all.size() < static_cast<std::size_t>(kTypingNeighbours)) {
     result.reason = "the reference library holds too few stars";
     return result;
   }
-  const std::size_t startLevel = nearestLevel(library, kStartLevelAngstrom);
-  auto atLevel = [&](std::size_t level) {
-    return [&library, level](std::size_t s) { return levelSpectrum(library, level, s); };
-  };
   const std::vector<float> relativeNoise = relativeNoiseOnGrid(wavelength, flux, count);
 
-  // The velocity: the nearest reference at rest and a middle resolution gives a first template;
-  // the nearest is then chosen again at the velocity found and its shift added, until the
-  // velocity settles (a template chosen at rest is biased toward rest).
-  GridSpectrum shifted = prepared(wavelength, flux, count, 0.0);
-  std::vector<float> weight = weightsFor(shifted, library, relativeNoise);
-  std::vector<TypingNeighbour> ranked =
-      distances(shifted.value, weight, all, atLevel(startLevel), Overlay::fitted);
-  const std::size_t atRest = std::min_element(ranked.begin(), ranked.end(), closer)->star;
-  CrossCorrelation cc = crossCorrelate(shifted, levelSpectrum(library, startLevel, atRest));
-  result.rvKms = cc.rvKms;
-  std::vector<std::size_t> shortlist;  // closest first
-  double preparedAtKms = 0.0;
-  auto prepareAt = [&](double rvKms) {
-    if (rvKms == preparedAtKms) return;
-    shifted = prepared(wavelength, flux, count, rvKms);
-    weight = weightsFor(shifted, library, relativeNoise);
-    preparedAtKms = rvKms;
-  };
-  bool rvSettled = false;  // a search that never settles is no velocity to trust either
-  for (int round = 0; round < kRvRounds; ++round) {
-    prepareAt(result.rvKms);
-    if (round == 0) {
-      ranked = closest(distances(shifted.value, weight, all, atLevel(startLevel), Overlay::fitted),
-                       kShortlist);
-      for (const TypingNeighbour& n : ranked) shortlist.push_back(n.star);
-    } else {
-      ranked = closest(
-          distances(shifted.value, weight, shortlist, atLevel(startLevel), Overlay::fitted), 1);
-    }
-    cc = crossCorrelate(shifted, levelSpectrum(library, startLevel, ranked.front().star));
-    rvSettled = std::fabs(cc.rvKms) < kRvSettledKms;
-    if (rvSettled) break;
-    result.rvKms = std::clamp(composedRvKms(result.rvKms, cc.rvKms), -kRvSearchKms, kRvSearchKms);
-  }
-  prepareAt(result.rvKms);
-  // Noise lifts a continuum fitted to the tops, which makes the lines look shallower, as if
-  // broader: the offset of the nearest reference laid over the spectrum says by how much.
-  const double level = 1.0 + overlayFit(shifted.value, weight,
-                                         levelSpectrum(library, startLevel, ranked.front().star))
-                                 .offset;
-  if (level > 0.5 && level < 1.5)
-    for (float& v : shifted.value) v = static_cast<float>(v / level);
-  // Noise in proportion to the flux, as the noise was measured against the flux.
-  std::vector<float> noise = simulatedNoiseOnGrid(wavelength, count, result.rvKms, relativeNoise);
-  for (int i = 0; i < kTypingPixels; ++i)
-    noise[i] = shifted.valid[i] ? noise[i] * std::clamp(shifted.value[i], 0.0f, 1.5f) : 0.0f;
-  const double inputNoise = noiseVariance(noise, weight);
+  const std::size_t startLevel = nearestLevel(library, kStartLevelAngstrom);
+  ShiftedInput shifted = shiftedInput(input, library, relativeNoise, 0.0);
+  const VelocityFound velocity =
+      findVelocity(input, library, relativeNoise, stars.all, startLevel, shifted);
+  result.rvKms = velocity.rvKms;
+  undoNoiseLift(shifted, levelSpectrum(library, startLevel, velocity.templateStar));
+  const std::vector<float> noise =
+      noiseOnGrid(input, result.rvKms, relativeNoise, shifted.spectrum);
+  const double inputNoise = noiseVariance(noise, shifted.weight);
 
-  // The resolution: each level of the library against the input as it is, the library's own
-  // against the input broadened from sharper resolutions, and the coarsest level broadened
-  // further for coarse inputs; the one whose nearest are closest as they are wins (a fitted
-  // overlay would take up the line depths that tell resolutions apart). Broadening the input
-  // also smooths its noise, so each trial's distances are taken less the noise left in it.
-  std::vector<Trial> trials;
-  for (double sharper : kSharperTrialsAngstrom)
-    if (sharper < library.fwhmAngstrom - 0.25) trials.push_back({sharper, 0, false});
-  for (std::size_t l = 0; l < library.levelFwhm.size(); ++l)
-    trials.push_back({library.levelFwhm[l], l, false});
-  const std::size_t topLevel = library.levelFwhm.size() - 1;
-  const std::vector<std::size_t> trialShortlist(
-      shortlist.begin(), shortlist.begin() + static_cast<long>(std::min(kTrialShortlist, shortlist.size())));
-  double bestScore = std::numeric_limits<double>::infinity();
-  std::vector<float> bestSpectrum;
-  Trial best = trials.front();
-  std::vector<TypingNeighbour> topRanked;  // the shortlist at the top level, closest first
-  for (const Trial& trial : trials) {
-    std::vector<float> spectrum = shifted.value;
-    double noiseLeft = inputNoise;
-    if (trial.inputFwhm < library.fwhmAngstrom) {
-      double kernel = std::sqrt(library.fwhmAngstrom * library.fwhmAngstrom -
-                                trial.inputFwhm * trial.inputFwhm);
-      broadenSpectrum(spectrum, kernel);
-      std::vector<float> smoothed = noise;
-      broadenSpectrum(smoothed, kernel);
-      for (int i = 0; i < kTypingPixels; ++i)
-        if (!shifted.valid[i]) smoothed[i] = 0.0f;
-      noiseLeft = noiseVariance(smoothed, weight);
-    }
-    for (int i = 0; i < kTypingPixels; ++i)
-      if (!shifted.valid[i]) spectrum[i] = 0.0f;
-    std::vector<TypingNeighbour> d = closest(
-        distances(spectrum, weight, trialShortlist, atLevel(trial.level), Overlay::asItIs),
-        trial.level == topLevel ? kCoarserShortlist : kTypingNeighbours);
-    double score = 0.0;
-    for (int k = 0; k < kTypingNeighbours; ++k) score += d[k].distance - noiseLeft;
-    if (trial.level == topLevel) topRanked = d;
-    if (score < bestScore) {
-      bestScore = score;
-      best = trial;
-      bestSpectrum = spectrum;
-    }
-  }
-  // Coarser than the library's levels: its nearest at the top level, broadened step by step.
-  std::vector<std::size_t> coarseStars;
-  std::vector<std::vector<float>> coarse;  // per coarser trial, coarseStars x kTypingPixels
-  if (!best.coarser && best.inputFwhm == library.levelFwhm[topLevel]) {
-    for (const TypingNeighbour& n : topRanked) coarseStars.push_back(n.star);
-    std::vector<std::vector<float>> current;
-    for (std::size_t s : coarseStars)
-      current.emplace_back(levelSpectrum(library, topLevel, s),
-                           levelSpectrum(library, topLevel, s) + kTypingPixels);
-    double from = library.levelFwhm[topLevel];
-    std::vector<float> spectrum = shifted.value;
-    for (int i = 0; i < kTypingPixels; ++i)
-      if (!shifted.valid[i]) spectrum[i] = 0.0f;
-    for (double to : kCoarserTrialsAngstrom) {
-      if (to <= from) continue;
-      std::vector<float> joined;
-      for (std::vector<float>& values : current) {
-        broadenSpectrum(values, std::sqrt(to * to - from * from));
-        joined.insert(joined.end(), values.begin(), values.end());
-      }
-      from = to;
-      coarse.push_back(std::move(joined));
-      const std::vector<float>& levelValues = coarse.back();
-      std::vector<std::size_t> positions(coarseStars.size());
-      std::iota(positions.begin(), positions.end(), std::size_t{0});
-      std::vector<TypingNeighbour> d = closest(
-          distances(spectrum, weight, positions,
-                    [&](std::size_t p) { return levelValues.data() + p * kTypingPixels; },
-                    Overlay::asItIs),
-          kTypingNeighbours);
-      double score = 0.0;
-      for (int k = 0; k < kTypingNeighbours; ++k) score += d[k].distance - inputNoise;
-      if (score < bestScore) {
-        bestScore = score;
-        best = {to, coarse.size() - 1, true};
-        bestSpectrum = spectrum;
-      }
-    }
-  }
-  result.fwhmAngstrom = best.inputFwhm;
-  const bool sharpestOrCoarsest =
-      best.inputFwhm <= kSharperTrialsAngstrom[0] ||
-      best.inputFwhm >= kCoarserTrialsAngstrom[std::size(kCoarserTrialsAngstrom) - 1];
+  ResolutionFound resolution =
+      libraryTrials(shifted, noise, inputNoise, library, velocity.shortlist);
+  coarserTrials(shifted, inputNoise, library, resolution);
+  result.fwhmAngstrom = resolution.best.inputFwhm;
 
-  // The references at the resolution found, by star.
-  auto referenceOf = [&](std::size_t star) -> const float* {
-    if (!best.coarser) return levelSpectrum(library, best.level, star);
-    std::size_t p = static_cast<std::size_t>(
-        std::find(coarseStars.begin(), coarseStars.end(), star) - coarseStars.begin());
-    return coarse[best.level].data() + p * kTypingPixels;
-  };
-  const std::vector<std::size_t>& candidates = best.coarser ? coarseStars : shortlist;
-  result.nearest = closest(distances(bestSpectrum, weight, candidates, referenceOf, Overlay::fitted),
-                           kTypingNeighbours);
-  result.comparedSpectrum = bestSpectrum;
-  result.comparedWeight = weight;
+  result.nearest = nearestAt(library, resolution, velocity.shortlist, shifted.weight);
+  result.comparedSpectrum = resolution.spectrum;
+  result.comparedWeight = shifted.weight;
 
-  // A spectrum with no features has no type: flat, or white noise, which varies about as much as
-  // its noise is estimated to and loses as much of that to smoothing as the noise would (broad
-  // features keep theirs; narrow lines in a spectrum of low noise tell themselves by the first).
-  auto varianceOf = [&](const std::vector<float>& values) {
-    const SpectrumSums sums = spectrumSums(values, weight);
-    return sums.w > 0.0 ? (sums.ss - sums.s * sums.s / sums.w) / sums.w : 0.0;
-  };
-  const double variance = varianceOf(shifted.value);
-  if (!(variance > kFlatRms * kFlatRms)) {
-    result.reason = "has no features to type (its flux over the continuum is flat)";
+  result.reason = featurelessReason(shifted.spectrum, noise, shifted.weight, inputNoise);
+  if (!result.reason.empty()) {
     result.nearest.clear();
     return result;
   }
-  if (inputNoise > 0.0 && variance < kNoiseVarianceRatio * inputNoise) {
-    std::vector<float> smoothed = shifted.value, smoothedNoise = noise;
-    for (int i = 0; i < kTypingPixels; ++i)
-      if (!shifted.valid[i]) smoothed[i] = 1.0f;
-    broadenSpectrum(smoothed, kFeatureScaleAngstrom);
-    broadenSpectrum(smoothedNoise, kFeatureScaleAngstrom);
-    if (varianceOf(smoothed) <
-        kNoiseOnlyRatio * variance * noiseVariance(smoothedNoise, weight) / inputNoise) {
-      result.reason = "has no features to type (it is noise)";
-      result.nearest.clear();
-      return result;
-    }
-  }
 
-  const SpectrumSums compared = spectrumSums(bestSpectrum, weight);
-  const double comparedVariance = (compared.ss - compared.s * compared.s / compared.w) / compared.w;
   result.evidence.explained =
-      std::max(0.0, 1.0 - result.nearest.front().distance / comparedVariance);
-
-  // The velocity against each of the five nearest at the resolution found: their weighted
-  // median refines it, their spread is part of its uncertainty.
-  GridSpectrum atBest{bestSpectrum, shifted.valid};
-  std::vector<std::pair<double, double>> rvs;
-  for (const TypingNeighbour& n : result.nearest)
-    rvs.push_back({crossCorrelate(atBest, referenceOf(n.star), kRefineSamples).rvKms,
-                   1.0 / std::max(std::sqrt(n.distance), 1e-6)});
-  result.rvKms = composedRvKms(result.rvKms, weightedMedian(rvs));
-  result.spread.rvKms = weightedSpread(rvs);
-
+      std::max(0.0, 1.0 - result.nearest.front().distance /
+                              weightedVariance(resolution.spectrum, shifted.weight));
+  refineVelocity(library, resolution, shifted.spectrum.valid, result);
   for (TypingNeighbour& n : result.nearest) n.distance = std::sqrt(n.distance);
   takeFromNeighbours(library, result);
-  result.type = formatMkType(result.mk);
   result.typed = std::isfinite(result.mk.spectralCode);
   if (!result.typed) {
     result.reason = "no reference near it has a spectral type";
     return result;
   }
 
-  int first = kTypingPixels, last = -1;
-  for (int i = 0; i < kTypingPixels; ++i)
-    if (shifted.valid[i]) {
-      first = std::min(first, i);
-      last = i;
-    }
-  result.snr = snrOf(relativeNoise, shifted.valid);
-  result.evidence.snr = result.snr;
-  result.evidence.coverage = last >= first ? (last - first + 1.0) / kTypingPixels : 0.0;
-  result.evidence.fwhmAngstrom = result.fwhmAngstrom;
-  result.evidence.nearReferences = referencesNear(library, used, result.mk);
-  result.quality = calibratedQuality(result.evidence);
-
-  const double half = typeHalfWidth(result.quality);
-  result.typeLowCode = std::clamp(std::floor(2.0 * (result.mk.spectralCode - half)) / 2.0, 0.0, 69.5);
-  result.typeHighCode = std::clamp(std::ceil(2.0 * (result.mk.spectralCode + half)) / 2.0, 0.0, 69.5);
-  const double coverage = result.evidence.coverage;
-  result.teffErrK = teffErrorK(result.teffK, result.spread.lnTeff, result.quality, coverage);
-  result.loggErr = loggError(result.spread.logg, result.quality, coverage);
-  result.fehErr = fehError(result.spread.feh, result.quality, coverage);
-  result.rvErrKms = rvErrorKms(result.fwhmAngstrom, result.spread.rvKms, result.quality, coverage);
-
-  if (result.snr < kLowSnr || check.noiseFloorPoints > 0) result.flags |= kFlagLowSnr;
-  if (result.evidence.coverage < kPartialCoverage) result.flags |= kFlagPartialRange;
-  if (sharpestOrCoarsest) result.flags |= kFlagResolutionEdge;
-  if (!rvSettled || std::fabs(result.rvKms) >= kRvSearchKms - kRvEdgeKms)
-    result.flags |= kFlagRvEdge;
-  if (result.evidence.agreement < kDisagreeBelow) result.flags |= kFlagNeighboursDisagree;
-  if (result.evidence.nearReferences < kSparseBelow) result.flags |= kFlagSparseClass;
-  if (showsEmission(bestSpectrum, weight, referenceOf(result.nearest.front().star), relativeNoise,
-                    result.fwhmAngstrom))
-    result.flags |= kFlagEmission;
+  assessQuality(library, stars.used, relativeNoise, shifted.spectrum.valid, result);
+  const bool emission = showsEmission(resolution.spectrum, shifted.weight,
+                                      referenceAt(library, resolution, result.nearest.front().star),
+                                      relativeNoise, result.fwhmAngstrom);
+  result.flags = typingFlags(result, {check.noiseFloorPoints, velocity.settled,
+                                      atTrialsEnd(result.fwhmAngstrom), emission});
   return result;
 }

@@ -23,13 +23,12 @@ struct TypingResult {
   bool typed = false;   // false: `reason` says why the spectrum cannot be typed
   std::string reason;   // for a message, such as "covers only 120 A of 3800-4610 A"
   MkType mk{};          // the type found
-  std::string type;     // mk as the field writes it ("G8 III")
   double teffK = 0;     // effective temperature, kelvin
   double logg = 0;      // surface gravity, log cgs
   double feh = 0;       // [Fe/H], dex
   double rvKms = 0;     // radial velocity found against the references, km/s
   double fwhmAngstrom = 0;  // resolution estimated for the input, FWHM in angstrom
-  double quality = 0;       // 0..1: the probability that `type` is within one subclass
+  double quality = 0;       // 0..1: the probability that `mk` is within one subclass
   std::vector<TypingNeighbour> nearest;  // up to kTypingNeighbours, closest first
   // What the nearest were last compared with, for showing it: the input on the grid, at rest,
   // over its continuum, at the resolution found (0 where the input has no sample), and the

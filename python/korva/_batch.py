@@ -26,9 +26,9 @@ def _type(published: Optional[bytes]) -> Optional[str]:
 
 
 def _run(arguments: Sequence[Any]):
-    """korva-classify with these arguments: (status, messages)."""
-    status, said = _korva.run_batch([path_bytes(argument) for argument in arguments])
-    return status, tuple(os.fsdecode(message) for message in said)
+    """korva-classify with these arguments: (status, messages, the summary's text or None)."""
+    status, said, text = _korva.run_batch([path_bytes(argument) for argument in arguments])
+    return status, tuple(os.fsdecode(message) for message in said), text
 
 
 def _parts(paths: Sequence[Any], threads: int):
@@ -78,7 +78,8 @@ def classify_files(paths: Any, standards_dir: PathLike = ".", out_dir: PathLike 
     Raises
     ------
     ClassifyError
-        With the program's messages when the run cannot start (its exit status 2).
+        With the program's messages when the run cannot start (its exit status 2) or cannot
+        write its summary.
     KeyboardInterrupt
         Ctrl-C stops the run at the end of the part being classified (a few seconds at most
         on a survey); the reports written by then stay, no summary is written.
@@ -110,21 +111,18 @@ def classify_files(paths: Any, standards_dir: PathLike = ".", out_dir: PathLike 
                                                  for part in range(1, parts + 1)]
             for part, part_table in enumerate(tables, 1):
                 shard = ["--shard", "%d/%d" % (part, parts)] if parts > 1 else []
-                status, said = _run(options + shard + ["--summary", part_table, "--"] + paths)
+                status, said, text = _run(options + shard + ["--summary", part_table, "--"]
+                                          + paths)
                 messages += said
-                # A summary that could not be written would leave an older file to be read.
-                if status == 2 or any(m == "cannot write the summary " + os.fsdecode(part_table)
-                                      for m in said):
+                if status == 2 or text is None:
                     raise ClassifyError("\n".join(said))
                 worst = max(worst, status)
                 if report is not None:
                     report(_korva.shard_end(inputs, part, parts), inputs)
             if parts > 1:
-                status, said = _run(["--merge", "--summary", table, "--"] + tables)
+                status, said, text = _run(["--merge", "--summary", table, "--"] + tables)
                 if status != 0:
                     raise ClassifyError("\n".join(said))
-            with open(table, "rb") as written:
-                text = written.read()
     finally:
         finish(report)
     rows = tuple(SummaryRow(os.fsdecode(i), _result(*best), _result(*second), _type(best_type),

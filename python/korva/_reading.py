@@ -32,17 +32,18 @@ def path_bytes(path: Any, what: str = "path") -> bytes:
     return encoded
 
 
-def _read(path: Any) -> Tuple[np.ndarray, np.ndarray, bool, bool]:
-    """(wavelength, flux, fits, converted from vacuum) of the file, warning of its choices."""
+def _read(path: Any) -> Tuple[np.ndarray, np.ndarray, bool, bool, str]:
+    """(wavelength, flux, fits, converted from vacuum, the layout's note or "") of the file,
+    warning of its choices."""
     wavelength, flux, cut, note, fits, vacuum = _korva.read_spectrum(path_bytes(path))
-    if note:
-        warnings.warn("%s: %s." % (os.fsdecode(path), os.fsdecode(note)), SpectrumWarning,
-                      stacklevel=3)
+    said = "%s: %s." % (os.fsdecode(path), os.fsdecode(note)) if note else ""
+    if said:
+        warnings.warn(said, SpectrumWarning, stacklevel=3)
     if cut:
         warnings.warn("%s holds more than %d samples; only the first %d were read."
                       % (os.fsdecode(path), _korva.MAX_FITS_SAMPLES, _korva.MAX_FITS_SAMPLES),
                       SpectrumWarning, stacklevel=3)
-    return wavelength, flux, fits, vacuum
+    return wavelength, flux, fits, vacuum, said
 
 
 def read_spectrum(path: Any) -> Tuple[np.ndarray, np.ndarray]:
@@ -76,7 +77,7 @@ def read_spectrum(path: Any) -> Tuple[np.ndarray, np.ndarray]:
         An archive layout held a choice (which row, which order), or a FITS spectrum held more
         than MAX_FITS_SAMPLES samples and only the first were read.
     """
-    wavelength, flux, _, _ = _read(path)
+    wavelength, flux, _, _, _ = _read(path)
     return wavelength, flux
 
 
@@ -162,13 +163,11 @@ def read_spectrum1d(path: Any):
 
     with warnings.catch_warnings(record=True) as said:
         warnings.simplefilter("always", SpectrumWarning)
-        wavelength, flux, fits, vacuum = _read(path)
+        wavelength, flux, fits, vacuum, note = _read(path)
     for warning in said:
         warnings.warn(warning.message, warning.category, stacklevel=2)
     meta: Dict[str, Any] = {"path": os.fsdecode(path), "format": "fits" if fits else "text",
-                            "medium": "air",
-                            "note": " ".join(str(w.message) for w in said
-                                             if "holds more than" not in str(w.message))}
+                            "medium": "air", "note": note}
     header = _fits_header(path) if fits else None
     if fits:
         meta["header"] = header

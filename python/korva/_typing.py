@@ -2,7 +2,6 @@
 row korva-type writes for a spectrum, numbers as floats."""
 import collections
 import functools
-import math
 import os
 from typing import Any, Dict, List, Optional, Sequence
 
@@ -13,9 +12,6 @@ from ._reading import PathLike
 from ._tables import rows_table
 
 _COLUMNS = _korva.TYPE_SUMMARY_HEADER.split("\t")
-# Columns that hold words (types, names, flags); every other column holds a number.
-_TEXT_COLUMNS = {"input", "type", "nearest", "nearest_type", "type_low", "type_high", "flags",
-                 "nearest_star"}
 
 
 class TypeResult(collections.namedtuple("TypeResult", _COLUMNS + ["typed", "reason"])):
@@ -39,31 +35,10 @@ class TypeResult(collections.namedtuple("TypeResult", _COLUMNS + ["typed", "reas
         return rows_table([self.table_row()], self.table_names())
 
 
-def _cell(column: str, text: str) -> Any:
-    """A summary cell as its value: text for the word columns, else a float, NaN when empty."""
-    if column in _TEXT_COLUMNS:
-        return text
-    if not text:
-        return math.nan
-    try:
-        return float(text)
-    except ValueError:
-        return text
-
-
 def _shipped_reference() -> str:
     """The reference library shipped with the program: under the prefix's share/korva when the
     package is installed, beside the typing engine in a build tree."""
-    package = os.path.dirname(os.path.abspath(__file__))
-    places = [os.path.join(package, "..", "..", "..", "..", "share", "korva", "reference"),
-              os.path.join(package, "..", "..", "typing", "reference")]
-    for place in places:
-        path = os.path.normpath(os.path.join(place, _korva.SHIPPED_REFERENCE_NAME))
-        if os.path.isfile(path):
-            return path
-    raise _korva.KorvaError("no reference library installed (looked for %s in %s); give reference"
-                            % (_korva.SHIPPED_REFERENCE_NAME,
-                               " and ".join(os.path.normpath(p) for p in places)))
+    return os.fsdecode(_korva.shipped_reference())
 
 
 @functools.lru_cache(maxsize=8)
@@ -78,9 +53,9 @@ def _reference(reference: Optional[PathLike]):
 
 
 def _result(name: str, typed) -> TypeResult:
-    """A TypeResult from the module's (typed, reason, cells)."""
-    done, reason, cells = typed
-    values = [_cell(column, os.fsdecode(cell)) for column, cell in zip(_COLUMNS[1:], cells)]
+    """A TypeResult from the module's (typed, reason, values), the words decoded."""
+    done, reason, values = typed
+    values = [os.fsdecode(value) if isinstance(value, bytes) else value for value in values]
     return TypeResult(name, *values, done, os.fsdecode(reason))
 
 

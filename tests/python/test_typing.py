@@ -1,6 +1,7 @@
 """korva.type_spectrum and korva.type_many against korva-type itself: the same summary rows,
 byte for byte, on the demo and on real spectra; the same reasons when a spectrum cannot be
 typed; the same rows from eight threads as from one."""
+import math
 import os
 import subprocess
 
@@ -22,6 +23,17 @@ def _program_rows(type_binary, inputs, folder):
 
 
 _COLUMNS = korva._korva.TYPE_SUMMARY_HEADER.split("\t")
+# The summary's columns that hold words; every other one holds a number.
+_WORD_COLUMNS = {"input", "type", "nearest", "nearest_type", "type_low", "type_high", "flags",
+                 "nearest_star"}
+
+
+def _value(column, text):
+    """A summary cell as the value it stands for: its text in a word column, else the float its
+    text gives (NaN when empty)."""
+    if column in _WORD_COLUMNS:
+        return text
+    return float(text) if text else math.nan
 
 
 def _line(result):
@@ -33,7 +45,7 @@ def _row_values(line):
     """The values korva-type's summary line stands for: its words as text, its numbers as the
     floats its text gives."""
     return [None if value != value else value
-            for value in (korva._typing._cell(c, t) for c, t in zip(_COLUMNS, line.split("\t")))]
+            for value in (_value(c, t) for c, t in zip(_COLUMNS, line.split("\t")))]
 
 
 def test_demo_rows_equal_korva_type(demo, tmp_path, type_binary):

@@ -49,3 +49,20 @@ TEST(MkTypeTest, LuminosityGroupsCountCompoundsByTheirBrighterPart) {
   EXPECT_EQ(luminosityGroup(4), 2);
   EXPECT_EQ(luminosityGroup(5), 2);
 }
+
+TEST(MkTypeTest, LikeTypedIsWithinOneSubclassInOneLuminosityGroup) {
+  const struct Case {
+    MkType a, b;
+    bool like;
+  } cases[] = {
+      {{48, 3}, {49, 3.5}, true},    // one subclass apart, both giants
+      {{48, 3}, {49.5, 3}, false},   // one and a half apart
+      {{48, 3}, {48, 5}, false},     // a giant and a dwarf
+      {{48, 0}, {47, 5}, true},      // no luminosity class: in every group
+      {{48, 5}, {47, 4}, true},      // a dwarf and a subgiant share a group
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(likeTyped(c.a, c.b), c.like) << formatMkType(c.a) << " / " << formatMkType(c.b);
+    EXPECT_EQ(likeTyped(c.b, c.a), c.like) << formatMkType(c.b) << " / " << formatMkType(c.a);
+  }
+}

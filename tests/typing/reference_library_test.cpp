@@ -14,6 +14,7 @@
 #include <string>
 
 #include "classify/whole_file.h"
+#include "typing/reference_location.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -171,4 +172,19 @@ TEST(ReferenceLibraryTest, KorvaTypeStopsOnAnUnusableLibraryWithItsReason) {
     ASSERT_TRUE(readWholeFile((dir / "err.txt").string(), err));
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
+}
+
+TEST(ReferenceLibraryTest, APackageFindsTheLibraryOfItsBuildFolderOrSaysWhereItLooked) {
+  ScratchDir dir;
+  const fs::path package = dir / "build/python/korva";
+  fs::create_directories(package);
+  std::string error;
+  EXPECT_EQ(findPackageReferenceLibrary(package.string(), error), "");
+  EXPECT_EQ(error, "no reference library installed (looked for miles.korvaref in " +
+                       dir.path().parent_path().string() + "/share/korva/reference and " +
+                       (dir / "build/typing/reference").string() + "); give reference");
+  fs::create_directories(dir / "build/typing/reference");
+  writeBytes(dir / "build/typing/reference/miles.korvaref", "x");
+  EXPECT_EQ(findPackageReferenceLibrary(package.string(), error),
+            (dir / "build/typing/reference/miles.korvaref").string());
 }

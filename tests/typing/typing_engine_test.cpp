@@ -50,8 +50,8 @@ TEST(TypingEngineTest, RawAndNormalisedCopiesOfOneStarAreTypedTheSame) {
     TypingResult peak = typed(fromLibrary(star, 1.0, -2.0));
     TypingResult tiny = typed(fromLibrary(star, 2e-14, -2.0));
     ASSERT_TRUE(raw.typed) << raw.reason;
-    EXPECT_EQ(raw.type, peak.type);
-    EXPECT_EQ(raw.type, tiny.type);
+    EXPECT_EQ(formatMkType(raw.mk), formatMkType(peak.mk));
+    EXPECT_EQ(formatMkType(raw.mk), formatMkType(tiny.mk));
     EXPECT_EQ(raw.nearest.front().star, peak.nearest.front().star);
     EXPECT_EQ(raw.nearest.front().star, star);  // a library star finds itself
     EXPECT_NEAR(raw.teffK, peak.teffK, 1e-6);
@@ -62,7 +62,7 @@ TEST(TypingEngineTest, ALibraryStarIsTypedAsItsPublishedType) {
   TypingResult r = typed(fromLibrary(300, 1.0, 0.0));
   ASSERT_TRUE(r.typed);
   const ReferenceStar& star = shipped().stars[300];
-  EXPECT_LE(std::fabs(r.mk.spectralCode - star.mk.spectralCode), 2.0) << star.type << " " << r.type;
+  EXPECT_LE(std::fabs(r.mk.spectralCode - star.mk.spectralCode), 2.0) << star.type << " " << formatMkType(r.mk);
   EXPECT_EQ(r.nearest.size(), static_cast<std::size_t>(kTypingNeighbours));
   EXPECT_GE(r.quality, 0.0);
   EXPECT_LE(r.quality, 1.0);
@@ -149,7 +149,7 @@ TEST(TypingEngineTest, SpectraWithNoFeaturesAreNotTyped) {
   }
   for (const TestSpectrum& s : featureless) {
     TypingResult r = typed(s);
-    EXPECT_FALSE(r.typed) << &s - featureless.data() << ": " << r.type;
+    EXPECT_FALSE(r.typed) << &s - featureless.data() << ": " << formatMkType(r.mk);
     EXPECT_NE(r.reason.find("has no features to type"), std::string::npos) << r.reason;
   }
   // Noisy stars keep their types, hot ones with their broad lines too.
@@ -330,5 +330,5 @@ TEST(TypingEngineTest, ANoisyMDwarfWithBlueSamplesAtOrBelowZeroIsTypedAndFlagged
   EXPECT_GT(notPositive, 0.03 * kTypingPixels);  // more than a faulty file may have
   ASSERT_TRUE(r.typed) << r.reason;
   EXPECT_NE(r.flags & kFlagLowSnr, 0u) << typingFlagsText(r.flags);
-  EXPECT_GE(r.mk.spectralCode, 60.0) << r.type;  // an M star still
+  EXPECT_GE(r.mk.spectralCode, 60.0) << formatMkType(r.mk);  // an M star still
 }
