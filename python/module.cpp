@@ -104,13 +104,14 @@ using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>
 // Every sample of the spectrum file at `path`: (wavelength, flux, cut, note, fits, vacuum), cut
 // telling whether samples beyond the most that are read were left out, note the choice a FITS
 // layout held (empty: none), fits whether it was read as FITS, vacuum whether its wavelengths
-// were vacuum ones, converted to air.
+// were vacuum ones, converted to air. `fiber`, `aperture` and `band` (from 1; 0 the first)
+// choose among the spectra of a FITS file that holds several.
 std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
-    const std::string& path) {
+    const std::string& path, int fiber, int aperture, int band) {
   WholeSpectrum whole;
   {
     const py::gil_scoped_release unlocked;
-    whole = readWholeSpectrum(path.c_str());
+    whole = readWholeSpectrum(path.c_str(), FitsReadOptions{fiber, aperture, band});
   }
   if (!whole.read.opened) {
     const std::string message =
@@ -440,7 +441,8 @@ PYBIND11_MODULE(_korva, m) {
   });
   m.def("prepare_spectrum", &prepareSpectrum, py::arg("wavelength"), py::arg("flux"),
         "(wavelength, flux) on the typing grid, divided by the pseudo-continuum.");
-  m.def("read_spectrum", &readSpectrum, py::arg("path"),
+  m.def("read_spectrum", &readSpectrum, py::arg("path"), py::arg("fiber") = 0,
+        py::arg("aperture") = 0, py::arg("band") = 0,
         "(wavelength, flux, cut, note, fits, vacuum): every sample of the spectrum file at path.");
   m.def("partly_read_reason", &partlyReadReason,
         "Why only part of a spectrum was compared, as the end of the program's message.");

@@ -31,7 +31,7 @@ bool readRest(int descriptor, std::string& bytes) {
 
 }  // namespace
 
-WholeSpectrum readWholeSpectrum(const char* path) {
+WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options) {
   WholeSpectrum whole{{false, false, 0, false, {}}, {}, {}, false, false};
   const RegularFile opened = openRegularFile(path);
   if (opened.descriptor < 0) {
@@ -47,7 +47,8 @@ WholeSpectrum readWholeSpectrum(const char* path) {
     close(opened.descriptor);
     whole.fits = true;
     FitsReadInfo info{};
-    if (!readFitsSpectrum(path, whole.points, kMaxFitsSamples, info, whole.read.fitsError)) {
+    if (!readFitsSpectrum(path, whole.points, kMaxFitsSamples, info, whole.read.fitsError,
+                          options)) {
       whole.points.clear();
       return whole;
     }
@@ -55,6 +56,12 @@ WholeSpectrum readWholeSpectrum(const char* path) {
     whole.read.overflowed = info.overflowed;
     whole.note = info.note;
     whole.convertedToAir = info.convertedToAir;
+    return whole;
+  }
+  // A huge or sparse text file is refused at once, not read to its end.
+  whole.read.fitsError = spectrumTextSizeRefusal(opened.bytes);
+  if (!whole.read.fitsError.empty()) {
+    close(opened.descriptor);
     return whole;
   }
   const bool complete = got >= 0 && readRest(opened.descriptor, bytes);

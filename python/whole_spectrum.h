@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classify/standard_spectrum.h"
+#include "workspace/fits_read_options.h"
 
 struct WholeSpectrum {
   ComparisonRead read;                // opened, or why not, as the classification's reader says
@@ -17,5 +18,7 @@ struct WholeSpectrum {
 
 // Reads the regular file at `path`: FITS (or gzip-compressed FITS) by its content, as the
 // classification chooses, else the two-column text, every data line of it. FITS gives at most
-// kMaxFitsSamples samples, the first ones (read.overflowed set when there were more).
-WholeSpectrum readWholeSpectrum(const char* path);
+// kMaxFitsSamples samples, the first ones (read.overflowed set when there were more); `options`
+// chooses among the spectra of a FITS file that holds several. A text longer than a text
+// spectrum may be is refused by its size before it is read (read.fitsError says so).
+WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options = {});

@@ -2,10 +2,11 @@
 Spectrum1D (read_spectrum1d); and the readers' vacuum-to-air conversion."""
 import functools
 import gzip
+import numbers
 import os
 import re
 import warnings
-from typing import Any, Dict, Tuple, Union
+from typing import Any, Dict, Optional, Tuple, Union
 
 import numpy as np
 
@@ -32,10 +33,24 @@ def path_bytes(path: Any, what: str = "path") -> bytes:
     return encoded
 
 
-def _read(path: Any) -> Tuple[np.ndarray, np.ndarray, bool, bool, str]:
+def _choice(name: str, value: Optional[int]) -> int:
+    """The reader's number for a choice among the spectra of a file: 0 for None (the first)."""
+    if value is None:
+        return 0
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError("%s must be a whole number from 1, not %r" % (name, value))
+    if not 1 <= value <= 2**31 - 1:
+        raise ValueError("%s must be a whole number from 1, not %r" % (name, value))
+    return int(value)
+
+
+def _read(path: Any, fiber: Optional[int] = None, aperture: Optional[int] = None,
+          band: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray, bool, bool, str]:
     """(wavelength, flux, fits, converted from vacuum, the layout's note or "") of the file,
     warning of its choices."""
-    wavelength, flux, cut, note, fits, vacuum = _korva.read_spectrum(path_bytes(path))
+    wavelength, flux, cut, note, fits, vacuum = _korva.read_spectrum(
+        path_bytes(path), _choice("fiber", fiber), _choice("aperture", aperture),
+        _choice("band", band))
     said = "%s: %s." % (os.fsdecode(path), os.fsdecode(note)) if note else ""
     if said:
         warnings.warn(said, SpectrumWarning, stacklevel=3)
@@ -46,7 +61,8 @@ def _read(path: Any) -> Tuple[np.ndarray, np.ndarray, bool, bool, str]:
     return wavelength, flux, fits, vacuum, said
 
 
-def read_spectrum(path: Any) -> Tuple[np.ndarray, np.ndarray]:
+def read_spectrum(path: Any, *, fiber: Optional[int] = None, aperture: Optional[int] = None,
+                  band: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
     """Read every sample of the spectrum file at path.
 
     Parameters
@@ -56,6 +72,13 @@ def read_spectrum(path: Any) -> Tuple[np.ndarray, np.ndarray]:
         are left out) or FITS in every layout the program opens (1-D images with a linear or
         logarithmic dispersion, tables with wavelength and flux columns, the archive layouts,
         gzip-compressed files), chosen by the content as the program chooses.
+    fiber : int, optional
+        The fibre (from 1) of an SDSS spPlate; the first when not given.
+    aperture : int, optional
+        The aperture (image line, from 1) of an IRAF multispec, equispec or apall image; the
+        first when not given.
+    band : int, optional
+        The band (from 1) of an IRAF apall cube; band 1, the optimal extraction, when not given.
 
     Returns
     -------
@@ -77,7 +100,7 @@ def read_spectrum(path: Any) -> Tuple[np.ndarray, np.ndarray]:
         An archive layout held a choice (which row, which order), or a FITS spectrum held more
         than MAX_FITS_SAMPLES samples and only the first were read.
     """
-    wavelength, flux, _, _, _ = _read(path)
+    wavelength, flux, _, _, _ = _read(path, fiber, aperture, band)
     return wavelength, flux
 
 
@@ -134,13 +157,16 @@ def _unit(text: str):
         return u.dimensionless_unscaled
 
 
-def read_spectrum1d(path: Any):
+def read_spectrum1d(path: Any, *, fiber: Optional[int] = None, aperture: Optional[int] = None,
+                    band: Optional[int] = None):
     """Read a spectrum file with the program's readers as a specutils Spectrum1D.
 
     Parameters
     ----------
     path : str, bytes or os.PathLike
         Any file `read_spectrum` reads.
+    fiber, aperture, band : int, optional
+        Which spectrum of a file that holds several, as for `read_spectrum`.
 
     Returns
     -------
@@ -163,7 +189,7 @@ def read_spectrum1d(path: Any):
 
     with warnings.catch_warnings(record=True) as said:
         warnings.simplefilter("always", SpectrumWarning)
-        wavelength, flux, fits, vacuum, note = _read(path)
+        wavelength, flux, fits, vacuum, note = _read(path, fiber, aperture, band)
     for warning in said:
         warnings.warn(warning.message, warning.category, stacklevel=2)
     meta: Dict[str, Any] = {"path": os.fsdecode(path), "format": "fits" if fits else "text",

@@ -106,3 +106,34 @@ def test_every_fits_fixture_reads_or_fails_as_the_program_says(tmp_path, run_pro
             assert wavelength.size == flux.size > 0, path
     with pytest.warns(korva.SpectrumWarning):
         korva.read_spectrum(fixtures / "archive_sdss_spspec.fit")
+
+
+def test_a_file_of_several_spectra_is_read_by_the_one_asked_for():
+    fixtures = SOURCE_DIR / "tests" / "workspace" / "fixtures" / "fits"
+    plate = fixtures / "archive_sdss_spplate.fits"
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always")
+        first = korva.read_spectrum(plate)
+    assert any("fibre 1 was read" in str(w.message) for w in said)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", korva.SpectrumWarning)
+        second = korva.read_spectrum(plate, fiber=2)
+        assert not np.array_equal(first[1], second[1])
+        spectrum = korva.read_spectrum1d(plate, fiber=2)
+        np.testing.assert_array_equal(spectrum.flux.value, second[1])
+        apall = fixtures / "archive_iraf_equispec_apall.fits"
+        assert not np.array_equal(korva.read_spectrum(apall)[1],
+                                  korva.read_spectrum(apall, band=2)[1])
+    with pytest.raises(korva.SpectrumError, match="fibre 99"):
+        korva.read_spectrum(plate, fiber=99)
+    for bad, error in [(0, ValueError), (1.5, TypeError), (True, TypeError)]:
+        with pytest.raises(error, match="fiber"):
+            korva.read_spectrum(plate, fiber=bad)
+
+
+def test_a_text_larger_than_a_spectrum_may_be_is_refused_by_its_size(tmp_path):
+    huge = tmp_path / "huge.txt"
+    with open(huge, "wb") as file:
+        file.truncate(8 << 30)
+    with pytest.raises(korva.SpectrumError, match="longer than 128 MB"):
+        korva.read_spectrum(huge)
