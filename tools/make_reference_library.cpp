@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/output_targets.h"
+#include "runs/output_targets.h"
 #include "typing/accuracy.h"
 #include "typing/reference_build.h"
 #include "typing/reference_library.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <sstream>
 
-#include "batch/bounded_lines.h"
+#include "runs/bounded_lines.h"
 #include "classify/standard_spectrum.h"
 #include "typing/log_grid.h"
 #include "typing/preparation.h"

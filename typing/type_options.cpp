@@ -1,6 +1,6 @@
 #include "typing/type_options.h"
 
-#include "batch/command_line.h"
+#include "runs/command_line.h"
 #include "typing/type_extras.h"
 
 bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, std::string& error) {

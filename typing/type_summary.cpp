@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "batch/bounded_lines.h"
+#include "runs/bounded_lines.h"
 #include "typing/typing_flags.h"
 #include "workspace/program_version.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/shard_mark.h"
+#include "runs/shard_mark.h"
 #include "typing/reference_library.h"
 #include "typing/typing_engine.h"
 

@@ -1,4 +1,4 @@
-#include "batch/input_set.h"
+#include "runs/input_set.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/summary_table.h"
+#include "runs/summary_table.h"
 
 namespace {
 

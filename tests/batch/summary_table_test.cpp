@@ -1,4 +1,4 @@
-#include "batch/summary_table.h"
+#include "runs/summary_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/shard_mark.h"
+#include "runs/shard_mark.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "batch/input_set.h"
+#include "runs/input_set.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "batch/bounded_lines.h"
-#include "batch/summary_table.h"
-#include "batch/worker_pool.h"
+#include "runs/bounded_lines.h"
+#include "runs/summary_table.h"
+#include "runs/worker_pool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "batch/output_targets.h"
+#include "runs/output_targets.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "batch/worker_pool.h"
+#include "runs/worker_pool.h"
 #include "classify/paths.h"
 
 namespace {

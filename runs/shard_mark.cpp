@@ -1,4 +1,4 @@
-#include "batch/shard_mark.h"
+#include "runs/shard_mark.h"
 
 #include <charconv>
 #include <map>

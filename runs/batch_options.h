@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/command_line.h"
+#include "runs/command_line.h"
 
 // Where a run's reports go: all in --out; spread over subfolders of --out, each named by two hex
 // digits of a hash of the report's name, so that no one folder takes a whole survey; or nowhere,

@@ -1,4 +1,4 @@
-#include "batch/durable_files.h"
+#include "runs/durable_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "batch/messages.h"
+#include "runs/messages.h"
 
 // Calls task(i) for every i in [0, count) on runThreads(jobs) threads, the progress line of
 // `messages` counting `done` and `failed` as the tasks move them; then leaves the last state on

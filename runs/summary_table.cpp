@@ -1,4 +1,4 @@
-#include "batch/summary_table.h"
+#include "runs/summary_table.h"
 
 #include <algorithm>
 #include <sstream>

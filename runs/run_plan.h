@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/batch_options.h"
+#include "runs/batch_options.h"
 
 // An input's file name, the report's first line and its name's source, is fileNameOf(path).
 struct PlannedInput {

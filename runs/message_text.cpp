@@ -1,4 +1,4 @@
-#include "batch/message_text.h"
+#include "runs/message_text.h"
 
 #include <algorithm>
 #include <cctype>

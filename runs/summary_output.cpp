@@ -1,11 +1,11 @@
-#include "batch/summary_output.h"
+#include "runs/summary_output.h"
 
 #include <cstring>
 #include <iostream>
 
-#include "batch/durable_files.h"
-#include "batch/message_text.h"
-#include "batch/run_plan.h"
+#include "runs/durable_files.h"
+#include "runs/message_text.h"
+#include "runs/run_plan.h"
 #include "workspace/file_replace.h"
 
 namespace {

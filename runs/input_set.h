@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/bounded_lines.h"
+#include "runs/bounded_lines.h"
 
 // A list of paths holds no line longer than the longest path the system takes, and not more
 // lines than any survey has spectra.

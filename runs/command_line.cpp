@@ -1,4 +1,4 @@
-#include "batch/command_line.h"
+#include "runs/command_line.h"
 
 #include <algorithm>
 #include <charconv>

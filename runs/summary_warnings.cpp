@@ -1,9 +1,9 @@
-#include "batch/summary_warnings.h"
+#include "runs/summary_warnings.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "batch/bounded_lines.h"
+#include "runs/bounded_lines.h"
 
 bool readSummaryInputs(const std::string& path, std::vector<std::string>& inputs) {
   std::ifstream file;

@@ -1,4 +1,4 @@
-#include "batch/summary_target.h"
+#include "runs/summary_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "batch/row_journal.h"
-#include "batch/run_plan.h"
-#include "batch/summary_output.h"
+#include "runs/row_journal.h"
+#include "runs/run_plan.h"
+#include "runs/summary_output.h"
 
 namespace {
 

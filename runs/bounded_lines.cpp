@@ -1,4 +1,4 @@
-#include "batch/bounded_lines.h"
+#include "runs/bounded_lines.h"
 
 #include <filesystem>
 #include <vector>

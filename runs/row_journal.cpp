@@ -1,4 +1,4 @@
-#include "batch/row_journal.h"
+#include "runs/row_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_options.h"
-#include "batch/run_plan.h"
+#include "runs/batch_options.h"
+#include "runs/run_plan.h"
 
 // True when neither the summary (a link there followed, as its writer follows it) nor any
 // report (its name itself: the reports' writer follows no link) is one of the files `inputs`,

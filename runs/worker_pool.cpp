@@ -1,4 +1,4 @@
-#include "batch/worker_pool.h"
+#include "runs/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "batch/batch_options.h"
+#include "runs/batch_options.h"
 
 #include <algorithm>
 
-#include "batch/worker_pool.h"
+#include "runs/worker_pool.h"
 
 int runThreads(int jobs) {
   return std::min(jobs > 0 ? jobs : coreCount(), mostThreads());

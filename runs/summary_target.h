@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/shard_mark.h"
+#include "runs/shard_mark.h"
 
 // The file a summary named `given` (not "-") is written to, in `path`: `given` itself, or where the
 // links at it lead. A link is followed only where the kernel's own protection of shared folders

@@ -1,6 +1,6 @@
 // The plan of a run: every input with its standards list and its report, each report its own,
 // and the folders the run writes into proven writable.
-#include "batch/run_plan.h"
+#include "runs/run_plan.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "batch/input_set.h"
+#include "runs/input_set.h"
 #include "classify/installed_share.h"
 #include "classify/paths.h"
 #include "classify/report.h"

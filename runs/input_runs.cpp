@@ -1,9 +1,9 @@
-#include "batch/input_runs.h"
+#include "runs/input_runs.h"
 
 #include <algorithm>
 
-#include "batch/batch_options.h"
-#include "batch/worker_pool.h"
+#include "runs/batch_options.h"
+#include "runs/worker_pool.h"
 
 void runInputs(std::size_t count, int jobs, const std::function<void(std::size_t)>& task,
                Messages& messages, const std::atomic<std::size_t>& done,
