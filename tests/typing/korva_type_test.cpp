@@ -18,7 +18,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/typing/typing_fixture.h"
 #include "typing/reference_library.h"
-#include "typing/type_summary.h"
+#include "typecmd/type_summary.h"
 #include "workspace/program_version.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 
 #include "tests/app/main_window_fixture.h"
 #include "tests/typing/typing_fixture.h"
-#include "typing/type_view.h"
+#include "app/type_view.h"
 #include "workspace/command_ids.h"
 
 namespace {

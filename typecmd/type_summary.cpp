@@ -1,4 +1,4 @@
-#include "typing/type_summary.h"
+#include "typecmd/type_summary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "typing/accuracy.h"
+#include "tools/accuracy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "typing/type_view.h"
+#include "app/type_view.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "typing/continuum_command.h"
+#include "app/continuum_command.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "typing/type_run.h"
+#include "typecmd/type_run.h"
 
 #include <unistd.h>
 
@@ -28,10 +28,10 @@
 #include "runs/summary_warnings.h"
 #include "runs/worker_pool.h"
 #include "typing/reference_location.h"
-#include "typing/type_extras.h"
+#include "typecmd/type_extras.h"
 #include "typing/type_file.h"
-#include "typing/type_options.h"
-#include "typing/type_summary.h"
+#include "typecmd/type_options.h"
+#include "typecmd/type_summary.h"
 #include "workspace/file_replace.h"
 
 namespace {

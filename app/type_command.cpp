@@ -1,4 +1,4 @@
-#include "typing/type_command.h"
+#include "app/type_command.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 #include "typing/log_grid.h"
 #include "typing/reference_location.h"
 #include "typing/type_comparison.h"
-#include "typing/type_picture.h"
-#include "typing/type_view.h"
+#include "typecmd/type_picture.h"
+#include "app/type_view.h"
 #include "typing/typing_engine.h"
 #include "workspace/file_replace.h"
 #include "workspace/slot_commands.h"

@@ -1,7 +1,7 @@
-#include "typing/type_options.h"
+#include "typecmd/type_options.h"
 
 #include "runs/command_line.h"
-#include "typing/type_extras.h"
+#include "typecmd/type_extras.h"
 
 bool parseTypeOptions(int argc, const char* const* argv, TypeOptions& options, std::string& error) {
   std::vector<OptionRule> rules = sharedRunRules(options);

@@ -1,4 +1,4 @@
-#include "typing/type_extras.h"
+#include "typecmd/type_extras.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "typing/mk_criteria.h"
-#include "typing/type_picture.h"
+#include "typecmd/type_picture.h"
 
 namespace {
 

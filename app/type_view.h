@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/winapi.h"
-#include "typing/type_picture.h"
+#include "typecmd/type_picture.h"
 
 // What the view shows.
 struct TypeViewContent {

@@ -1,4 +1,4 @@
-#include "typing/continuum_command.h"
+#include "app/continuum_command.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "typing/mk_type.h"
-#include "typing/reference_build.h"
+#include "tools/reference_build.h"
 
 // One spectrum of the collection, as its index lists it.
 struct RealSpectrum {

@@ -1,4 +1,4 @@
-#include "typing/reference_build.h"
+#include "tools/reference_build.h"
 
 #include <unistd.h>
 

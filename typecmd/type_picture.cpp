@@ -1,4 +1,4 @@
-#include "typing/type_picture.h"
+#include "typecmd/type_picture.h"
 
 #include <algorithm>
 #include <cmath>
