@@ -15,8 +15,8 @@
 #include "processing/normalization.h"
 #include "processing/rectification.h"
 #include "processing/smooth_command.h"
-#include "typing/continuum_command.h"
-#include "typing/type_command.h"
+#include "app/continuum_command.h"
+#include "app/type_command.h"
 #include "workspace/slot_commands.h"
 
 const char* const kAboutText =

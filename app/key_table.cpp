@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/control_panel.h"
-#include "typing/continuum_command.h"
+#include "app/continuum_command.h"
 #include "workspace/command_ids.h"
 #include "workspace/workspace.h"
 

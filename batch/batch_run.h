@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/messages.h"
+#include "runs/messages.h"
 
 // Runs the command line: classifies the inputs (or merges shard summaries), writes reports and
 // the summary, names every failure on standard error. Returns 0 when every input was

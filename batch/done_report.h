@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "batch/run_plan.h"
+#include "runs/run_plan.h"
 #include "batch/standard_library.h"
 
 // Reads the report of `input` into `report` when it is whole: a regular file (not a link) that

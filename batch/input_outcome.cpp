@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch/done_report.h"
-#include "batch/message_text.h"
+#include "runs/message_text.h"
 #include "classify/classification_run.h"
 #include "classify/paths.h"
 #include "classify/report.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "batch/run_plan.h"
+#include "runs/run_plan.h"
 #include "classify/classification_run.h"
 #include "batch/standard_library.h"
-#include "batch/summary_table.h"
+#include "runs/summary_table.h"
 
 struct Outcome {
   bool classified = false;

@@ -1,6 +1,6 @@
 #include "batch/standard_library.h"
 
-#include "batch/worker_pool.h"
+#include "runs/worker_pool.h"
 
 StandardLibrary prepareStandards(const std::vector<std::string>& names, const std::string& folder,
                                  int threads) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/input_set.h"
+#include "runs/input_set.h"
 #include "classify/classification_run.h"
 #include "classify/standard_spectrum.h"
 

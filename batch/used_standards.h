@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_options.h"
-#include "batch/messages.h"
-#include "batch/run_plan.h"
+#include "runs/batch_options.h"
+#include "runs/messages.h"
+#include "runs/run_plan.h"
 #include "batch/standard_library.h"
 
 // Reads the standards the inputs use, once each, and gives each list in use its standards in

@@ -20,9 +20,9 @@
 #include "plot/plot_window.h"
 #include "typing/log_grid.h"
 #include "typing/type_comparison.h"
-#include "typing/type_extras.h"
-#include "typing/type_picture.h"
-#include "typing/type_view.h"
+#include "typecmd/type_extras.h"
+#include "typecmd/type_picture.h"
+#include "app/type_view.h"
 #include "workspace/workspace.h"
 
 namespace {

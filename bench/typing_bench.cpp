@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/worker_pool.h"
+#include "runs/worker_pool.h"
 #include "bench/machine_limit.h"
 #include "bench/paired_ratio.h"
 #include "typing/log_grid.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/summary_table.h"
+#include "runs/summary_table.h"
 
 namespace {
 

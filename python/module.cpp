@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "batch/input_outcome.h"
-#include "batch/input_set.h"
-#include "batch/summary_table.h"
+#include "runs/input_set.h"
+#include "runs/summary_table.h"
 #include "batch/used_standards.h"
 #include "classify/classification_run.h"
 #include "classify/report.h"

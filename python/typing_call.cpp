@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "batch/worker_pool.h"
+#include "runs/worker_pool.h"
 #include "python/array_program.h"
 #include "typing/typing_engine.h"
 

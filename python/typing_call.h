@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "typing/reference_library.h"
-#include "typing/type_summary.h"
+#include "typecmd/type_summary.h"
 
 // A spectrum to type: its points as handed over, and its name for the row.
 struct ArraySpectrum {

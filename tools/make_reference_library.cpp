@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/output_targets.h"
-#include "typing/accuracy.h"
-#include "typing/reference_build.h"
+#include "runs/output_targets.h"
+#include "tools/accuracy.h"
+#include "tools/reference_build.h"
 #include "typing/reference_library.h"
 #include "workspace/program_version.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classify/whole_file.h"
-#include "typing/accuracy.h"
+#include "tools/accuracy.h"
 #include "workspace/file_replace.h"
 
 namespace {

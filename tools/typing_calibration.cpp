@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "classify/standard_spectrum.h"
-#include "typing/accuracy.h"
+#include "tools/accuracy.h"
 #include "typing/log_grid.h"
 #include "typing/reference_library.h"
 #include "typing/typing_calibration.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "batch/worker_pool.h"
+#include "runs/worker_pool.h"
 #include "typing/preparation.h"
 #include "workspace/file_replace.h"
 #include "workspace/regular_file.h"

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "classify/whole_file.h"
-#include "typing/accuracy.h"
-#include "typing/reference_build.h"
+#include "tools/accuracy.h"
+#include "tools/reference_build.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "tests/typing/typing_fixture.h"
 #include "typing/log_grid.h"
-#include "typing/reference_build.h"
+#include "tools/reference_build.h"
 #include "typing/typing_engine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "typing/type_summary.h"
+#include "typecmd/type_summary.h"
 #include "workspace/program_version.h"
 
 TEST(ProvenanceTest, ArgumentsAreQuotedAsAShellReadsThemAndTheLineStaysOneComment) {

@@ -11,7 +11,7 @@
 #include "tests/typing/typing_fixture.h"
 #include "typing/log_grid.h"
 #include "typing/mk_criteria.h"
-#include "typing/type_picture.h"
+#include "typecmd/type_picture.h"
 
 namespace {
 
