@@ -38,6 +38,7 @@ bool readRowPieces(fitsfile* file, const std::vector<long long>& offsets, long l
         error = statusReason(status);
         return false;
       }
+      if (anyBlank) blanksToNan(pieces.values[r].data(), pieces.blank[r].data(), n);
     }
     if (!use(first, n, pieces)) return true;
   }
@@ -102,7 +103,14 @@ bool readSdssSpSpec(fitsfile* file, const std::vector<long long>& lengths, const
   long long bad = 0;
   long long masked = 0;
   std::vector<char> skip(kChunkValues);
+  // The noise row is the 1-sigma error; its 0 marks a pixel of no measurement, not one of none.
+  const bool withSigma = hasNoise && samples.detail != nullptr;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
   const auto use = [&](long long first, long long n, const RowPieces& pieces) {
+    for (long long i = 0; i < n && withSigma; ++i) {
+      const double noise = pieces.values[1][i];
+      sigma[i] = !pieces.blank[1][i] && noise > 0.0 ? noise : std::nan("");
+    }
     for (long long i = 0; i < n; ++i) {
       const bool badNoise = hasNoise && !pieces.blank[1][i] && pieces.values[1][i] == 0.0;
       const bool unusable =
@@ -114,7 +122,8 @@ bool readSdssSpSpec(fitsfile* file, const std::vector<long long>& lengths, const
     const auto fill = [&axis, first](double* into, std::size_t values) {
       fillLogLinear(axis, first, into, values);
     };
-    return samples.addRun(n, fill, pieces.values[0].data(), skip.data());
+    return samples.addRun(n, fill, pieces.values[0].data(), skip.data(),
+                          withSigma ? sigma.data() : nullptr);
   };
   if (!readRowPieces(file, offsets, lengths[0], use, error)) return false;
   note = "an SDSS spSpec image: row 1 of " + std::to_string(rows) + ", the spectrum, was read" +
@@ -162,7 +171,12 @@ bool readLamostImage(fitsfile* file, const std::vector<long long>& lengths,
   const std::vector<long long> offsets{0, row, 2 * row, 3 * row};
   long long bad = 0;
   std::vector<char> skip(kChunkValues);
+  const bool withSigma = samples.detail != nullptr;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
   const auto use = [&](long long first, long long n, const RowPieces& pieces) {
+    for (long long i = 0; i < n && withSigma; ++i) {
+      sigma[i] = sigmaOfInverseVariance(pieces.values[1][i], pieces.blank[1][i]);
+    }
     for (long long i = 0; i < n; ++i) {
       const bool blank = pieces.blank[0][i] || (rowThree && pieces.blank[2][i]);
       const bool masked = pieces.blank[1][i] || pieces.values[1][i] == 0.0 || pieces.blank[3][i] ||
@@ -177,7 +191,8 @@ bool readLamostImage(fitsfile* file, const std::vector<long long>& lengths,
         fillLogLinear(*coefficients, first, into, values);
       }
     };
-    return samples.addRun(n, fill, pieces.values[0].data(), skip.data());
+    return samples.addRun(n, fill, pieces.values[0].data(), skip.data(),
+                          withSigma ? sigma.data() : nullptr);
   };
   if (!readRowPieces(file, offsets, row, use, error)) return false;
   note = std::string("a LAMOST DR1-DR7 image: row 1 of 5, the flux, was read at the wavelengths ") +
@@ -347,6 +362,8 @@ bool readSdssSpPlate(fitsfile* file, std::string_view content,
   std::vector<double> weight(kChunkValues);
   std::vector<char> blank(kChunkValues);
   std::vector<char> weightBlank(kChunkValues);
+  const bool withSigma = samples.detail != nullptr && weightHdus[0] != 0;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
   long long bad = 0;
   bool more = true;
   for (long long first = 0; first < lengths[0] && more; first += kChunkValues) {
@@ -357,10 +374,14 @@ bool readSdssSpPlate(fitsfile* file, std::string_view content,
     fits_movabs_hdu(file, primary, &type, &status);
     fits_read_imgnull(file, TDOUBLE, start + first + 1, n, flux.data(), blank.data(), &anyBlank,
                       &status);
+    if (anyBlank) blanksToNan(flux.data(), blank.data(), n);
     for (int w = 0; w < 2 && weightHdus[w] != 0 && status == 0; ++w) {
       fits_movabs_hdu(file, weightHdus[w], &type, &status);
       fits_read_imgnull(file, TDOUBLE, start + first + 1, n, weight.data(), weightBlank.data(),
                         &anyBlank, &status);
+      for (long long i = 0; i < n && w == 0 && withSigma; ++i) {
+        sigma[i] = sigmaOfInverseVariance(weight[i], weightBlank[i]);
+      }
       for (long long i = 0; i < n; ++i) {
         if (blank[i]) continue;
         const bool unusable =
@@ -376,7 +397,7 @@ bool readSdssSpPlate(fitsfile* file, std::string_view content,
     const auto fill = [&axis, first](double* into, std::size_t values) {
       fillLogLinear(axis, first, into, values);
     };
-    more = samples.addRun(n, fill, flux.data(), blank.data());
+    more = samples.addRun(n, fill, flux.data(), blank.data(), withSigma ? sigma.data() : nullptr);
   }
   note = "an SDSS spPlate image" +
          (named ? " of plate " + std::to_string(static_cast<long long>(plate)) : std::string()) +

@@ -200,9 +200,10 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
   long long dataEnd = 0;
   int addressStatus = 0;
   fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &addressStatus);
+  // The pass straight from the bytes gives no detail of the pixels; the general one does.
   const bool plainAngstrom = plainFloats && !axis.wcsLogarithmic && !samples.logarithmic &&
                              samples.angstromPerUnit == 1.0 && !samples.vacuum &&
-                             addressStatus == 0;
+                             addressStatus == 0 && samples.detail == nullptr;
   const char* const pixels = content.data() + dataStart + 4 * firstElement;
   // Room for every sample at once, so that the samples are never moved to grow it.
   samples.out.reserve(samples.out.size() + std::min(static_cast<std::size_t>(count), samples.max));
@@ -231,6 +232,7 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
     } else {
       fits_read_imgnull(file, TDOUBLE, firstElement + first + 1, n, flux.data(), blank.data(),
                         &anyBlank, &status);
+      if (anyBlank) blanksToNan(flux.data(), blank.data(), n);
     }
     if (status != 0) {
       error = statusReason(status);
