@@ -103,7 +103,8 @@ bool readSdssSpSpec(fitsfile* file, const std::vector<long long>& lengths, const
   long long bad = 0;
   long long masked = 0;
   std::vector<char> skip(kChunkValues);
-  // The noise row is the 1-sigma error; its 0 marks a pixel of no measurement, not one of none.
+  // The noise row is the 1-sigma error; a 0 there marks a pixel without a measurement, whose
+  // error is then unknown (NaN), not 0.
   const bool withSigma = hasNoise && samples.detail != nullptr;
   std::vector<double> sigma(withSigma ? kChunkValues : 0);
   const auto use = [&](long long first, long long n, const RowPieces& pieces) {
@@ -262,6 +263,20 @@ std::string lineNote(const std::vector<long long>& lengths, int aperture, int ba
   return {};
 }
 
+// Where the noise of the line read starts in an IRAF apall image of `lengths` (as lineStart
+// gives it, from line start `start`): band 4, where the header names it the sigma, is the
+// 1-sigma error of the optimal extraction, band 1, and of no other band; -1 where there is none.
+long long sigmaLineStart(fitsfile* file, const std::vector<long long>& lengths, int band,
+                         long long start) {
+  constexpr long long kSigmaBand = 4;
+  const bool optimal = band == 0 || band == 1;
+  if (lengths.size() < 3 || lengths[2] < kSigmaBand || !optimal ||
+      readText(file, "BANDID4").rfind("sigma", 0) != 0) {
+    return -1;
+  }
+  return start + (kSigmaBand - 1) * lengths[1] * lengths[0];
+}
+
 // IRAF multispec (2-D, one spectrum per line) and the 3-D apall output (bands: 1 the optimal
 // extraction, 2 the simple one, 3 the sky, 4 the noise): the chosen line and band, each 1
 // unless chosen, read by the line's own dispersion (WAT2 specN).
@@ -285,16 +300,25 @@ bool readMultispec(fitsfile* file, const std::vector<long long>& lengths,
   samples.vacuum = resolvedMedium(file, headerMedium, Medium::Air) == Medium::Vacuum;
   const long long pixels =
       dispersion.pixels > 0 ? std::min(dispersion.pixels, lengths[0]) : lengths[0];
+  const long long sigmaStart =
+      samples.detail != nullptr ? sigmaLineStart(file, lengths, options.band, start) : -1;
+  std::vector<double> sigma(sigmaStart >= 0 ? kChunkValues : 0);
   const auto use = [&](long long first, long long n, const RowPieces& pieces) {
+    for (long long i = 0; i < n && sigmaStart >= 0; ++i) {
+      sigma[i] = sigmaOfError(pieces.values[1][i], pieces.blank[1][i]);
+    }
     const auto fill = [&dispersion, first](double* into, std::size_t values) {
       for (std::size_t i = 0; i < values; ++i) {
         const double pixel = static_cast<double>(first + static_cast<long long>(i) + 1);
         into[i] = multispecWavelength(dispersion, pixel);
       }
     };
-    return samples.addRun(n, fill, pieces.values[0].data(), pieces.blank[0].data());
+    return samples.addRun(n, fill, pieces.values[0].data(), pieces.blank[0].data(),
+                          sigmaStart >= 0 ? sigma.data() : nullptr);
   };
-  if (!readRowPieces(file, {start}, pixels, use, error)) return false;
+  std::vector<long long> offsets{start};
+  if (sigmaStart >= 0) offsets.push_back(sigmaStart);
+  if (!readRowPieces(file, offsets, pixels, use, error)) return false;
   note = lineNote(lengths, options.aperture, options.band, "multispec");
   return true;
 }
@@ -308,7 +332,10 @@ bool readEquispec(fitsfile* file, std::string_view content, const std::vector<lo
   const long long start = lineStart(lengths, options.aperture, options.band, error);
   if (start < 0) return false;
   std::string axisNote;
-  if (!readImage(file, content, lengths[0], samples, headerMedium, axisNote, error, start)) {
+  const long long sigmaStart =
+      samples.detail != nullptr ? sigmaLineStart(file, lengths, options.band, start) : -1;
+  if (!readImage(file, content, lengths[0], samples, headerMedium, axisNote, error, start,
+                 sigmaStart)) {
     return false;
   }
   note = lineNote(lengths, options.aperture, options.band, "equispec");

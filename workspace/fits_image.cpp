@@ -174,7 +174,8 @@ bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, M
 }  // namespace
 
 bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
-               Medium headerMedium, std::string& note, std::string& error, long long firstElement) {
+               Medium headerMedium, std::string& note, std::string& error, long long firstElement,
+               long long sigmaElement) {
   const std::size_t fileBytes = content.size();
   LinearAxis axis;
   if (!readImageAxis(file, axis, samples, headerMedium, note, error)) return false;
@@ -213,6 +214,9 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
       std::make_unique_for_overwrite<SpectrumPoint[]>(plainAngstrom ? kChunkValues : 0);
   std::vector<double> flux(plainFloats ? 0 : kChunkValues);
   std::vector<char> blank(plainFloats ? 0 : kChunkValues);
+  const bool withSigma = samples.detail != nullptr && sigmaElement >= 0;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
+  std::vector<char> sigmaBlank(withSigma ? kChunkValues : 0);
   for (long long first = 0; first < count; first += kChunkValues) {
     const long long n = std::min(kChunkValues, count - first);
     int anyBlank = 0;
@@ -234,6 +238,11 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
                         &anyBlank, &status);
       if (anyBlank) blanksToNan(flux.data(), blank.data(), n);
     }
+    if (withSigma) {
+      fits_read_imgnull(file, TDOUBLE, sigmaElement + first + 1, n, sigma.data(),
+                        sigmaBlank.data(), &anyBlank, &status);
+      for (long long i = 0; i < n; ++i) sigma[i] = sigmaOfError(sigma[i], sigmaBlank[i]);
+    }
     if (status != 0) {
       error = statusReason(status);
       return false;
@@ -241,8 +250,9 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
     const auto fill = [&axis, first](double* into, std::size_t values) {
       axis.fill(first + 1, into, values);
     };
-    more = plainFloats ? samples.addRun(n, fill, floats.get(), nullptr)
-                       : samples.addRun(n, fill, flux.data(), blank.data());
+    const double* const sigmas = withSigma ? sigma.data() : nullptr;
+    more = plainFloats ? samples.addRun(n, fill, floats.get(), nullptr, sigmas)
+                       : samples.addRun(n, fill, flux.data(), blank.data(), sigmas);
     if (!more) return true;
   }
   return true;

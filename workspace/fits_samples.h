@@ -148,8 +148,8 @@ struct SampleCollector {
   }
 };
 
-// Sets the `n` values at `values` that `blank` flags to NaN, which CFITSIO leaves at 0, so that
-// none passes for a measurement.
+// Sets the `n` values at `values` that `blank` flags to NaN, so that no value CFITSIO leaves at
+// a blank passes for a measurement.
 inline void blanksToNan(double* values, const char* blank, long long n) {
   for (long long i = 0; i < n; ++i) {
     if (blank[i]) values[i] = std::nan("");
@@ -160,6 +160,11 @@ inline void blanksToNan(double* values, const char* blank, long long n) {
 // mark a pixel of no measurement.
 inline double sigmaOfInverseVariance(double inverseVariance, bool blank) {
   return !blank && inverseVariance > 0.0 ? 1.0 / std::sqrt(inverseVariance) : std::nan("");
+}
+
+// The 1-sigma uncertainty an error column or band gives: NaN where it is blank or negative.
+inline double sigmaOfError(double error, bool blank) {
+  return !blank && error >= 0.0 ? error : std::nan("");
 }
 
 // Whether the file holds the `dataBytes` of the current HDU's data unit. CFITSIO reads the

@@ -1,7 +1,6 @@
 #include "workspace/fits_table.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -194,10 +193,8 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
       fits_read_colnull(file, TDOUBLE, uncertainty.number, row, element, n, sigmas.data(),
                         sigmaBlank.data(), &anyBlank, &status);
       for (long long i = 0; i < n; ++i) {
-        const double value = sigmas[i];
-        sigmas[i] = sigma.number == 0 ? sigmaOfInverseVariance(value, sigmaBlank[i])
-                    : !sigmaBlank[i] && value >= 0.0 ? value
-                                                     : std::nan("");
+        sigmas[i] = sigma.number == 0 ? sigmaOfInverseVariance(sigmas[i], sigmaBlank[i])
+                                      : sigmaOfError(sigmas[i], sigmaBlank[i]);
       }
     }
     if (status != 0) {

@@ -180,6 +180,7 @@ struct UncertaintyCase {
   PixelSource flux;
   Sigma sigma;
   PixelSource sigmaSource;
+  FitsReadOptions options = {};
 };
 
 void PrintTo(const UncertaintyCase& c, std::ostream* out) {
@@ -199,6 +200,13 @@ const UncertaintyCase kUncertaintyCases[] = {
     {"archive_lamost_mrs.fits", false, {2, "FLUX", 0}, Sigma::InverseVariance, {2, "IVAR", 0}},
     {"archive_eso_uves.fits", false, {2, "FLUX", 0}, Sigma::Error, {2, "ERR", 0}},
     {"archive_eso_xshooter.fits", false, {2, "FLUX", 0}, Sigma::Error, {2, "ERR", 0}},
+    {"archive_sdss_spplate.fits", false, {1, nullptr, 1}, Sigma::InverseVariance,
+     {2, nullptr, 1}, {2, 0, 0}},
+    // The apall noise band (4) is the error of the optimal extraction (band 1) alone.
+    {"archive_iraf_apall.fits", false, {1, nullptr, 0}, Sigma::Error, {1, nullptr, 6}},
+    {"archive_iraf_apall.fits", false, {1, nullptr, 1}, Sigma::Error, {1, nullptr, 7}, {0, 2, 0}},
+    {"archive_iraf_apall.fits", false, {1, nullptr, 2}, Sigma::None, {}, {0, 1, 2}},
+    {"archive_iraf_equispec_apall.fits", false, {1, nullptr, 0}, Sigma::Error, {1, nullptr, 6}},
     {"archive_iraf_multispec_linear.fits", false, {1, nullptr, 0}, Sigma::None, {}},
     {"archive_iraf_equispec_2d.fits", false, {1, nullptr, 0}, Sigma::None, {}},
     {"image_blank_int16.fits", false, {1, nullptr, 0}, Sigma::None, {}},
@@ -225,8 +233,8 @@ TEST_P(PixelDetailUncertaintyTest, FluxAndUncertaintyAreTheFilesOwnForEveryPixel
   FitsReadInfo info{};
   std::string error;
   FitsPixelDetail detail;
-  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, std::size_t{1} << 20, info, error, {},
-                               &detail))
+  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, std::size_t{1} << 20, info, error,
+                               c.options, &detail))
       << error;
   const std::vector<double> flux = decodedPixels(path, c.flux);
   ASSERT_EQ(detail.flux.size(), flux.size());
@@ -253,7 +261,7 @@ TEST_P(PixelDetailUncertaintyTest, FluxAndUncertaintyAreTheFilesOwnForEveryPixel
 INSTANTIATE_TEST_SUITE_P(Layouts, PixelDetailUncertaintyTest,
                          ::testing::ValuesIn(kUncertaintyCases),
                          [](const ::testing::TestParamInfo<UncertaintyCase>& info) {
-                           std::string name = info.param.file;
+                           std::string name = std::to_string(info.index) + "_" + info.param.file;
                            name = name.substr(0, name.find(".fit"));
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
