@@ -60,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::size_t maxSamples;
     FitsReadOptions options;
     bool detailed;
-  } reads[] = {{kMaxPoints, {}, false}, {3, {}, false}, {kMaxPoints, {2, 2, 2}, false},
-               {kMaxPoints, {}, true},  {3, {}, true}};
+  } reads[] = {{kMaxPoints, {}, false},
+               {3, {}, false},
+               {kMaxPoints, {2, 2, 2}, false},
+               {kMaxPoints, {}, true},
+               {3, {}, true}};
   for (const auto& [maxSamples, options, detailed] : reads) {
     std::vector<SpectrumPoint> samples;
     FitsReadInfo info{};

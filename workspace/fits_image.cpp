@@ -84,6 +84,7 @@ bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux
     points[i] = {static_cast<float>(value + ((base + i) - reference) * step), f};
   }
   if (unusable != 0) return false;
+  if (samples.detail != nullptr) samples.addDetailSamples(points, count);
   // A rising axis gives rising wavelengths, for the same reason.
   more = samples.addSamples(points, count, step > 0);
   return true;
@@ -201,13 +202,21 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
   long long dataEnd = 0;
   int addressStatus = 0;
   fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &addressStatus);
-  // The pass straight from the bytes gives no detail of the pixels; the general one does.
+  // Straight from the bytes only where no noise band is read beside them: that pass reads the
+  // flux alone.
   const bool plainAngstrom = plainFloats && !axis.wcsLogarithmic && !samples.logarithmic &&
                              samples.angstromPerUnit == 1.0 && !samples.vacuum &&
-                             addressStatus == 0 && samples.detail == nullptr;
+                             addressStatus == 0 &&
+                             !(samples.detail != nullptr && sigmaElement >= 0);
   const char* const pixels = content.data() + dataStart + 4 * firstElement;
   // Room for every sample at once, so that the samples are never moved to grow it.
   samples.out.reserve(samples.out.size() + std::min(static_cast<std::size_t>(count), samples.max));
+  if (samples.detail != nullptr) {
+    const std::size_t room = samples.detail->leftOut.size() + static_cast<std::size_t>(count);
+    samples.detail->wavelength.reserve(room);
+    samples.detail->flux.reserve(room);
+    samples.detail->leftOut.reserve(room);
+  }
   // Buffers left unset: every value is written before it is read.
   const auto floats = std::make_unique_for_overwrite<float[]>(plainFloats ? kChunkValues : 0);
   const auto points =
@@ -239,8 +248,8 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
       if (anyBlank) blanksToNan(flux.data(), blank.data(), n);
     }
     if (withSigma) {
-      fits_read_imgnull(file, TDOUBLE, sigmaElement + first + 1, n, sigma.data(),
-                        sigmaBlank.data(), &anyBlank, &status);
+      fits_read_imgnull(file, TDOUBLE, sigmaElement + first + 1, n, sigma.data(), sigmaBlank.data(),
+                        &anyBlank, &status);
       for (long long i = 0; i < n; ++i) sigma[i] = sigmaOfError(sigma[i], sigmaBlank[i]);
     }
     if (status != 0) {

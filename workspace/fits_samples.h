@@ -112,14 +112,30 @@ struct SampleCollector {
   template <class Flux>
   void addDetail(const double* wave, const Flux* flux, const char* skip, const double* sigma,
                  std::size_t count) {
+    const std::size_t at = detail->leftOut.size();
+    detail->wavelength.resize(at + count);
+    detail->flux.resize(at + count);
+    detail->leftOut.resize(at + count);
+    if (sigma != nullptr) detail->uncertainty.resize(at + count);
     for (std::size_t i = 0; i < count; ++i) {
       const double value = static_cast<double>(flux[i]);
       const bool usable = fitsFloat(wave[i]) & fitsFloat(value) & (skip == nullptr || skip[i] == 0);
-      detail->wavelength.push_back(asFloat(wave[i]));
-      detail->flux.push_back(asFloat(value));
-      detail->leftOut.push_back(usable ? 0 : 1);
-      if (sigma != nullptr) detail->uncertainty.push_back(asFloat(sigma[i]));
+      detail->wavelength[at + i] = asFloat(wave[i]);
+      detail->flux[at + i] = asFloat(value);
+      detail->leftOut[at + i] = usable ? 0 : 1;
+      if (sigma != nullptr) detail->uncertainty[at + i] = asFloat(sigma[i]);
     }
+  }
+
+  // Adds the `count` samples at `points`, every one usable, to `detail` as far as the samples
+  // have room for them.
+  void addDetailSamples(const SpectrumPoint* points, std::size_t count) {
+    const std::size_t kept = std::min(count, max - out.size());
+    for (std::size_t i = 0; i < kept; ++i) {
+      detail->wavelength.push_back(points[i].wavelength);
+      detail->flux.push_back(points[i].flux);
+    }
+    detail->leftOut.resize(detail->leftOut.size() + kept, 0);
   }
 
   // Cuts the last run of `count` pixels in `detail` after its `kept`-th usable one: the samples
@@ -139,8 +155,7 @@ struct SampleCollector {
   bool addSamples(const SpectrumPoint* points, std::size_t valid, bool inOrder = false) {
     const std::size_t room = max - out.size();
     const std::size_t kept = std::min(valid, room);
-    const bool descends =
-        kept > 0 && !out.empty() && points[0].wavelength < out.back().wavelength;
+    const bool descends = kept > 0 && !out.empty() && points[0].wavelength < out.back().wavelength;
     ascending = ascending && !descends && (inOrder || inAscendingWavelength(points, kept));
     out.insert(out.end(), points, points + kept);
     overflowed = valid > room;

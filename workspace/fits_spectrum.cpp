@@ -251,8 +251,7 @@ bool readFitsBytes(PaddedContent content, const FitsReadOptions& options,
       if (ok) {
         const std::size_t size = inflated.size();
         inflated.resize(paddedBytes(size), '\0');
-        ok = readFitsContent(inflated.data(), size, options, out, maxSamples, info, error,
-                             detail);
+        ok = readFitsContent(inflated.data(), size, options, out, maxSamples, info, error, detail);
         if (!ok && error == "not a FITS file") error = "compressed, but not a FITS file";
       }
     } else {

@@ -21,8 +21,8 @@ constexpr std::size_t kMaxDecompressedFitsBytes = std::size_t{128} << 20;
 
 // What a read found besides the samples.
 struct FitsReadInfo {
-  bool convertedToAir;  // the file gave vacuum wavelengths; they were converted to air; false
-  bool overflowed;      // more valid samples followed the first maxSamples; they were left out
+  bool convertedToAir;    // the file gave vacuum wavelengths; they were converted to air; false
+  bool overflowed;        // more valid samples followed the first maxSamples; they were left out
   std::string note = {};  // the choice the file's layout held, for a warning; empty: none
 };
 
@@ -51,12 +51,11 @@ bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
 // start into memory; the descriptor stays open.
 bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>& out,
                           std::size_t maxSamples, FitsReadInfo& info, std::string& error,
-                          const FitsReadOptions& options = {},
-                          FitsPixelDetail* detail = nullptr);
+                          const FitsReadOptions& options = {}, FitsPixelDetail* detail = nullptr);
 
 // The same for the regular file at `path`, read whole into memory first: the name is never
 // handed to CFITSIO, so brackets, '+' or a "mem://" prefix in it cannot change what is read.
 // This is the entry for code that reads spectra without a window (the standards of a run).
 bool readFitsSpectrum(const char* path, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
-                      FitsReadInfo& info, std::string& error,
-                      const FitsReadOptions& options = {}, FitsPixelDetail* detail = nullptr);
+                      FitsReadInfo& info, std::string& error, const FitsReadOptions& options = {},
+                      FitsPixelDetail* detail = nullptr);

@@ -71,7 +71,7 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
   TableColumn flux;
   TableColumn mask;
   TableColumn inverseVariance;
-  TableColumn sigma;  // the flux's 1-sigma error, as ESO's Phase 3 tables give it
+  TableColumn sigma;      // the flux's 1-sigma error, as ESO's Phase 3 tables give it
   bool sdssMask = false;  // the mask is SDSS's and_mask, whose bits only some leave a pixel out
   std::vector<TableColumn> numeric;
   std::vector<std::string> names;  // of every column, as written

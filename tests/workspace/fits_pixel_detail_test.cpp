@@ -36,8 +36,8 @@ fs::path archivesFolder() {
 std::vector<fs::path> everyFitsFile() {
   std::vector<fs::path> files;
   for (const fs::path& folder :
-       {fs::path(KORVA_FIXTURE_DIR) / "fits", fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits",
-        archivesFolder()}) {
+       {fs::path(KORVA_FIXTURE_DIR) / "fits",
+        fs::path(KORVA_SOURCE_DIR) / "fuzz" / "corpus" / "fits", archivesFolder()}) {
     if (!fs::is_directory(folder)) continue;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
       if (entry.path().extension() != ".md") files.push_back(entry.path());
@@ -78,7 +78,8 @@ TEST(FitsPixelDetail, SamplesAreThePixelsNotLeftOutAndTheNoteCountsTheMaskedOnes
       std::vector<SpectrumPoint> plain;
       FitsReadInfo plainInfo{};
       std::string plainError;
-      const bool plainRead = readFitsSpectrum(path.c_str(), plain, maxSamples, plainInfo, plainError);
+      const bool plainRead =
+          readFitsSpectrum(path.c_str(), plain, maxSamples, plainInfo, plainError);
       std::vector<SpectrumPoint> samples;
       FitsReadInfo info{};
       std::string error;
@@ -193,15 +194,25 @@ const UncertaintyCase kUncertaintyCases[] = {
     {"archive_sdss_spplate.fits", false, {1, nullptr, 0}, Sigma::InverseVariance, {2, nullptr, 0}},
     {"archive_sdss_spec.fits", false, {2, "flux", 0}, Sigma::InverseVariance, {2, "ivar", 0}},
     {"archive_lamost_dr5.fits", false, {1, nullptr, 0}, Sigma::InverseVariance, {1, nullptr, 1}},
-    {"archive_lamost_dr1_pilot.fits", false, {1, nullptr, 0}, Sigma::InverseVariance,
+    {"archive_lamost_dr1_pilot.fits",
+     false,
+     {1, nullptr, 0},
+     Sigma::InverseVariance,
      {1, nullptr, 1}},
-    {"archive_lamost_dr8_table.fits", false, {2, "FLUX", 0}, Sigma::InverseVariance,
+    {"archive_lamost_dr8_table.fits",
+     false,
+     {2, "FLUX", 0},
+     Sigma::InverseVariance,
      {2, "IVAR", 0}},
     {"archive_lamost_mrs.fits", false, {2, "FLUX", 0}, Sigma::InverseVariance, {2, "IVAR", 0}},
     {"archive_eso_uves.fits", false, {2, "FLUX", 0}, Sigma::Error, {2, "ERR", 0}},
     {"archive_eso_xshooter.fits", false, {2, "FLUX", 0}, Sigma::Error, {2, "ERR", 0}},
-    {"archive_sdss_spplate.fits", false, {1, nullptr, 1}, Sigma::InverseVariance,
-     {2, nullptr, 1}, {2, 0, 0}},
+    {"archive_sdss_spplate.fits",
+     false,
+     {1, nullptr, 1},
+     Sigma::InverseVariance,
+     {2, nullptr, 1},
+     {2, 0, 0}},
     // The apall noise band (4) is the error of the optimal extraction (band 1) alone.
     {"archive_iraf_apall.fits", false, {1, nullptr, 0}, Sigma::Error, {1, nullptr, 6}},
     {"archive_iraf_apall.fits", false, {1, nullptr, 1}, Sigma::Error, {1, nullptr, 7}, {0, 2, 0}},
@@ -210,15 +221,30 @@ const UncertaintyCase kUncertaintyCases[] = {
     {"archive_iraf_multispec_linear.fits", false, {1, nullptr, 0}, Sigma::None, {}},
     {"archive_iraf_equispec_2d.fits", false, {1, nullptr, 0}, Sigma::None, {}},
     {"image_blank_int16.fits", false, {1, nullptr, 0}, Sigma::None, {}},
-    {"lamost-dr1-spec-55862-B6212_sp06-003.fits", true, {1, nullptr, 0}, Sigma::InverseVariance,
+    {"lamost-dr1-spec-55862-B6212_sp06-003.fits",
+     true,
+     {1, nullptr, 0},
+     Sigma::InverseVariance,
      {1, nullptr, 1}},
-    {"lamost-dr1-spec-55862-B6212_sp06-005.fits", true, {1, nullptr, 0}, Sigma::InverseVariance,
+    {"lamost-dr1-spec-55862-B6212_sp06-005.fits",
+     true,
+     {1, nullptr, 0},
+     Sigma::InverseVariance,
      {1, nullptr, 1}},
-    {"lamost-dr7-spec-58397-EG014118N254444M01_sp03-031.fits", true, {1, nullptr, 0},
-     Sigma::InverseVariance, {1, nullptr, 1}},
-    {"lamost-mrs-med-58408-TD230151N343645T01_sp01-015.fits", true, {2, "FLUX", 0},
-     Sigma::InverseVariance, {2, "IVAR", 0}},
-    {"sdss-spec-0266-51602-0013.fits", true, {2, "flux", 0}, Sigma::InverseVariance,
+    {"lamost-dr7-spec-58397-EG014118N254444M01_sp03-031.fits",
+     true,
+     {1, nullptr, 0},
+     Sigma::InverseVariance,
+     {1, nullptr, 1}},
+    {"lamost-mrs-med-58408-TD230151N343645T01_sp01-015.fits",
+     true,
+     {2, "FLUX", 0},
+     Sigma::InverseVariance,
+     {2, "IVAR", 0}},
+    {"sdss-spec-0266-51602-0013.fits",
+     true,
+     {2, "flux", 0},
+     Sigma::InverseVariance,
      {2, "ivar", 0}},
     {"harps-s1d-2010-09-18T23-42-36.178_A.fits", true, {1, nullptr, 0}, Sigma::None, {}},
 };
@@ -233,8 +259,8 @@ TEST_P(PixelDetailUncertaintyTest, FluxAndUncertaintyAreTheFilesOwnForEveryPixel
   FitsReadInfo info{};
   std::string error;
   FitsPixelDetail detail;
-  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, std::size_t{1} << 20, info, error,
-                               c.options, &detail))
+  ASSERT_TRUE(readFitsSpectrum(path.c_str(), samples, std::size_t{1} << 20, info, error, c.options,
+                               &detail))
       << error;
   const std::vector<double> flux = decodedPixels(path, c.flux);
   ASSERT_EQ(detail.flux.size(), flux.size());
