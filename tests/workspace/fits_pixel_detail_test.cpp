@@ -117,7 +117,9 @@ TEST(FitsPixelDetail, SamplesAreThePixelsNotLeftOutAndTheNoteCountsTheMaskedOnes
         masked += detail.leftOut[i] != 0 && std::isfinite(detail.wavelength[i]) &&
                   std::isfinite(detail.flux[i]);
       }
-      if (!info.overflowed) {
+      if (info.overflowed) {
+        EXPECT_EQ(detail.leftOut.back(), 0) << "the detail ends with the last sample kept";
+      } else {
         EXPECT_EQ(masked, leftOutInNote(info.note));
       }
     }
