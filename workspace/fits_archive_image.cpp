@@ -38,6 +38,7 @@ bool readRowPieces(fitsfile* file, const std::vector<long long>& offsets, long l
         error = statusReason(status);
         return false;
       }
+      if (anyBlank) blanksToNan(pieces.values[r].data(), pieces.blank[r].data(), n);
     }
     if (!use(first, n, pieces)) return true;
   }
@@ -102,7 +103,15 @@ bool readSdssSpSpec(fitsfile* file, const std::vector<long long>& lengths, const
   long long bad = 0;
   long long masked = 0;
   std::vector<char> skip(kChunkValues);
+  // The noise row is the 1-sigma error; a 0 there marks a pixel without a measurement, whose
+  // error is then unknown (NaN), not 0.
+  const bool withSigma = hasNoise && samples.detail != nullptr;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
   const auto use = [&](long long first, long long n, const RowPieces& pieces) {
+    for (long long i = 0; i < n && withSigma; ++i) {
+      const double noise = pieces.values[1][i];
+      sigma[i] = !pieces.blank[1][i] && noise > 0.0 ? noise : std::nan("");
+    }
     for (long long i = 0; i < n; ++i) {
       const bool badNoise = hasNoise && !pieces.blank[1][i] && pieces.values[1][i] == 0.0;
       const bool unusable =
@@ -114,7 +123,8 @@ bool readSdssSpSpec(fitsfile* file, const std::vector<long long>& lengths, const
     const auto fill = [&axis, first](double* into, std::size_t values) {
       fillLogLinear(axis, first, into, values);
     };
-    return samples.addRun(n, fill, pieces.values[0].data(), skip.data());
+    return samples.addRun(n, fill, pieces.values[0].data(), skip.data(),
+                          withSigma ? sigma.data() : nullptr);
   };
   if (!readRowPieces(file, offsets, lengths[0], use, error)) return false;
   note = "an SDSS spSpec image: row 1 of " + std::to_string(rows) + ", the spectrum, was read" +
@@ -162,7 +172,12 @@ bool readLamostImage(fitsfile* file, const std::vector<long long>& lengths,
   const std::vector<long long> offsets{0, row, 2 * row, 3 * row};
   long long bad = 0;
   std::vector<char> skip(kChunkValues);
+  const bool withSigma = samples.detail != nullptr;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
   const auto use = [&](long long first, long long n, const RowPieces& pieces) {
+    for (long long i = 0; i < n && withSigma; ++i) {
+      sigma[i] = sigmaOfInverseVariance(pieces.values[1][i], pieces.blank[1][i]);
+    }
     for (long long i = 0; i < n; ++i) {
       const bool blank = pieces.blank[0][i] || (rowThree && pieces.blank[2][i]);
       const bool masked = pieces.blank[1][i] || pieces.values[1][i] == 0.0 || pieces.blank[3][i] ||
@@ -177,7 +192,8 @@ bool readLamostImage(fitsfile* file, const std::vector<long long>& lengths,
         fillLogLinear(*coefficients, first, into, values);
       }
     };
-    return samples.addRun(n, fill, pieces.values[0].data(), skip.data());
+    return samples.addRun(n, fill, pieces.values[0].data(), skip.data(),
+                          withSigma ? sigma.data() : nullptr);
   };
   if (!readRowPieces(file, offsets, row, use, error)) return false;
   note = std::string("a LAMOST DR1-DR7 image: row 1 of 5, the flux, was read at the wavelengths ") +
@@ -247,6 +263,20 @@ std::string lineNote(const std::vector<long long>& lengths, int aperture, int ba
   return {};
 }
 
+// Where the noise of the line read starts in an IRAF apall image of `lengths` (as lineStart
+// gives it, from line start `start`): band 4, where the header names it the sigma, is the
+// 1-sigma error of the optimal extraction, band 1, and of no other band; -1 where there is none.
+long long sigmaLineStart(fitsfile* file, const std::vector<long long>& lengths, int band,
+                         long long start) {
+  constexpr long long kSigmaBand = 4;
+  const bool optimal = band == 0 || band == 1;
+  if (lengths.size() < 3 || lengths[2] < kSigmaBand || !optimal ||
+      readText(file, "BANDID4").rfind("sigma", 0) != 0) {
+    return -1;
+  }
+  return start + (kSigmaBand - 1) * lengths[1] * lengths[0];
+}
+
 // IRAF multispec (2-D, one spectrum per line) and the 3-D apall output (bands: 1 the optimal
 // extraction, 2 the simple one, 3 the sky, 4 the noise): the chosen line and band, each 1
 // unless chosen, read by the line's own dispersion (WAT2 specN).
@@ -270,16 +300,25 @@ bool readMultispec(fitsfile* file, const std::vector<long long>& lengths,
   samples.vacuum = resolvedMedium(file, headerMedium, Medium::Air) == Medium::Vacuum;
   const long long pixels =
       dispersion.pixels > 0 ? std::min(dispersion.pixels, lengths[0]) : lengths[0];
+  const long long sigmaStart =
+      samples.detail != nullptr ? sigmaLineStart(file, lengths, options.band, start) : -1;
+  std::vector<double> sigma(sigmaStart >= 0 ? kChunkValues : 0);
   const auto use = [&](long long first, long long n, const RowPieces& pieces) {
+    for (long long i = 0; i < n && sigmaStart >= 0; ++i) {
+      sigma[i] = sigmaOfError(pieces.values[1][i], pieces.blank[1][i]);
+    }
     const auto fill = [&dispersion, first](double* into, std::size_t values) {
       for (std::size_t i = 0; i < values; ++i) {
         const double pixel = static_cast<double>(first + static_cast<long long>(i) + 1);
         into[i] = multispecWavelength(dispersion, pixel);
       }
     };
-    return samples.addRun(n, fill, pieces.values[0].data(), pieces.blank[0].data());
+    return samples.addRun(n, fill, pieces.values[0].data(), pieces.blank[0].data(),
+                          sigmaStart >= 0 ? sigma.data() : nullptr);
   };
-  if (!readRowPieces(file, {start}, pixels, use, error)) return false;
+  std::vector<long long> offsets{start};
+  if (sigmaStart >= 0) offsets.push_back(sigmaStart);
+  if (!readRowPieces(file, offsets, pixels, use, error)) return false;
   note = lineNote(lengths, options.aperture, options.band, "multispec");
   return true;
 }
@@ -293,7 +332,10 @@ bool readEquispec(fitsfile* file, std::string_view content, const std::vector<lo
   const long long start = lineStart(lengths, options.aperture, options.band, error);
   if (start < 0) return false;
   std::string axisNote;
-  if (!readImage(file, content, lengths[0], samples, headerMedium, axisNote, error, start)) {
+  const long long sigmaStart =
+      samples.detail != nullptr ? sigmaLineStart(file, lengths, options.band, start) : -1;
+  if (!readImage(file, content, lengths[0], samples, headerMedium, axisNote, error, start,
+                 sigmaStart)) {
     return false;
   }
   note = lineNote(lengths, options.aperture, options.band, "equispec");
@@ -347,6 +389,8 @@ bool readSdssSpPlate(fitsfile* file, std::string_view content,
   std::vector<double> weight(kChunkValues);
   std::vector<char> blank(kChunkValues);
   std::vector<char> weightBlank(kChunkValues);
+  const bool withSigma = samples.detail != nullptr && weightHdus[0] != 0;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
   long long bad = 0;
   bool more = true;
   for (long long first = 0; first < lengths[0] && more; first += kChunkValues) {
@@ -357,10 +401,14 @@ bool readSdssSpPlate(fitsfile* file, std::string_view content,
     fits_movabs_hdu(file, primary, &type, &status);
     fits_read_imgnull(file, TDOUBLE, start + first + 1, n, flux.data(), blank.data(), &anyBlank,
                       &status);
+    if (anyBlank) blanksToNan(flux.data(), blank.data(), n);
     for (int w = 0; w < 2 && weightHdus[w] != 0 && status == 0; ++w) {
       fits_movabs_hdu(file, weightHdus[w], &type, &status);
       fits_read_imgnull(file, TDOUBLE, start + first + 1, n, weight.data(), weightBlank.data(),
                         &anyBlank, &status);
+      for (long long i = 0; i < n && w == 0 && withSigma; ++i) {
+        sigma[i] = sigmaOfInverseVariance(weight[i], weightBlank[i]);
+      }
       for (long long i = 0; i < n; ++i) {
         if (blank[i]) continue;
         const bool unusable =
@@ -376,7 +424,7 @@ bool readSdssSpPlate(fitsfile* file, std::string_view content,
     const auto fill = [&axis, first](double* into, std::size_t values) {
       fillLogLinear(axis, first, into, values);
     };
-    more = samples.addRun(n, fill, flux.data(), blank.data());
+    more = samples.addRun(n, fill, flux.data(), blank.data(), withSigma ? sigma.data() : nullptr);
   }
   note = "an SDSS spPlate image" +
          (named ? " of plate " + std::to_string(static_cast<long long>(plate)) : std::string()) +

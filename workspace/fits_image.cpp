@@ -84,6 +84,7 @@ bool addPlainRun(const LinearAxis& axis, long long firstPixel, const float* flux
     points[i] = {static_cast<float>(value + ((base + i) - reference) * step), f};
   }
   if (unusable != 0) return false;
+  if (samples.detail != nullptr) samples.addDetailSamples(points, count);
   // A rising axis gives rising wavelengths, for the same reason.
   more = samples.addSamples(points, count, step > 0);
   return true;
@@ -174,7 +175,8 @@ bool readImageAxis(fitsfile* file, LinearAxis& axis, SampleCollector& samples, M
 }  // namespace
 
 bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
-               Medium headerMedium, std::string& note, std::string& error, long long firstElement) {
+               Medium headerMedium, std::string& note, std::string& error, long long firstElement,
+               long long sigmaElement) {
   const std::size_t fileBytes = content.size();
   LinearAxis axis;
   if (!readImageAxis(file, axis, samples, headerMedium, note, error)) return false;
@@ -200,18 +202,30 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
   long long dataEnd = 0;
   int addressStatus = 0;
   fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &addressStatus);
+  // Straight from the bytes only where no noise band is read beside them: that pass reads the
+  // flux alone.
   const bool plainAngstrom = plainFloats && !axis.wcsLogarithmic && !samples.logarithmic &&
                              samples.angstromPerUnit == 1.0 && !samples.vacuum &&
-                             addressStatus == 0;
+                             addressStatus == 0 &&
+                             !(samples.detail != nullptr && sigmaElement >= 0);
   const char* const pixels = content.data() + dataStart + 4 * firstElement;
   // Room for every sample at once, so that the samples are never moved to grow it.
   samples.out.reserve(samples.out.size() + std::min(static_cast<std::size_t>(count), samples.max));
+  if (samples.detail != nullptr) {
+    const std::size_t room = samples.detail->leftOut.size() + static_cast<std::size_t>(count);
+    samples.detail->wavelength.reserve(room);
+    samples.detail->flux.reserve(room);
+    samples.detail->leftOut.reserve(room);
+  }
   // Buffers left unset: every value is written before it is read.
   const auto floats = std::make_unique_for_overwrite<float[]>(plainFloats ? kChunkValues : 0);
   const auto points =
       std::make_unique_for_overwrite<SpectrumPoint[]>(plainAngstrom ? kChunkValues : 0);
   std::vector<double> flux(plainFloats ? 0 : kChunkValues);
   std::vector<char> blank(plainFloats ? 0 : kChunkValues);
+  const bool withSigma = samples.detail != nullptr && sigmaElement >= 0;
+  std::vector<double> sigma(withSigma ? kChunkValues : 0);
+  std::vector<char> sigmaBlank(withSigma ? kChunkValues : 0);
   for (long long first = 0; first < count; first += kChunkValues) {
     const long long n = std::min(kChunkValues, count - first);
     int anyBlank = 0;
@@ -231,6 +245,12 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
     } else {
       fits_read_imgnull(file, TDOUBLE, firstElement + first + 1, n, flux.data(), blank.data(),
                         &anyBlank, &status);
+      if (anyBlank) blanksToNan(flux.data(), blank.data(), n);
+    }
+    if (withSigma) {
+      fits_read_imgnull(file, TDOUBLE, sigmaElement + first + 1, n, sigma.data(), sigmaBlank.data(),
+                        &anyBlank, &status);
+      for (long long i = 0; i < n; ++i) sigma[i] = sigmaOfError(sigma[i], sigmaBlank[i]);
     }
     if (status != 0) {
       error = statusReason(status);
@@ -239,8 +259,9 @@ bool readImage(fitsfile* file, std::string_view content, long long count, Sample
     const auto fill = [&axis, first](double* into, std::size_t values) {
       axis.fill(first + 1, into, values);
     };
-    more = plainFloats ? samples.addRun(n, fill, floats.get(), nullptr)
-                       : samples.addRun(n, fill, flux.data(), blank.data());
+    const double* const sigmas = withSigma ? sigma.data() : nullptr;
+    more = plainFloats ? samples.addRun(n, fill, floats.get(), nullptr, sigmas)
+                       : samples.addRun(n, fill, flux.data(), blank.data(), sigmas);
     if (!more) return true;
   }
   return true;

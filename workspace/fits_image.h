@@ -21,6 +21,8 @@ long long imagePixels(fitsfile* file, std::vector<long long>& lengths, std::stri
 // `firstElement` (from 0; an image line of more dimensions, on the same axis) on, from the file
 // whose whole content CFITSIO reads is `content`. `note` gets which CTYPE1 was taken where the
 // header gives several that disagree (as older HARPS files do); it is left alone otherwise.
+// Where the samples' detail is asked for and `sigmaElement` is not -1, the `count` values from
+// that element on are the 1-sigma errors of the pixels (NaN where blank or negative).
 bool readImage(fitsfile* file, std::string_view content, long long count, SampleCollector& samples,
                Medium headerMedium, std::string& note, std::string& error,
-               long long firstElement = 0);
+               long long firstElement = 0, long long sigmaElement = -1);

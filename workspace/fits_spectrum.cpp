@@ -156,7 +156,7 @@ std::size_t paddedBytes(std::size_t size) {
 // paddedBytes(size), so that CFITSIO never reads past it; the padding counts as missing data.
 bool readFitsContent(char* content, std::size_t size, const FitsReadOptions& options,
                      std::vector<SpectrumPoint>& out, std::size_t maxSamples, FitsReadInfo& info,
-                     std::string& error) {
+                     std::string& error, FitsPixelDetail* detail) {
   if (size < kFitsSignatureChars ||
       std::memcmp(content, kFitsSignature, kFitsSignatureChars) != 0) {
     error = "not a FITS file";
@@ -185,6 +185,7 @@ bool readFitsContent(char* content, std::size_t size, const FitsReadOptions& opt
   FitsPtr file(opened);
   out.clear();
   SampleCollector samples{out, maxSamples, 1.0, false, false};
+  samples.detail = detail;
   if (!readOpenedFits(file.get(), padded, size, options, samples, info.note, error)) return false;
   if (out.empty()) {
     error = info.note.empty() ? "no valid sample (every value is blank or not finite)"
@@ -237,8 +238,9 @@ bool readWholeFile(const RegularFile& opened, PaddedContent& content, std::strin
 // Reads FITS or gzip-compressed FITS content, taking `content` over.
 bool readFitsBytes(PaddedContent content, const FitsReadOptions& options,
                    std::vector<SpectrumPoint>& out, std::size_t maxSamples, FitsReadInfo& info,
-                   std::string& error) {
+                   std::string& error, FitsPixelDetail* detail) {
   info = {false, false, {}};
+  if (detail != nullptr) *detail = {};
   bool ok = false;
   try {
     if (startsLikeGzip(content.bytes.get(), content.size)) {
@@ -249,13 +251,13 @@ bool readFitsBytes(PaddedContent content, const FitsReadOptions& options,
       if (ok) {
         const std::size_t size = inflated.size();
         inflated.resize(paddedBytes(size), '\0');
-        ok = readFitsContent(inflated.data(), size, options, out, maxSamples, info, error);
+        ok = readFitsContent(inflated.data(), size, options, out, maxSamples, info, error, detail);
         if (!ok && error == "not a FITS file") error = "compressed, but not a FITS file";
       }
     } else {
       char* const bytes = content.bytes.get();
       std::memset(bytes + content.size, 0, paddedBytes(content.size) - content.size);
-      ok = readFitsContent(bytes, content.size, options, out, maxSamples, info, error);
+      ok = readFitsContent(bytes, content.size, options, out, maxSamples, info, error, detail);
     }
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read it";
@@ -276,7 +278,7 @@ bool startsLikeFits(const void* bytes, std::size_t size) {
 bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
                                 std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                                 FitsReadInfo& info, std::string& error,
-                                const FitsReadOptions& options) {
+                                const FitsReadOptions& options, FitsPixelDetail* detail) {
   PaddedContent copy;
   try {
     copy = paddedRoom(size);
@@ -285,12 +287,12 @@ bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
     return false;
   }
   if (size > 0) std::memcpy(copy.bytes.get(), bytes, size);
-  return readFitsBytes(std::move(copy), options, out, maxSamples, info, error);
+  return readFitsBytes(std::move(copy), options, out, maxSamples, info, error, detail);
 }
 
 bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>& out,
                           std::size_t maxSamples, FitsReadInfo& info, std::string& error,
-                          const FitsReadOptions& options) {
+                          const FitsReadOptions& options, FitsPixelDetail* detail) {
   PaddedContent content;
   try {
     if (!readWholeFile(opened, content, error)) return false;
@@ -298,17 +300,18 @@ bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>&
     error = "not enough memory to read it";
     return false;
   }
-  return readFitsBytes(std::move(content), options, out, maxSamples, info, error);
+  return readFitsBytes(std::move(content), options, out, maxSamples, info, error, detail);
 }
 
 bool readFitsSpectrum(const char* path, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
-                      FitsReadInfo& info, std::string& error, const FitsReadOptions& options) {
+                      FitsReadInfo& info, std::string& error, const FitsReadOptions& options,
+                      FitsPixelDetail* detail) {
   const RegularFile opened = openRegularFile(path);
   if (opened.descriptor < 0) {
     error = opened.notRegular ? "not a regular file" : "the file cannot be opened";
     return false;
   }
-  const bool read = readOpenFitsSpectrum(opened, out, maxSamples, info, error, options);
+  const bool read = readOpenFitsSpectrum(opened, out, maxSamples, info, error, options, detail);
   close(opened.descriptor);
   return read;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "workspace/fits_pixel_detail.h"
 #include "workspace/fits_read_options.h"
 #include "workspace/regular_file.h"
 #include "workspace/workspace.h"
@@ -20,8 +21,8 @@ constexpr std::size_t kMaxDecompressedFitsBytes = std::size_t{128} << 20;
 
 // What a read found besides the samples.
 struct FitsReadInfo {
-  bool convertedToAir;  // the file gave vacuum wavelengths; they were converted to air; false
-  bool overflowed;      // more valid samples followed the first maxSamples; they were left out
+  bool convertedToAir;    // the file gave vacuum wavelengths; they were converted to air; false
+  bool overflowed;        // more valid samples followed the first maxSamples; they were left out
   std::string note = {};  // the choice the file's layout held, for a warning; empty: none
 };
 
@@ -37,20 +38,24 @@ bool startsLikeFits(const void* bytes, std::size_t size);
 // no spectrum that can be read; `out` and `info` are then unspecified.
 // `options` chooses among the spectra of a file that holds several (FitsReadOptions); by default
 // the first is read and info.note says so.
+// Where `detail` is given, it gets on success every pixel of the spectrum read (FitsPixelDetail),
+// in the file's order, up to the last one kept when the samples overflowed: the samples are
+// exactly its pixels not left out, in ascending wavelength. Left alone where null.
 bool readFitsSpectrumFromMemory(const void* bytes, std::size_t size,
                                 std::vector<SpectrumPoint>& out, std::size_t maxSamples,
                                 FitsReadInfo& info, std::string& error,
-                                const FitsReadOptions& options = {});
+                                const FitsReadOptions& options = {},
+                                FitsPixelDetail* detail = nullptr);
 
 // The same for the regular file open at `opened` (from openRegularFile), read whole from its
 // start into memory; the descriptor stays open.
 bool readOpenFitsSpectrum(const RegularFile& opened, std::vector<SpectrumPoint>& out,
                           std::size_t maxSamples, FitsReadInfo& info, std::string& error,
-                          const FitsReadOptions& options = {});
+                          const FitsReadOptions& options = {}, FitsPixelDetail* detail = nullptr);
 
 // The same for the regular file at `path`, read whole into memory first: the name is never
 // handed to CFITSIO, so brackets, '+' or a "mem://" prefix in it cannot change what is read.
 // This is the entry for code that reads spectra without a window (the standards of a run).
 bool readFitsSpectrum(const char* path, std::vector<SpectrumPoint>& out, std::size_t maxSamples,
-                      FitsReadInfo& info, std::string& error,
-                      const FitsReadOptions& options = {});
+                      FitsReadInfo& info, std::string& error, const FitsReadOptions& options = {},
+                      FitsPixelDetail* detail = nullptr);

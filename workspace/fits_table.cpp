@@ -71,6 +71,7 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
   TableColumn flux;
   TableColumn mask;
   TableColumn inverseVariance;
+  TableColumn sigma;      // the flux's 1-sigma error, as ESO's Phase 3 tables give it
   bool sdssMask = false;  // the mask is SDSS's and_mask, whose bits only some leave a pixel out
   std::vector<TableColumn> numeric;
   std::vector<std::string> names;  // of every column, as written
@@ -99,6 +100,8 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
       sdssMask = name == "and_mask";
     } else if (name == "ivar" && inverseVariance.number == 0) {
       inverseVariance = column;
+    } else if ((name == "err" || name == "error" || name == "sigma") && sigma.number == 0) {
+      sigma = column;
     }
     numeric.push_back(column);
   }
@@ -119,6 +122,7 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
   // A mask or inverse variance of another shape belongs to something else.
   if (mask.repeat != flux.repeat) mask = TableColumn{};
   if (inverseVariance.repeat != flux.repeat) inverseVariance = TableColumn{};
+  if (sigma.repeat != flux.repeat) sigma = TableColumn{};
   if (wave.repeat != flux.repeat) {
     error = "the wavelength and flux columns differ in length";
     return false;
@@ -149,6 +153,11 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
   std::vector<char> waveBlank(kChunkValues);
   std::vector<char> fluxBlank(kChunkValues);
   std::vector<char> weightBlank(kChunkValues);
+  // The uncertainty asked for: the error column where there is one, else the inverse variance's.
+  const TableColumn& uncertainty = sigma.number != 0 ? sigma : inverseVariance;
+  const bool withSigma = samples.detail != nullptr && uncertainty.number != 0;
+  std::vector<double> sigmas(withSigma ? kChunkValues : 0);
+  std::vector<char> sigmaBlank(withSigma ? kChunkValues : 0);
   long long bad = 0;
   bool more = true;
   for (long long first = 0; first < count && more; first += kChunkValues) {
@@ -159,8 +168,10 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
     int anyBlank = 0;
     fits_read_colnull(file, TDOUBLE, wave.number, row, element, n, waveValues.data(),
                       waveBlank.data(), &anyBlank, &status);
+    if (anyBlank) blanksToNan(waveValues.data(), waveBlank.data(), n);
     fits_read_colnull(file, TDOUBLE, flux.number, row, element, n, fluxValues.data(),
                       fluxBlank.data(), &anyBlank, &status);
+    if (anyBlank) blanksToNan(fluxValues.data(), fluxBlank.data(), n);
     for (long long i = 0; i < n; ++i) waveBlank[i] = waveBlank[i] || fluxBlank[i];
     // Each weight column in turn: a bad pixel is 0 in IVAR, not 0 in a mask (for SDSS's, an
     // unusable bit set).
@@ -178,6 +189,14 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
         waveBlank[i] = badPixel;
       }
     }
+    if (withSigma) {
+      fits_read_colnull(file, TDOUBLE, uncertainty.number, row, element, n, sigmas.data(),
+                        sigmaBlank.data(), &anyBlank, &status);
+      for (long long i = 0; i < n; ++i) {
+        sigmas[i] = sigma.number == 0 ? sigmaOfInverseVariance(sigmas[i], sigmaBlank[i])
+                                      : sigmaOfError(sigmas[i], sigmaBlank[i]);
+      }
+    }
     if (status != 0) {
       error = statusReason(status);
       return false;
@@ -185,7 +204,8 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
     const auto fill = [&waveValues](double* into, std::size_t values) {
       std::copy_n(waveValues.data(), values, into);
     };
-    more = samples.addRun(n, fill, fluxValues.data(), waveBlank.data());
+    more = samples.addRun(n, fill, fluxValues.data(), waveBlank.data(),
+                          withSigma ? sigmas.data() : nullptr);
   }
   std::string others;
   for (const TableColumn& column : numeric) {
