@@ -106,12 +106,14 @@ using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>
 // layout held (empty: none), fits whether it was read as FITS, vacuum whether its wavelengths
 // were vacuum ones, converted to air. `fiber`, `aperture` and `band` (from 1; 0 the first)
 // choose among the spectra of a FITS file that holds several.
-std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
-    const std::string& path, int fiber, int aperture, int band) {
+// The spectrum file at `path` read whole (with every FITS pixel in `detail` when asked), or the
+// program's reason raised.
+WholeSpectrum readWholeOrRaise(const std::string& path, int fiber, int aperture, int band,
+                               bool withDetail) {
   WholeSpectrum whole;
   {
     const py::gil_scoped_release unlocked;
-    whole = readWholeSpectrum(path.c_str(), FitsReadOptions{fiber, aperture, band});
+    whole = readWholeSpectrum(path.c_str(), FitsReadOptions{fiber, aperture, band}, withDetail);
   }
   if (!whole.read.opened) {
     const std::string message =
@@ -124,6 +126,19 @@ std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
   if (whole.points.empty()) {
     throw SpectrumFailure(path + ": holds no spectrum: no line begins with two numbers.");
   }
+  return whole;
+}
+
+// `values` as a numpy array.
+FloatArray floatArrayOf(const std::vector<float>& values) {
+  FloatArray out(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), out.mutable_data());
+  return out;
+}
+
+std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
+    const std::string& path, int fiber, int aperture, int band) {
+  const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, false);
   const py::ssize_t count = static_cast<py::ssize_t>(whole.points.size());
   FloatArray wavelength(count);
   FloatArray flux(count);
@@ -135,6 +150,21 @@ std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
   }
   return {wavelength, flux, whole.read.overflowed, py::bytes(whole.note), whole.fits,
           whole.convertedToAir};
+}
+
+// Every pixel of a FITS file at `path`, in file order, the ones its layout leaves out among
+// them: (wavelength, flux, uncertainty or None, left out, cut, note, vacuum); a text file gives
+// None, as it has no pixels beyond its samples.
+py::object readSpectrumPixels(const std::string& path, int fiber, int aperture, int band) {
+  const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, true);
+  if (!whole.fits) return py::none();
+  const FitsPixelDetail& d = whole.detail;
+  py::array_t<bool> leftOut(static_cast<py::ssize_t>(d.leftOut.size()));
+  std::copy(d.leftOut.begin(), d.leftOut.end(), leftOut.mutable_data());
+  py::object uncertainty = d.uncertainty.empty() ? py::object(py::none())
+                                                 : py::object(floatArrayOf(d.uncertainty));
+  return py::make_tuple(floatArrayOf(d.wavelength), floatArrayOf(d.flux), uncertainty, leftOut,
+                        whole.read.overflowed, py::bytes(whole.note), whole.convertedToAir);
 }
 
 // The names of the standards list at `path`, in list order.
@@ -444,6 +474,10 @@ PYBIND11_MODULE(_korva, m) {
   m.def("read_spectrum", &readSpectrum, py::arg("path"), py::arg("fiber") = 0,
         py::arg("aperture") = 0, py::arg("band") = 0,
         "(wavelength, flux, cut, note, fits, vacuum): every sample of the spectrum file at path.");
+  m.def("read_spectrum_pixels", &readSpectrumPixels, py::arg("path"), py::arg("fiber") = 0,
+        py::arg("aperture") = 0, py::arg("band") = 0,
+        "(wavelength, flux, uncertainty, left_out, cut, note, vacuum) of every FITS pixel, "
+        "or None for a text file.");
   m.def("partly_read_reason", &partlyReadReason,
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),

@@ -31,7 +31,8 @@ bool readRest(int descriptor, std::string& bytes) {
 
 }  // namespace
 
-WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options) {
+WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options,
+                                bool withDetail) {
   WholeSpectrum whole{{false, false, 0, false, {}}, {}, {}, false, false};
   const RegularFile opened = openRegularFile(path);
   if (opened.descriptor < 0) {
@@ -48,7 +49,7 @@ WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options
     whole.fits = true;
     FitsReadInfo info{};
     if (!readFitsSpectrum(path, whole.points, kMaxFitsSamples, info, whole.read.fitsError,
-                          options)) {
+                          options, withDetail ? &whole.detail : nullptr)) {
       whole.points.clear();
       return whole;
     }

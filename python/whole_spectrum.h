@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classify/standard_spectrum.h"
+#include "workspace/fits_pixel_detail.h"
 #include "workspace/fits_read_options.h"
 
 struct WholeSpectrum {
@@ -14,6 +15,7 @@ struct WholeSpectrum {
   std::string note;                   // the choice a FITS file's layout held, for a warning
   bool fits;                          // read as FITS; false: as two-column text
   bool convertedToAir;                // FITS vacuum wavelengths, converted to air
+  FitsPixelDetail detail = {};        // FITS read with its detail: every pixel, left out or not
 };
 
 // Reads the regular file at `path`: FITS (or gzip-compressed FITS) by its content, as the
@@ -21,4 +23,6 @@ struct WholeSpectrum {
 // kMaxFitsSamples samples, the first ones (read.overflowed set when there were more); `options`
 // chooses among the spectra of a FITS file that holds several. A text longer than a text
 // spectrum may be is refused by its size before it is read (read.fitsError says so).
-WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options = {});
+// With `withDetail`, a FITS file's every pixel is kept in `detail` as well.
+WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options = {},
+                                bool withDetail = false);

@@ -51,14 +51,41 @@ def _read(path: Any, fiber: Optional[int] = None, aperture: Optional[int] = None
     wavelength, flux, cut, note, fits, vacuum = _korva.read_spectrum(
         path_bytes(path), _choice("fiber", fiber), _choice("aperture", aperture),
         _choice("band", band))
+    return wavelength, flux, fits, vacuum, _warn_of(path, note, cut)
+
+
+def _warn_of(path: Any, note: bytes, cut: bool) -> str:
+    """Warns of what a read left out or chose; gives the layout's note as said ("" for none)."""
     said = "%s: %s." % (os.fsdecode(path), os.fsdecode(note)) if note else ""
     if said:
-        warnings.warn(said, SpectrumWarning, stacklevel=3)
+        warnings.warn(said, SpectrumWarning, stacklevel=4)
     if cut:
         warnings.warn("%s holds more than %d samples; only the first %d were read."
                       % (os.fsdecode(path), _korva.MAX_FITS_SAMPLES, _korva.MAX_FITS_SAMPLES),
-                      SpectrumWarning, stacklevel=3)
-    return wavelength, flux, fits, vacuum, said
+                      SpectrumWarning, stacklevel=4)
+    return said
+
+
+def _pixels(path: Any, fiber: Optional[int], aperture: Optional[int], band: Optional[int]):
+    """Every pixel of a FITS file on an ascending axis, (wavelength, flux, uncertainty or None,
+    mask, vacuum, note), the pixels its layout leaves out masked; None for a text file, or where
+    the left-out pixels share a wavelength with others (the axis must rise)."""
+    read = _korva.read_spectrum_pixels(path_bytes(path), _choice("fiber", fiber),
+                                       _choice("aperture", aperture), _choice("band", band))
+    if read is None:
+        return None
+    wavelength, flux, uncertainty, left_out, cut, note, vacuum = read
+    said = _warn_of(path, note, cut)
+    on_axis = np.isfinite(wavelength)
+    order = np.argsort(wavelength[on_axis], kind="stable")
+    wavelength = wavelength[on_axis][order]
+    if np.any(np.diff(wavelength) <= 0):
+        return None
+    flux = flux[on_axis][order]
+    mask = left_out[on_axis][order]
+    if uncertainty is not None:
+        uncertainty = uncertainty[on_axis][order]
+    return wavelength, flux, uncertainty, mask, vacuum, said
 
 
 def read_spectrum(path: Any, *, fiber: Optional[int] = None, aperture: Optional[int] = None,
@@ -171,10 +198,13 @@ def read_spectrum1d(path: Any, *, fiber: Optional[int] = None, aperture: Optiona
     Returns
     -------
     specutils.Spectrum1D
-        The samples `read_spectrum` gives: the spectral axis in angstrom, in air; the flux in
-        the unit the FITS header names (BUNIT), else dimensionless; `mask` all False, as the
-        readers leave out the pixels a layout marks bad (blank, NaN, a mask column, a zero
-        inverse variance) rather than return them. `meta` holds "path", "format" ("fits" or
+        The spectral axis in angstrom, in air; the flux in the unit the FITS header names
+        (BUNIT), else dimensionless. A FITS file gives every pixel, those its layout leaves out
+        (blank, NaN, a mask bit that makes a pixel unusable, a zero inverse variance) with `mask`
+        True, so that ``spectrum.flux[~spectrum.mask]`` is what `read_spectrum` gives;
+        `uncertainty` (a StdDevUncertainty, NaN where unknown) where the file holds one (an
+        inverse variance, a noise row, an error column or an apall sigma band). A text file gives
+        its samples, `mask` all False and no uncertainty. `meta` holds "path", "format" ("fits" or
         "text"), "medium" ("air"), "vacuum_to_air" (the formula, for a file whose vacuum
         wavelengths were converted; else absent), "note" (the layout's choice, "" for none) and,
         for FITS, "header" (the primary header).
@@ -187,9 +217,17 @@ def read_spectrum1d(path: Any, *, fiber: Optional[int] = None, aperture: Optiona
     from astropy import units as u
     from specutils import Spectrum1D
 
+    from astropy.nddata import StdDevUncertainty
+
     with warnings.catch_warnings(record=True) as said:
         warnings.simplefilter("always", SpectrumWarning)
-        wavelength, flux, fits, vacuum, note = _read(path, fiber, aperture, band)
+        pixels = _pixels(path, fiber, aperture, band)
+        if pixels is None:
+            wavelength, flux, fits, vacuum, note = _read(path, fiber, aperture, band)
+            uncertainty, mask = None, np.zeros(flux.shape, dtype=bool)
+        else:
+            wavelength, flux, uncertainty, mask, vacuum, note = pixels
+            fits = True
     for warning in said:
         warnings.warn(warning.message, warning.category, stacklevel=2)
     meta: Dict[str, Any] = {"path": os.fsdecode(path), "format": "fits" if fits else "text",
@@ -199,8 +237,10 @@ def read_spectrum1d(path: Any, *, fiber: Optional[int] = None, aperture: Optiona
         meta["header"] = header
     if vacuum:
         meta["vacuum_to_air"] = VACUUM_TO_AIR_FORMULA
-    return Spectrum1D(flux=flux * _flux_unit(header), spectral_axis=wavelength * u.AA,
-                      mask=np.zeros(flux.shape, dtype=bool), meta=meta)
+    unit = _flux_unit(header)
+    return Spectrum1D(flux=flux * unit, spectral_axis=wavelength * u.AA, mask=mask,
+                      uncertainty=None if uncertainty is None else StdDevUncertainty(
+                          uncertainty * unit), meta=meta)
 
 
 def vacuum_to_air(wavelength: Any) -> Any:

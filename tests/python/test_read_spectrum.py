@@ -120,7 +120,7 @@ def test_a_file_of_several_spectra_is_read_by_the_one_asked_for():
         second = korva.read_spectrum(plate, fiber=2)
         assert not np.array_equal(first[1], second[1])
         spectrum = korva.read_spectrum1d(plate, fiber=2)
-        np.testing.assert_array_equal(spectrum.flux.value, second[1])
+        np.testing.assert_array_equal(spectrum.flux.value[~spectrum.mask], second[1])
         apall = fixtures / "archive_iraf_equispec_apall.fits"
         assert not np.array_equal(korva.read_spectrum(apall)[1],
                                   korva.read_spectrum(apall, band=2)[1])

@@ -143,9 +143,10 @@ def test_read_spectrum1d_against_specutils_own_loaders(demo):
         if theirs.uncertainty is not None:
             kept &= theirs.uncertainty.array != 0
         theirs_wavelength = to_ours(theirs.spectral_axis.to_value(units.AA)[kept])
-        np.testing.assert_allclose(ours.spectral_axis.value, theirs_wavelength, rtol=2e-7,
+        usable = ~ours.mask
+        np.testing.assert_allclose(ours.spectral_axis.value[usable], theirs_wavelength, rtol=2e-7,
                                    err_msg=path.name)
-        np.testing.assert_allclose(ours.flux.value, theirs.flux.value[kept], rtol=1e-6,
+        np.testing.assert_allclose(ours.flux.value[usable], theirs.flux.value[kept], rtol=1e-6,
                                    err_msg=path.name)
         assert ours.flux.unit == theirs.flux.unit, path.name
 
@@ -160,3 +161,26 @@ def test_the_vacuum_to_air_formula_is_edlen_1953_as_specutils_names_it():
     default = wcs_utils.vac_to_air(4000 * units.AA)
     assert (korva.vacuum_to_air(4000 * units.AA) - default).to_value(units.AA) == pytest.approx(
         0.062, abs=0.001)
+
+
+def test_the_pixels_a_layout_leaves_out_are_masked_and_the_uncertainty_comes_with_them():
+    fixtures = SOURCE_DIR / "tests" / "workspace" / "fixtures" / "fits"
+    cases = [fixtures / "archive_lamost_dr8_table.fits", fixtures / "archive_sdss_spplate.fits",
+             ARCHIVES / "sdss-spec-0266-51602-0013.fits",
+             ARCHIVES / "lamost-dr7-spec-58397-EG014118N254444M01_sp03-031.fits"]
+    for path in cases:
+        if not path.is_file():
+            continue
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", korva.SpectrumWarning)
+            wavelength, flux = korva.read_spectrum(path)
+            spectrum = korva.read_spectrum1d(path)
+        kept = ~spectrum.mask
+        assert spectrum.mask.any(), path.name
+        np.testing.assert_array_equal(spectrum.spectral_axis.value[kept], wavelength)
+        np.testing.assert_array_equal(spectrum.flux.value[kept], flux)
+        assert np.all(np.diff(spectrum.spectral_axis.value) > 0), path.name
+        sigma = spectrum.uncertainty.array
+        assert sigma.shape == flux.shape[:0] + spectrum.flux.shape, path.name
+        assert np.all(np.isfinite(sigma[kept]) & (sigma[kept] > 0)), path.name
+        assert spectrum.uncertainty.unit == spectrum.flux.unit
