@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <atomic>
 #include <cstddef>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "runs/batch_options.h"
-#include "runs/bounded_lines.h"
 #include "runs/durable_files.h"
 #include "batch/input_outcome.h"
 #include "runs/input_runs.h"
@@ -31,6 +29,7 @@
 #include "runs/shard_mark.h"
 #include "batch/standard_library.h"
 #include "runs/summary_output.h"
+#include "runs/summary_reader.h"
 #include "runs/summary_table.h"
 #include "runs/summary_target.h"
 #include "batch/used_standards.h"
@@ -54,34 +53,6 @@ int runError(Messages& messages, const std::string& reason) {
   return kUsageExit;
 }
 
-// Reads the summary `path` into `rows`, its shard mark (if any) into `marks`. False with a
-// reason in `error`.
-bool readSummaryFile(const std::string& path, std::vector<SummaryRow>& rows,
-                     std::vector<ShardMark>& marks, bool& withTypes, std::string& error) {
-  std::ifstream file;
-  if (!openSummaryFile(path, file, error)) return false;
-  std::vector<std::string> comments;
-  std::string reason;
-  std::size_t lines = 0;
-  const bool read = readBoundedLines(
-      file, kSummaryLimits,
-      [&](const std::string& line, std::size_t number) {
-        lines = number;
-        return parseSummaryLine(line, number, rows, comments, withTypes, reason);
-      },
-      reason);
-  if (read && lines == 0) {
-    reason = "not a korva-classify summary (it is empty)";
-  } else if (read) {
-    for (const std::string& comment : comments) {
-      if (const std::optional<ShardMark> mark = readShardMark(comment)) marks.push_back(*mark);
-    }
-    return true;
-  }
-  error = path + ": " + reason;
-  return false;
-}
-
 // Merges the shard summaries of --merge into one; its exit status. The text written goes into
 // `summary`.
 int runMerge(const BatchOptions& options, Messages& messages, std::optional<std::string>& summary) {
@@ -91,29 +62,30 @@ int runMerge(const BatchOptions& options, Messages& messages, std::optional<std:
   RowJournal journal;
   if (!openRunSummary(options.summary, 0, summaryPath, journal, error))
     return runError(messages, error);
-  std::vector<SummaryRow> rows;
-  std::vector<ShardMark> marks;
-  bool withTypes = false;
+  SummaryTable table;
+  std::size_t header = 0;
   for (const std::string& path : options.inputs) {
-    bool typed = false;
-    if (!readSummaryFile(path, rows, marks, typed, error)) return runError(messages, error);
-    if (path != options.inputs.front() && typed != withTypes) {
+    if (!readSummaryFile(path, kClassifySummaryFormat, table, error))
+      return runError(messages, error);
+    if (path != options.inputs.front() && table.header != header) {
       return runError(messages,
                       path + " and " + options.inputs.front() +
                           " differ in their type columns (one was made with --with-types)");
     }
-    withTypes = typed;
+    header = table.header;
   }
-  if (const std::string missing = missingShardsMessage(marks); !missing.empty()) {
+  if (const std::string missing = missingShardsMessage(table.marks); !missing.empty()) {
     return runError(messages, missing);
   }
-  std::vector<SummaryRow> merged;
+  std::vector<TableRow> merged;
   std::vector<std::string> repeated;
-  if (!mergeSummaryRows(std::move(rows), merged, repeated, error)) return runError(messages, error);
+  if (!mergeSummaryRows(std::move(table.rows), merged, repeated, error))
+    return runError(messages, error);
   if (const std::string twice = repeatedInputsWarning(repeated); !twice.empty()) {
     messages.warnAtStart(twice);
   }
-  std::string why, text = formatSummary(merged, withTypes);
+  std::string why, text = summaryHeaderLine(header == 1);
+  for (const TableRow& row : merged) text += tableRowLine(row);
   if (!writeSummaryOutput(summaryPath, text, &why)) {
     return runError(messages, "cannot write the summary " + options.summary + ": " + why);
   }
@@ -128,21 +100,20 @@ bool summaryRowsDone(const BatchOptions& options, const std::string& path,
                      const RowJournal& journal, Messages& messages,
                      std::map<std::string, SummaryRow>& done, std::string& error) {
   if (!options.skipDone || options.reports != ReportLayout::None) return true;
-  std::vector<SummaryRow> rows;
-  std::vector<ShardMark> marks;
-  bool typed = false;
+  SummaryTable table;
   std::error_code code;
-  if (std::filesystem::exists(path, code) && !readSummaryFile(path, rows, marks, typed, error)) {
+  if (std::filesystem::exists(path, code) &&
+      !readSummaryFile(path, kClassifySummaryFormat, table, error)) {
     return false;
   }
   if (const std::string left = journal.leftText(); !left.empty()) {
     std::string reason;
-    if (!parseSummary(left, rows, typed, reason)) {
+    if (!readSummaryText(left, kClassifySummaryFormat, table, reason)) {
       messages.warn("the rows a killed run kept in " + journal.path() + " cannot be read back (" +
                     reason + "); their inputs are classified again");
     }
   }
-  for (SummaryRow& row : rows) done[row.input] = std::move(row);
+  for (const TableRow& cells : table.rows) done[cells.input] = summaryRowOf(cells);
   return true;
 }
 

@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(typedAgain == withTypes, "a written summary keeps its type columns");
   require(formatSummary(again, typedAgain) == written,
           "a written summary reads back to the same rows");
-  std::vector<SummaryRow> merged;
+  std::vector<TableRow> cells, merged;
+  for (const SummaryRow& row : rows) cells.push_back(tableRowOf(row, withTypes));
   std::vector<std::string> repeated;
-  if (mergeSummaryRows(rows, merged, repeated, error)) {
+  if (mergeSummaryRows(cells, merged, repeated, error)) {
     for (std::size_t i = 1; i < merged.size(); ++i) {
       require(merged[i - 1].input < merged[i].input, "merged rows in input order, each once");
     }

@@ -1,9 +1,11 @@
-// The summary of a batch run: one tab-separated row per classified input, in input order, and the
-// joining of the summaries of shards into the table one run over all inputs gives.
+// The summary of a batch run: one tab-separated row per classified input, in input order, its
+// headers and the results its cells hold.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "runs/summary_reader.h"
 
 // A standard as a result: its name as listed, its difference as the report writes it ("%f") and
 // its lag. An empty name stands for no result (its value and lag are then empty too).
@@ -35,22 +37,18 @@ std::string summaryRowLine(const SummaryRow& row, bool withTypes);
 // the columns best_type and second_type follow the others.
 std::string formatSummary(const std::vector<SummaryRow>& rows, bool withTypes = false);
 
+// The reading of a summary of korva-classify: its two headers, without and with the type columns
+// (table.header 0 and 1).
+extern const SummaryFormat kClassifySummaryFormat;
+
+// The row `cells` (read by the format above) holds; its types are read when it has their cells.
+SummaryRow summaryRowOf(const TableRow& cells);
+
+// The cells of `row`, the types' included with `withTypes`.
+TableRow tableRowOf(const SummaryRow& row, bool withTypes);
+
 // Reads a summary written by formatSummary; `withTypes` tells whether it has the type columns.
-// Returns false with a reason in `error` when the text is not such a table. Comment lines
-// (starting with '#', without a tab) are not rows.
+// Returns false with a reason in `error` when the text is not such a table, as readSummaryText
+// says it.
 bool parseSummary(const std::string& text, std::vector<SummaryRow>& rows, bool& withTypes,
                   std::string& error);
-
-// Reads line `number` (from 1, the header) of a summary, without its line end: a row is added to
-// `rows`, a comment line (starting with '#', and without the tabs of a row) to `comments`. The
-// header sets `withTypes`, which later lines are read by. False with a reason in `error` for a
-// line that is neither (or a first line that is not the header).
-bool parseSummaryLine(const std::string& line, std::size_t number, std::vector<SummaryRow>& rows,
-                      std::vector<std::string>& comments, bool& withTypes, std::string& error);
-
-// Joins the rows of shard summaries, given in any order, into the rows of the single run: sorted
-// by input in byte order, the order a run takes its inputs in. An input in two rows with the
-// same results counts once and is listed in `repeated` (a shard given twice, or shards that
-// overlap); with different results it is an error (false, reason in `error`).
-bool mergeSummaryRows(std::vector<SummaryRow> rows, std::vector<SummaryRow>& merged,
-                      std::vector<std::string>& repeated, std::string& error);

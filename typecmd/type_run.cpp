@@ -60,16 +60,16 @@ int runMerge(const TypeOptions& options) {
   if (!summarySparesInputs(options.summary, options.inputs, error)) return runError(error);
   RowJournal journal;
   if (!openRunSummary(options.summary, 0, summaryPath, journal, error)) return runError(error);
-  std::vector<TypeRow> rows, merged;
-  std::vector<ShardMark> marks;
+  SummaryTable table;
   for (const std::string& path : options.inputs) {
-    if (!readTypeSummaryFile(path, rows, marks, error)) return runError(error);
+    if (!readSummaryFile(path, kTypeSummaryFormat, table, error)) return runError(error);
   }
-  if (const std::string missing = missingShardsMessage(marks); !missing.empty()) {
+  if (const std::string missing = missingShardsMessage(table.marks); !missing.empty()) {
     return runError(missing);
   }
+  std::vector<TypeRow> merged;
   std::vector<std::string> repeated;
-  if (!mergeTypeRows(std::move(rows), merged, repeated, error)) return runError(error);
+  if (!mergeSummaryRows(std::move(table.rows), merged, repeated, error)) return runError(error);
   if (const std::string twice = repeatedInputsWarning(repeated); !twice.empty())
     std::cerr << kTypeProgram << ": warning: " << twice << '\n';
   removeLeftovers(summaryPath);
@@ -90,21 +90,21 @@ void keepTyped(std::vector<TypeRow>& rows, std::map<std::string, TypeRow>& done)
 bool rowsDone(const std::string& path, const RowJournal& journal, Messages& messages,
               std::map<std::string, TypeRow>& done, std::string& error) {
   std::error_code code;
-  std::vector<TypeRow> rows;
-  std::vector<ShardMark> marks;
-  if (std::filesystem::exists(path, code) && !readTypeSummaryFile(path, rows, marks, error))
+  SummaryTable table;
+  if (std::filesystem::exists(path, code) &&
+      !readSummaryFile(path, kTypeSummaryFormat, table, error))
     return false;
-  keepTyped(rows, done);
+  keepTyped(table.rows, done);
   const std::string left = journal.leftText();
   if (left.empty()) return true;
-  rows.clear();
+  table.rows.clear();
   std::string reason;
-  if (!parseTypeSummary(left, rows, reason)) {
+  if (!readSummaryText(left, kTypeSummaryFormat, table, reason)) {
     messages.warn("the rows a killed run kept in " + journal.path() + " cannot be read back (" +
                   reason + "); their inputs are typed again");
     return true;
   }
-  keepTyped(rows, done);
+  keepTyped(table.rows, done);
   return true;
 }
 
@@ -250,7 +250,7 @@ std::size_t typeAll(const TypeOptions& options, TypeSetup& setup, RowJournal& jo
       messages.say(messageName(input) + ": " + kNameBreaksRow);
       ++failed;
     } else if (kept != setup.done.end()) {
-      journal.add(i, typeRowLine(kept->second));
+      journal.add(i, tableRowLine(kept->second));
     } else {
       std::string layoutNote;
       const TypingResult result = typeFile(input, setup.library, &layoutNote);
@@ -259,7 +259,7 @@ std::size_t typeAll(const TypeOptions& options, TypeSetup& setup, RowJournal& jo
         messages.say(input + ": " + result.reason + listHint(input));
         ++failed;
       }
-      journal.add(i, typeRowLine(typeRowOf(input, result, setup.library)));
+      journal.add(i, tableRowLine(typeRowOf(input, result, setup.library)));
       writeExtras(options, input, result, setup.library,
                   setup.plotNames.empty() ? std::string() : setup.plotNames[i],
                   setup.criteriaRows[i], [&](const std::string& text) { messages.say(text); });

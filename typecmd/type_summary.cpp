@@ -1,21 +1,18 @@
 #include "typecmd/type_summary.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <system_error>
+#include <iterator>
 
-#include "runs/bounded_lines.h"
 #include "typing/typing_flags.h"
 #include "workspace/program_version.h"
 
 const char* const kTypeSummaryHeader =
     "input\ttype\tteff\tlogg\tfeh\trv_kms\tquality\tnearest\tnearest_type\tfwhm_A\tdistance"
     "\tsnr\tflags\ttype_low\ttype_high\tteff_err\tlogg_err\tfeh_err\trv_err_kms\tnearest_star";
+
+const SummaryFormat kTypeSummaryFormat{kTypeProgram, {kTypeSummaryHeader}};
 
 bool typeColumnHoldsWords(std::size_t index) {
   // input, type, nearest, nearest_type, flags, type_low, type_high, nearest_star
@@ -34,51 +31,6 @@ std::string number(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
-}
-
-// Reads the table from `in`, line by line within kSummaryLimits: its rows into `rows`, its
-// comment lines into `comments`. False with a reason in `error` when it is not such a table.
-bool parseTypeSummaryLines(std::istream& in, std::vector<TypeRow>& rows,
-                           std::vector<std::string>& comments, std::string& error) {
-  std::string reason;
-  std::size_t lines = 0;
-  const bool read = readBoundedLines(
-      in, kSummaryLimits,
-      [&](const std::string& line, std::size_t number) {
-        lines = number;
-        if (number == 1) {
-          if (line == kTypeSummaryHeader) return true;
-          reason = "not a korva-type summary (its first line is not the header)";
-          return false;
-        }
-        if (line.empty()) return true;
-        if (line.starts_with('#') && line.find('\t') == std::string::npos) {
-          comments.push_back(line);
-          return true;
-        }
-        std::vector<std::string> fields;
-        std::size_t start = 0, tab;
-        while ((tab = line.find('\t', start)) != std::string::npos) {
-          fields.push_back(line.substr(start, tab - start));
-          start = tab + 1;
-        }
-        fields.push_back(line.substr(start));
-        if (fields.size() != kCells + 1) {
-          reason = "line " + std::to_string(number) + " does not have " +
-                   std::to_string(kCells + 1) + " columns";
-          return false;
-        }
-        rows.push_back(
-            {fields.front(), std::vector<std::string>(fields.begin() + 1, fields.end())});
-        return true;
-      },
-      reason);
-  if (read && lines == 0) reason = "not a korva-type summary (its first line is not the header)";
-  if (!read || lines == 0) {
-    error = reason;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -115,12 +67,6 @@ TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                number("%.1f", std::max(result.rvErrKms, 0.1)),
                referenceStarName(nearest)};
   return row;
-}
-
-std::string typeRowLine(const TypeRow& row) {
-  std::string line = row.input;
-  for (const std::string& cell : row.cells) line += '\t' + cell;
-  return line + '\n';
 }
 
 namespace {
@@ -171,48 +117,6 @@ std::string provenanceLine(const std::string& libraryPath, const ReferenceLibrar
 
 std::string formatTypeSummary(const std::vector<TypeRow>& rows) {
   std::string text = std::string(kTypeSummaryHeader) + '\n';
-  for (const TypeRow& row : rows) text += typeRowLine(row);
+  for (const TypeRow& row : rows) text += tableRowLine(row);
   return text;
-}
-
-bool parseTypeSummary(const std::string& text, std::vector<TypeRow>& rows, std::string& error) {
-  std::istringstream in(text);
-  std::vector<std::string> comments;
-  return parseTypeSummaryLines(in, rows, comments, error);
-}
-
-bool readTypeSummaryFile(const std::string& path, std::vector<TypeRow>& rows,
-                         std::vector<ShardMark>& marks, std::string& error) {
-  std::ifstream file;
-  if (!openSummaryFile(path, file, error)) return false;
-  std::vector<std::string> comments;
-  std::string reason;
-  if (!parseTypeSummaryLines(file, rows, comments, reason)) {
-    error = path + ": " + reason;
-    return false;
-  }
-  for (const std::string& comment : comments) {
-    if (const std::optional<ShardMark> mark = readShardMark(comment, kTypeProgram))
-      marks.push_back(*mark);
-  }
-  return true;
-}
-
-bool mergeTypeRows(std::vector<TypeRow> rows, std::vector<TypeRow>& merged,
-                   std::vector<std::string>& repeated, std::string& error) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const TypeRow& a, const TypeRow& b) { return a.input < b.input; });
-  merged.clear();
-  for (TypeRow& row : rows) {
-    if (!merged.empty() && merged.back().input == row.input) {
-      if (merged.back().cells != row.cells) {
-        error = row.input + " has different results in two summaries";
-        return false;
-      }
-      repeated.push_back(row.input);
-      continue;
-    }
-    merged.push_back(std::move(row));
-  }
-  return true;
 }

@@ -14,6 +14,17 @@ SummaryRow row(const std::string& input, const std::string& best) {
   return {input, {best, "0.012345", "-1"}, {"", "", ""}};
 }
 
+// The rows of korva-classify merged as its --merge merges them: by their cells.
+bool mergeRows(const std::vector<SummaryRow>& rows, std::vector<SummaryRow>& merged,
+               std::vector<std::string>& repeated, std::string& error) {
+  std::vector<TableRow> cells, joined;
+  for (const SummaryRow& row : rows) cells.push_back(tableRowOf(row, false));
+  if (!mergeSummaryRows(cells, joined, repeated, error)) return false;
+  merged.clear();
+  for (const TableRow& row : joined) merged.push_back(summaryRowOf(row));
+  return true;
+}
+
 TEST(SummaryTable, RowsAreTabSeparatedUnderTheHeaderAndReadBack) {
   const std::vector<SummaryRow> rows = {
       {"obs/star.rec", {"hd1.rec", "0.011000", "-3"}, {"hd2.rec", "0.020000", "0"}},
@@ -94,12 +105,12 @@ TEST(SummaryTable, MergingShardsInAnyOrderGivesTheInputOrder) {
   std::vector<SummaryRow> merged;
   std::vector<std::string> repeated;
   std::string error;
-  ASSERT_TRUE(mergeSummaryRows(pieces, merged, repeated, error)) << error;
+  ASSERT_TRUE(mergeRows(pieces, merged, repeated, error)) << error;
   EXPECT_EQ(formatSummary(merged),
             formatSummary({row("a", "s3"), row("b", "s1"), row("c", "s1"), row("d", "s2")}));
   EXPECT_EQ(repeated, std::vector<std::string>{"b"});  // named once, however often it came
   pieces.push_back(row("c", "other"));
-  EXPECT_FALSE(mergeSummaryRows(pieces, merged, repeated, error));
+  EXPECT_FALSE(mergeRows(pieces, merged, repeated, error));
   EXPECT_NE(error.find("c"), std::string::npos);
 }
 

@@ -41,6 +41,14 @@ std::string summaryText(const fs::path& path) {
   return text;
 }
 
+// Adds the rows of the summary `text` to `rows`; false with the reason in `error`.
+bool parseTypeSummary(const std::string& text, std::vector<TypeRow>& rows, std::string& error) {
+  SummaryTable table;
+  if (!readSummaryText(text, kTypeSummaryFormat, table, error)) return false;
+  rows.insert(rows.end(), table.rows.begin(), table.rows.end());
+  return true;
+}
+
 // Writes star `seed`'s synthetic spectrum, scaled, as two-column text.
 void writeStar(const fs::path& path, int seed, double scale) {
   TestSpectrum s = syntheticStar(metalLines(seed), -1.0, 40.0, 4.0, 1.0);
