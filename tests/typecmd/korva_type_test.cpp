@@ -161,6 +161,13 @@ TEST(KorvaTypeTest, ShardsMergeIntoTheSingleRunAndSkipDoneKeepsRows) {
               0);
   ASSERT_EQ(run(dir.path(), "--merge p2.tsv p1.tsv --summary merged.tsv", err), 0) << err;
   EXPECT_EQ(summaryText(dir / "merged.tsv"), summaryText(dir / "all.tsv"));
+  // A shard given three times: each of its inputs is one input met again, not two.
+  const std::size_t shardRows = lines(summaryText(dir / "p1.tsv")).size() - 2;  // header, mark
+  ASSERT_EQ(run(dir.path(), "--merge p1.tsv p2.tsv p1.tsv p1.tsv --summary thrice.tsv", err), 0);
+  EXPECT_EQ(err, "korva-type: warning: " + std::to_string(shardRows) +
+                     " inputs appear more than once in the summaries, each kept once (the first: "
+                     "s0.txt)\n");
+  EXPECT_EQ(summaryText(dir / "thrice.tsv"), summaryText(dir / "all.tsv"));
   fs::remove(dir / "s4.txt");  // typed again it would fail; kept, its row stays
   ASSERT_EQ(
       run(dir.path(), "--skip-done --summary all.tsv s0.txt s1.txt s2.txt s3.txt s4.txt", err), 0)
