@@ -10,6 +10,12 @@ import korva
 NOT_READ = "cannot be read: "
 NO_DATA = "holds no spectrum: no line begins with two numbers"
 
+
+def _sparse_text(path):
+    """A text one byte longer than a text spectrum is read, without writing its bytes."""
+    with open(path, "wb") as made:
+        made.truncate((128 << 20) + 1)
+
 # (name, how it is made in the folder, the reason, whether the commands can be given it: they
 # take a folder for the spectra in it).
 CASES = [
@@ -20,6 +26,8 @@ CASES = [
     ("damaged.fits",
      lambda path: path.write_bytes(b"SIMPLE  =                    T".ljust(80)),
      NOT_READ + "the file is truncated", True),
+    ("huge.txt", _sparse_text,
+     NOT_READ + "the text is longer than 128 MB, the most of a text spectrum that is read", True),
     ("prose.txt", lambda path: path.write_text("# a note\nsome prose, 4000 1\n"), NO_DATA, True),
 ]
 
