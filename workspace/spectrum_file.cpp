@@ -151,8 +151,8 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
   // A file without a sample (empty, prose, binary) must not leave the slot looking loaded under
   // its name while it still holds the points of an earlier file.
   if (parse.count == 0) {
-    const std::string text = std::string(path) + "\n" +
-                             spectrumReadFailureText({0, false, {}, true}) + ".";
+    const std::string text =
+        std::string(path) + "\n" + spectrumReadFailureText({0, false, {}, true}) + ".";
     MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
     return -1;
   }

@@ -44,7 +44,7 @@ void readFitsWhole(const RegularFile& opened, const FitsReadOptions& options, bo
   whole.read = !whole.points.empty();
 }
 
-// The text open at `descriptor`, `bytes` long when opened, into `whole`.
+// The text open at `descriptor`, `size` bytes long when opened, into `whole`.
 void readTextWhole(int descriptor, unsigned long long size, WholeSpectrum& whole) {
   // A huge or sparse text file is refused at once, not read to its end.
   whole.failure.refusal = spectrumTextSizeRefusal(size);
@@ -69,8 +69,7 @@ void readTextWhole(int descriptor, unsigned long long size, WholeSpectrum& whole
 
 }  // namespace
 
-WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options,
-                                bool withDetail) {
+WholeSpectrum readWholeSpectrum(const char* path, const FitsReadOptions& options, bool withDetail) {
   WholeSpectrum whole{false, false, {0, false, {}, false}, {}, {}, false, false};
   const SpectrumSource source = openSpectrumFile(path);
   if (source.file.descriptor < 0) {
