@@ -2,10 +2,8 @@
 // back, with the row it gives the summary or the reason it failed.
 #include "batch/input_outcome.h"
 
-#include <cctype>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "batch/done_report.h"
@@ -15,6 +13,7 @@
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
 #include "workspace/file_replace.h"
+#include "workspace/spectrum_read_failure.h"
 
 namespace {
 
@@ -34,16 +33,6 @@ SummaryRow rowOf(const std::string& input, const Classification& classification)
   const std::vector<ReportEntry>& entries = classification.entries;
   const Ranking& ranking = classification.ranking;
   return {input, resultOf(entries, ranking.best), resultOf(entries, ranking.second)};
-}
-
-// Why a spectrum gave nothing to read, as the end of a message; empty when the reader cannot say.
-std::string readFailureReason(const ComparisonRead& read) {
-  if (read.notPlainFile) return "it is not a regular file";
-  if (!read.fitsError.empty()) return read.fitsError;
-  if (read.errorNumber == 0) return {};
-  std::string reason = std::generic_category().message(read.errorNumber);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
-  return reason;
 }
 
 // The report of one input against its list, as Auto writes it, with Auto's reading of it; false
@@ -118,12 +107,12 @@ bool writeReport(const PlannedInput& input, const std::string& report, Outcome& 
 
 std::string programFailureText(const ProgramOnGrid& onGrid) {
   switch (onGrid.failure) {
-    case RunFailure::InputUnreadable: {
-      const std::string reason = readFailureReason(onGrid.read);
-      return reason.empty() ? "cannot be read" : "cannot be read: " + reason;
-    }
+    case RunFailure::InputUnreadable:
+      return spectrumReadFailureText(readFailureOf(onGrid.read));
     case RunFailure::InputTooShort:
-      return "has fewer than two points";
+      // A file with no data line is told as every reader tells it.
+      return onGrid.read.noDataLine ? spectrumReadFailureText(readFailureOf(onGrid.read))
+                                    : "has fewer than two points";
     case RunFailure::InputOutsideGrid:
       return "covers too little of 3800 to 4610 angstrom to be compared";
     case RunFailure::InputDescends:

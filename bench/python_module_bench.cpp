@@ -26,7 +26,7 @@
 #include "classify/flux_level.h"
 #include "python/array_program.h"
 #include "python/prepared_list.h"
-#include "python/whole_spectrum.h"
+#include "workspace/whole_spectrum.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "workspace/fits_spectrum.h"
-#include "workspace/regular_file.h"
+#include "workspace/spectrum_source.h"
 #include "workspace/spectrum_text.h"
 
 namespace {
@@ -144,22 +144,16 @@ int readStandardSpectrum(std::FILE* file, float* wavelengths, float* fluxes, int
   return parse.count;
 }
 
-// Whether the open file's first bytes are those of a FITS (or gzip) file.
-bool startsLikeFitsFile(int descriptor) {
-  char head[16];
-  const ssize_t got = pread(descriptor, head, sizeof head, 0);
-  return got > 0 && startsLikeFits(head, static_cast<std::size_t>(got));
-}
-
-ComparisonRead readFitsComparison(const char* path, ComparisonSpectrum& into) {
+// The FITS spectrum open at `opened` into `into`.
+ComparisonRead readFitsComparison(const RegularFile& opened, ComparisonSpectrum& into) {
   std::vector<SpectrumPoint> samples;
   FitsReadInfo info{};
   std::string error;
-  if (!readFitsSpectrum(path, samples, kMaxFitsSamples, info, error)) {
+  if (!readOpenFitsSpectrum(opened, samples, kMaxFitsSamples, info, error)) {
     return {false, false, 0, false, error};
   }
   const bool partlyKept = keepComparisonPoints(samples, into);
-  return {true, info.overflowed || partlyKept, 0, false, {}, info.note};
+  return {true, info.overflowed || partlyKept, 0, false, {}, info.note, into.count == 0};
 }
 
 }  // namespace
@@ -177,23 +171,27 @@ std::string partlyReadReason() {
          " points and its wavelengths do not ascend; only the first " + points + " were compared";
 }
 
+SpectrumReadFailure readFailureOf(const ComparisonRead& read) {
+  return {read.errorNumber, read.notPlainFile, read.fitsError, read.noDataLine};
+}
+
 ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into) {
   into.count = 0;
   ComparisonRead failed{false, false, 0, false, {}};
-  const RegularFile opened = openRegularFile(path);
-  if (opened.descriptor < 0) {
-    failed.notPlainFile = opened.notRegular;
-    failed.errorNumber = opened.notRegular ? 0 : errno;
+  const SpectrumSource source = openSpectrumFile(path);
+  if (source.file.descriptor < 0) {
+    failed.notPlainFile = source.file.notRegular;
+    failed.errorNumber = source.openError;
     return failed;
   }
-  const int descriptor = opened.descriptor;
-  // Chosen by content, never by name, as the slots choose.
-  if (startsLikeFitsFile(descriptor)) {
+  const int descriptor = source.file.descriptor;
+  if (source.fits) {
+    const ComparisonRead read = readFitsComparison(source.file, into);
     close(descriptor);
-    return readFitsComparison(path, into);
+    return read;
   }
   // A huge or sparse text file is refused at once, not read to its end.
-  failed.fitsError = spectrumTextSizeRefusal(opened.bytes);
+  failed.fitsError = spectrumTextSizeRefusal(source.file.bytes);
   if (!failed.fitsError.empty()) {
     close(descriptor);
     return failed;
@@ -213,5 +211,5 @@ ComparisonRead readComparisonSpectrum(const char* path, ComparisonSpectrum& into
   std::fclose(file);
   if (readFailed) return failed;
   into.count = count;
-  return {true, overflowed, 0, false, {}};
+  return {true, overflowed, 0, false, {}, {}, count == 0};
 }

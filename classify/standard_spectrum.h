@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "classify/comparison_grid.h"
+#include "workspace/fits_spectrum.h"
+#include "workspace/spectrum_read_failure.h"
 
 struct ComparisonRead {
   bool opened;  // the file is a plain file that was read to its end
@@ -21,10 +23,11 @@ struct ComparisonRead {
   std::string fitsError;  // the FITS reader's reason for refusing the file, or why a text file
                           // too large to read was refused; else empty
   std::string layoutNote = {};  // the choice a FITS file's layout held, for a warning; else empty
+  bool noDataLine = false;      // opened and read to its end, yet it gave no sample
 };
 
-// The most samples a FITS spectrum may give before it is thinned to what the grid needs.
-constexpr std::size_t kMaxFitsSamples = std::size_t{1} << 22;
+// Why the read gave no spectrum, for spectrumReadFailureText.
+SpectrumReadFailure readFailureOf(const ComparisonRead& read);
 
 // Stores points already read (finite, in file order) into `into` as a file's are stored: all
 // that the grid needs while the wavelengths ascend, else the first kMaxComparisonPoints.

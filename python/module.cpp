@@ -33,11 +33,11 @@
 #include "python/continuum_division.h"
 #include "python/prepared_list.h"
 #include "python/typing_call.h"
-#include "python/whole_spectrum.h"
 #include "typing/reference_location.h"
 #include "typing/typing_engine.h"
 #include "workspace/program_version.h"
 #include "workspace/vacuum_to_air.h"
+#include "workspace/whole_spectrum.h"
 
 namespace py = pybind11;
 
@@ -115,16 +115,12 @@ WholeSpectrum readWholeOrRaise(const std::string& path, int fiber, int aperture,
     const py::gil_scoped_release unlocked;
     whole = readWholeSpectrum(path.c_str(), FitsReadOptions{fiber, aperture, band}, withDetail);
   }
-  if (!whole.read.opened) {
-    const std::string message =
-        path + ": " + programFailureText({RunFailure::InputUnreadable, false, 0, whole.read});
-    if (whole.read.errorNumber != 0) {
-      throw SystemFailure(message, whole.read.errorNumber, path, false);
+  if (!whole.read) {
+    const std::string message = path + ": " + spectrumReadFailureText(whole.failure);
+    if (whole.failure.errorNumber != 0) {
+      throw SystemFailure(message, whole.failure.errorNumber, path, false);
     }
     throw SpectrumFailure(message);
-  }
-  if (whole.points.empty()) {
-    throw SpectrumFailure(path + ": holds no spectrum: no line begins with two numbers.");
   }
   return whole;
 }
@@ -148,7 +144,7 @@ std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
     w[i] = whole.points[static_cast<std::size_t>(i)].wavelength;
     f[i] = whole.points[static_cast<std::size_t>(i)].flux;
   }
-  return {wavelength, flux, whole.read.overflowed, py::bytes(whole.note), whole.fits,
+  return {wavelength, flux, whole.overflowed, py::bytes(whole.note), whole.fits,
           whole.convertedToAir};
 }
 
@@ -164,7 +160,7 @@ py::object readSpectrumPixels(const std::string& path, int fiber, int aperture, 
   py::object uncertainty = d.uncertainty.empty() ? py::object(py::none())
                                                  : py::object(floatArrayOf(d.uncertainty));
   return py::make_tuple(floatArrayOf(d.wavelength), floatArrayOf(d.flux), uncertainty, leftOut,
-                        whole.read.overflowed, py::bytes(whole.note), whole.convertedToAir);
+                        whole.overflowed, py::bytes(whole.note), whole.convertedToAir);
 }
 
 // The names of the standards list at `path`, in list order.

@@ -13,7 +13,7 @@ TypedRow typeArraySpectrum(const ArraySpectrum& spectrum, const ReferenceLibrary
                      std::min(spectrum.wavelength.size(), spectrum.flux.size()), *points);
   TypingResult result;
   if (points->count == 0) {
-    result.reason = "holds no data line";  // as a file without one is told
+    result.reason = "holds no data line";  // no sample to type
   } else {
     result = typeSpectrum(points->wavelength, points->flux, points->count, library);
   }

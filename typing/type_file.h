@@ -8,7 +8,7 @@
 #include "typing/typing_engine.h"
 
 // Reads the file at `path` and types it. A file that cannot be read gives typed false with the
-// reason ("no such file", "not a regular file", the FITS reader's reason, ...). `layoutNote`,
+// reason as every reader words it (spectrumReadFailureText). `layoutNote`,
 // when given, receives the choice the file's FITS layout held (masked pixels left out, the row
 // read), for a warning; empty when there was none.
 TypingResult typeFile(const std::string& path, const ReferenceLibrary& library,

@@ -18,6 +18,9 @@ constexpr std::size_t kMaxFitsBytes = std::size_t{1} << 30;
 // Largest decompressed content of a gzip file that is read: thousands of times what a slot holds,
 // yet a small gzip bomb stops here, not at a gigabyte for every read running at once.
 constexpr std::size_t kMaxDecompressedFitsBytes = std::size_t{128} << 20;
+// The most samples a FITS spectrum gives a reader that keeps them all (the classification thins
+// them to what its grid needs only after).
+constexpr std::size_t kMaxFitsSamples = std::size_t{1} << 22;
 
 // What a read found besides the samples.
 struct FitsReadInfo {

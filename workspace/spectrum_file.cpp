@@ -13,7 +13,8 @@
 
 #include "workspace/file_replace.h"
 #include "workspace/fits_spectrum.h"
-#include "workspace/regular_file.h"
+#include "workspace/spectrum_read_failure.h"
+#include "workspace/spectrum_source.h"
 #include "workspace/spectrum_text.h"
 
 namespace {
@@ -49,14 +50,6 @@ bool readSamples(std::FILE* file, SpectrumTextParse& parse, bool& tooLarge) {
     kept = have - used;
     std::memmove(buffer.get(), buffer.get() + used, kept);
   }
-}
-
-// Whether the open file's first bytes are those of a FITS (or gzip) file; the file's position
-// stays at its start.
-bool startsLikeFitsFile(int descriptor) {
-  char head[16];
-  const ssize_t got = pread(descriptor, head, sizeof head, 0);
-  return got > 0 && startsLikeFits(head, static_cast<std::size_t>(got));
 }
 
 // Appends one "%8.2f %f\n" line. Formatted by hand rather than with printf so that the decimal
@@ -128,14 +121,10 @@ int readFitsIntoSlot(Workspace& ws, int slot, const RegularFile& opened, const c
 
 int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool* convertedToAir) {
   assert(slot >= 0 && slot < kSlotCount && "slot index");
-  errno = 0;
-  const RegularFile opened = openRegularFile(path);
-  const int openError = errno;  // why the open failed, before anything else sets errno
+  const SpectrumSource source = openSpectrumFile(path);
+  const RegularFile& opened = source.file;
   const int descriptor = opened.descriptor;
-  // Chosen by content, never by name, so that every text file reads as it always has.
-  if (descriptor >= 0 && startsLikeFitsFile(descriptor)) {
-    return readFitsIntoSlot(ws, slot, opened, path, owner, convertedToAir);
-  }
+  if (source.fits) return readFitsIntoSlot(ws, slot, opened, path, owner, convertedToAir);
   if (convertedToAir != nullptr) *convertedToAir = false;
   FilePtr file(descriptor >= 0 ? fdopen(descriptor, "r") : nullptr, &std::fclose);
   if (descriptor >= 0 && file == nullptr) close(descriptor);
@@ -150,7 +139,7 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
   }
   if (!read) {
     // The first line as it always was; then which file, and why.
-    const int error = descriptor < 0 ? openError : errno;
+    const int error = descriptor < 0 ? source.openError : errno;
     const std::string why = opened.notRegular ? "It is not a plain file (a folder or a device)."
                             : error != 0      ? std::string(std::strerror(error)) + "."
                                               : "It could not be read.";
@@ -163,7 +152,7 @@ int readSpectrumFile(Workspace& ws, int slot, const char* path, HWND owner, bool
   // its name while it still holds the points of an earlier file.
   if (parse.count == 0) {
     const std::string text =
-        std::string(path) + "\nholds no spectrum: no line begins with two numbers.";
+        std::string(path) + "\n" + spectrumReadFailureText({0, false, {}, true}) + ".";
     MessageBoxA(owner, text.c_str(), "Read Error!", MB_OK);
     return -1;
   }

@@ -220,7 +220,7 @@ TEST_F(BatchTest, FailuresAreNamedAndTheRestOfTheRunGoesOn) {
       {"FITS input cut short", "spectra/star1.rec cut.fits", 1,
        "cut.fits: cannot be read: the file is truncated\n", 1},
       {"a workspace file named by hand is an input", "spectra/star1.rec korva.ini", 1,
-       "korva.ini: has fewer than two points\n", 1},
+       "korva.ini: holds no spectrum: no line begins with two numbers\n", 1},
       {"input of one point", "one-point.rec spectra/star1.rec", 1,
        "one-point.rec: has fewer than two points\n", 1},
       {"input beside the grid", "red.rec spectra/star1.rec", 1, "red.rec: covers too little", 1},

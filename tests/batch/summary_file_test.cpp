@@ -173,8 +173,8 @@ TEST_F(BatchTest, ListsAndFoldersThatAreNotWhatTheySeemAreSaidSo) {
   EXPECT_EQ(mixed.err,
             "korva-classify: warning: the folders given hold 2 subfolders, which are not searched "
             "(the first: spectra/new); name them to take their spectra too\n"
-            "korva-classify: list.txt: has fewer than two points; it looks like a list of paths: "
-            "give it with --from-list\n");
+            "korva-classify: list.txt: holds no spectrum: no line begins with two numbers; it looks "
+            "like a list of paths: give it with --from-list\n");
 }
 
 struct GrammarCase {

@@ -139,7 +139,7 @@ TEST(KorvaTypeTest, AnInputThatCannotBeTypedGetsAnEmptyRowAReasonAndStatus1) {
   std::string err;
   EXPECT_EQ(run(dir.path(), "--summary out.tsv good.txt short.txt missing.txt flat.txt", err), 1);
   EXPECT_NE(err.find("short.txt: fewer than two points"), std::string::npos) << err;
-  EXPECT_NE(err.find("missing.txt: No such file or directory"), std::string::npos) << err;
+  EXPECT_NE(err.find("missing.txt: cannot be read: no such file or directory"), std::string::npos) << err;
   EXPECT_NE(err.find("flat.txt: has no features to type"), std::string::npos) << err;
   std::vector<std::string> rows = lines(summaryText(dir / "out.tsv"));
   ASSERT_EQ(rows.size(), 5u);
@@ -307,7 +307,7 @@ TEST(KorvaTypeTest, AFifoGivenAsAnInputIsNamedNotWaitedFor) {
   ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
   std::string err;
   EXPECT_EQ(run(dir.path(), "--summary out.tsv a.txt pipe.txt", err, "timeout 60 "), 1);
-  EXPECT_EQ(err, "korva-type: pipe.txt: not a regular file\n");
+  EXPECT_EQ(err, "korva-type: pipe.txt: cannot be read: it is not a regular file\n");
   EXPECT_EQ(lines(summaryText(dir / "out.tsv")).size(), 3u);
 }
 
@@ -478,8 +478,8 @@ TEST(KorvaTypeTest, AListThatNamesNoFileStopsAndAListGivenAsASpectrumGetsAHint) 
             "lines names a file (one path a line, relative to the current folder)\n");
   EXPECT_EQ(run(dir.path(), "--summary s.tsv list.txt", err), 1);
   EXPECT_EQ(err,
-            "korva-type: list.txt: holds no data line; it looks like a list of paths: give it with "
-            "--from-list\n");
+            "korva-type: list.txt: holds no spectrum: no line begins with two numbers; it looks like "
+            "a list of paths: give it with --from-list\n");
 }
 
 // A link another user planted at the summary's name in a shared folder is not followed: the run
