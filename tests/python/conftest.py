@@ -37,6 +37,8 @@ def _built_program(variable):
     binary = os.environ.get(variable)
     if not binary:
         pytest.skip("%s is not set (ctest sets it)" % variable)
+    if not os.access(binary, os.X_OK):
+        pytest.skip("%s names no built program: %s" % (variable, binary))
     return binary
 
 

@@ -21,9 +21,8 @@ python="$scratch/env/bin/python"
   "$source_dir" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log" >&2; exit 1; }
 "$python" -m pip install --quiet --no-build-isolation --no-deps --no-index "$scratch"/wheels/korva-*.whl
 
-program() { find "$build_dir" -name "$1" -type f -perm -u+x -print -quit 2>/dev/null; }
 cd "$scratch"
 echo "python tests in a venv with the pip-installed korva:"
-KORVA_SOURCE_DIR="$source_dir" KORVA_CLASSIFY_BINARY=$(program korva-classify) \
-  KORVA_TYPE_BINARY=$(program korva-type) PYTHONDONTWRITEBYTECODE=1 \
+KORVA_SOURCE_DIR="$source_dir" KORVA_CLASSIFY_BINARY="$build_dir/batch/korva-classify" \
+  KORVA_TYPE_BINARY="$build_dir/typecmd/korva-type" PYTHONDONTWRITEBYTECODE=1 \
   "$python" -m pytest -q -p no:cacheprovider --basetemp="$scratch/tmp" "$source_dir/tests/python"
