@@ -12,16 +12,6 @@
 
 namespace {
 
-const ReferenceLibrary& shipped() {
-  static const ReferenceLibrary library = [] {
-    ReferenceLibrary l;
-    std::string error;
-    EXPECT_TRUE(readReferenceLibrary(shippedLibraryPath(), l, error)) << error;
-    return l;
-  }();
-  return library;
-}
-
 // The sums as a plain loop in double, one reference at a time, with the size of their terms.
 struct PlainSums {
   CrossSums sums{0.0, 0.0, 0.0};

@@ -15,16 +15,6 @@
 
 namespace {
 
-const ReferenceLibrary& shipped() {
-  static const ReferenceLibrary library = [] {
-    ReferenceLibrary l;
-    std::string error;
-    EXPECT_TRUE(readReferenceLibrary(shippedLibraryPath(), l, error)) << error;
-    return l;
-  }();
-  return library;
-}
-
 // Star `index` of the library, raw: times a falling continuum and a flux-calibrated scale, seen
 // at a lower resolution than the library's so the comparison is made at a broadened level.
 TestSpectrum rawStar(std::size_t index, double fwhmAngstrom) {

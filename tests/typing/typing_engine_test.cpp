@@ -14,16 +14,6 @@
 
 namespace {
 
-const ReferenceLibrary& shipped() {
-  static const ReferenceLibrary library = [] {
-    ReferenceLibrary l;
-    std::string error;
-    EXPECT_TRUE(readReferenceLibrary(shippedLibraryPath(), l, error)) << error;
-    return l;
-  }();
-  return library;
-}
-
 // Star `index` of the shipped library as a raw spectrum: its prepared values on its own grid times
 // a continuum falling to the red, scaled as flux-calibrated archives are.
 TestSpectrum fromLibrary(std::size_t index, double scale, double slope) {

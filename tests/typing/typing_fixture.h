@@ -2,6 +2,8 @@
 // and the shipped reference library.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -50,4 +52,16 @@ inline std::vector<std::array<double, 3>> metalLines(int seed) {
 // The shipped library, from the source tree.
 inline std::string shippedLibraryPath() {
   return std::string(KORVA_SOURCE_DIR) + "/data/reference/miles.korvaref";
+}
+
+// The shipped library, read once for the test program (an empty library when it cannot be read,
+// which fails the test that asked).
+inline const ReferenceLibrary& shipped() {
+  static const ReferenceLibrary library = [] {
+    ReferenceLibrary l;
+    std::string error;
+    EXPECT_TRUE(readReferenceLibrary(shippedLibraryPath(), l, error)) << error;
+    return l;
+  }();
+  return library;
 }
