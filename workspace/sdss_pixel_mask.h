@@ -1,5 +1,6 @@
 // The meaning of SDSS's pixel mask bits (its SPPIXMASK, the same in the spSpec images of DR1-DR7
-// and the spec tables of DR8 and later): which bits make a pixel unusable, and which only inform.
+// and in the tables of the `spec` files of DR8 and later): which bits make a pixel unusable, and
+// which only inform.
 #pragma once
 
 #include <cstdint>

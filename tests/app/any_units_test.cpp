@@ -119,7 +119,8 @@ TEST_F(AnyUnits, RawCountsGiveAReadableNumberOfTicks) {
   EXPECT_GT(rowsCovered(list, kSlotPens[0]), list.height / 4);
 }
 
-// Normalised spectra and the spec's views keep the ordinary unit and rules exactly.
+// Normalised spectra and the worked views of the view rules keep the ordinary unit and rules
+// exactly.
 TEST_F(AnyUnits, OrdinaryFluxesKeepTheOrdinaryUnit) {
   open(0, writeSpectrum("normalised.txt", 0.8));
   EXPECT_EQ(theWorkspace.view, (ViewWindow{3800, 900, 0, 9}));
