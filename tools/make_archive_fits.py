@@ -123,7 +123,7 @@ def lamost_mrs():
     return fits.HDUList([primary, arm("COADD_B", 3.6946, 4, 8), arm("COADD_R", 3.8000, 5, 9)])
 
 
-def sdss_spec():
+def sdss_dr8_coadd():
     """SDSS DR8 and later spec-PLATE-MJD-FIBER.fits (SDSS DR8 data model, "spec" file): an empty
     primary and the COADD table, one row per pixel with flux, loglam (vacuum), ivar, and_mask and
     or_mask; and_mask bits as SDSS's SPPIXMASK defines them."""
@@ -433,7 +433,7 @@ MAKERS = {
     "archive_eso_xshooter.fits": eso_xshooter,
     "archive_lamost_dr1_pilot.fits": lamost_pilot_image,
     "archive_lamost_mrs.fits": lamost_mrs,
-    "archive_sdss_spec.fits": sdss_spec,
+    "archive_sdss_dr8_coadd.fits": sdss_dr8_coadd,
     "archive_sdss_spspec_mask_bits.fit": sdss_spspec_mask_bits,
     "archive_sdss_spplate.fits": sdss_spplate,
     "archive_harps_s1d.fits": harps_s1d,

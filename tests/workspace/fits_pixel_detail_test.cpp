@@ -194,7 +194,7 @@ const UncertaintyCase kUncertaintyCases[] = {
     {"archive_sdss_spspec.fit", false, {1, nullptr, 0}, Sigma::Noise, {1, nullptr, 2}},
     {"archive_sdss_spspec_mask_bits.fit", false, {1, nullptr, 0}, Sigma::Noise, {1, nullptr, 2}},
     {"archive_sdss_spplate.fits", false, {1, nullptr, 0}, Sigma::InverseVariance, {2, nullptr, 0}},
-    {"archive_sdss_spec.fits", false, {2, "flux", 0}, Sigma::InverseVariance, {2, "ivar", 0}},
+    {"archive_sdss_dr8_coadd.fits", false, {2, "flux", 0}, Sigma::InverseVariance, {2, "ivar", 0}},
     {"archive_lamost_dr5.fits", false, {1, nullptr, 0}, Sigma::InverseVariance, {1, nullptr, 1}},
     {"archive_lamost_dr1_pilot.fits",
      false,

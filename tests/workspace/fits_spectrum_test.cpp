@@ -414,7 +414,7 @@ TEST_F(FitsSpectrumTest, ArchiveLayoutsGiveTheSpectrumTheyMeanAndSayWhichWasTake
        "(COADD_R); 2 pixels masked or of inverse variance 0 were left out"},
       // SDSS mask bits by their meaning: MANYBADCOLUMNS (4) and NEARBADPIXEL (6) kept, BRIGHTSKY
       // (8) and NODATA (12) left out, and inverse variance 0 (10, 12).
-      {"archive_sdss_spec.fits",
+      {"archive_sdss_dr8_coadd.fits",
        floatLogVacuum(3.5798, 1e-4),
        {8, 10, 12},
        true,
