@@ -14,52 +14,11 @@
 
 #include "platform/testing.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/typecmd/korva_type_runner.h"
 #include "tests/typing/typing_fixture.h"
 #include "typing/mk_criteria.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void writeStar(const fs::path& path, int seed) {
-  TestSpectrum s = syntheticStar(metalLines(seed), -1.0, 40.0, 4.0, 1.0);
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path);
-  for (std::size_t i = 0; i < s.flux.size(); ++i)
-    out << s.wavelength[i] << ' ' << s.flux[i] << '\n';
-}
-
-int run(const fs::path& folder, const std::string& arguments, std::string& err) {
-  const fs::path errFile = folder / ".stderr";
-  // Under the leak checker the system's font library, which the SVG and PDF writers use, is not
-  // the program's to answer for.
-  const std::string suppressions =
-      std::string(KORVA_SOURCE_DIR) + "/tests/support/lsan_system_libraries.supp";
-  const std::string command = "cd '" + folder.string() + "' && LSAN_OPTIONS=suppressions='" +
-                              suppressions + "' '" KORVA_TYPE_BINARY "' --reference '" +
-                              shippedLibraryPath() + "' " + arguments + " >/dev/null 2>'" +
-                              errFile.string() + "'";
-  const int status = std::system(command.c_str());
-  err = readText(errFile);
-  fs::remove(errFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-}  // namespace
 
 // Two typed inputs of one file name in two folders and one that cannot be typed: three criteria
 // rows in the summary's order, two pictures of distinct names, none for the untyped one.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/typecmd/korva_type_runner.h"
 #include "tests/typing/typing_fixture.h"
 #include "typing/reference_library.h"
 #include "typecmd/type_summary.h"
@@ -24,13 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // A run's summary as a table: its text without the provenance line a run ends it with.
 std::string summaryText(const fs::path& path) {
@@ -49,34 +43,6 @@ bool parseTypeSummary(const std::string& text, std::vector<TypeRow>& rows, std::
   return true;
 }
 
-// Writes star `seed`'s synthetic spectrum, scaled, as two-column text.
-void writeStar(const fs::path& path, int seed, double scale) {
-  TestSpectrum s = syntheticStar(metalLines(seed), -1.0, 40.0, 4.0, 1.0);
-  std::ofstream out(path);
-  for (std::size_t i = 0; i < s.flux.size(); ++i)
-    out << s.wavelength[i] << ' ' << scale * s.flux[i] << '\n';
-}
-
-// Runs korva-type with `arguments` in `folder`, after the shell commands `before` (ending in
-// "&& "); returns its exit status, standard error in `err`.
-int run(const fs::path& folder, const std::string& arguments, std::string& err,
-        const std::string& before = "") {
-  fs::path errFile = folder / ".stderr";
-  std::string command = "cd '" + folder.string() + "' && " + before +
-                        "'" KORVA_TYPE_BINARY "' --reference '" + shippedLibraryPath() + "' " +
-                        arguments + " 2>'" + errFile.string() + "'";
-  int status = std::system(command.c_str());
-  err = readText(errFile);
-  fs::remove(errFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 }  // namespace
 
