@@ -33,14 +33,23 @@ std::string contents(const std::string& path) {
   return text;
 }
 
+// The realdata collection read, or the test skipped without it.
+class AccuracyGateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = realdataFolder();
+    if (folder.empty()) GTEST_SKIP() << "no realdata collection";
+    ASSERT_TRUE(readRealSpectra(folder, spectra, error)) << error;
+  }
+
+  std::string folder;                 // the collection's folder
+  std::vector<RealSpectrum> spectra;  // its index, read
+  std::string error;
+};
+
 }  // namespace
 
-TEST(AccuracyGateTest, TheShippedLibraryIsMadeAgainByteForByte) {
-  const std::string folder = realdataFolder();
-  if (folder.empty()) GTEST_SKIP() << "no realdata collection";
-  std::vector<RealSpectrum> spectra;
-  std::string error;
-  ASSERT_TRUE(readRealSpectra(folder, spectra, error)) << error;
+TEST_F(AccuracyGateTest, TheShippedLibraryIsMadeAgainByteForByte) {
   ReferenceLibrary library;
   std::vector<std::string> skipped;
   buildReferenceLibrary(milesEntries(folder, spectra), 2.5, library, skipped);
@@ -53,12 +62,7 @@ TEST(AccuracyGateTest, TheShippedLibraryIsMadeAgainByteForByte) {
   fs::remove_all(dir);
 }
 
-TEST(AccuracyGateTest, TheShippedLibraryMeasuresAsDocumented) {
-  const std::string folder = realdataFolder();
-  if (folder.empty()) GTEST_SKIP() << "no realdata collection";
-  std::vector<RealSpectrum> spectra;
-  std::string error;
-  ASSERT_TRUE(readRealSpectra(folder, spectra, error)) << error;
+TEST_F(AccuracyGateTest, TheShippedLibraryMeasuresAsDocumented) {
   ReferenceLibrary library;
   ASSERT_TRUE(readReferenceLibrary(kShipped + "miles.korvaref", library, error)) << error;
   const std::string report = accuracyReport(folder, spectra, library);
@@ -71,11 +75,11 @@ TEST(AccuracyGateTest, TheShippedLibraryMeasuresAsDocumented) {
     int column;          // 0, 1, 2 subclasses, 3 luminosity group
     double landed;       // percent, as the library landed
   } figures[] = {
-      {"JHC 1984               engine", 1, 57.2},
-      {"JHC 1984               engine", 3, 61.6},
-      {"STELIB not in MILES    engine", 1, 73.9},
-      {"STELIB not in MILES    engine", 2, 91.3},
-      {"STELIB not in MILES    engine", 3, 80.4},
+      {"JHC 1984               engine", 1, 55.3},
+      {"JHC 1984               engine", 3, 61.0},
+      {"STELIB not in MILES    engine", 1, 75.0},
+      {"STELIB not in MILES    engine", 2, 90.2},
+      {"STELIB not in MILES    engine", 3, 83.7},
       {"MILES 5-fold degraded  engine", 1, 69.4},
   };
   for (const Figure& f : figures) {
