@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "typing/log_grid.h"
 #include "typing/noise_estimate.h"
@@ -774,9 +775,6 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   result.fwhmAngstrom = resolution.best.inputFwhm;
 
   result.nearest = nearestAt(library, resolution, velocity.shortlist, shifted.weight);
-  result.comparedSpectrum = resolution.spectrum;
-  result.comparedWeight = shifted.weight;
-
   result.reason = featurelessReason(shifted.spectrum, noise, shifted.weight, inputNoise);
   if (!result.reason.empty()) {
     result.nearest.clear();
@@ -801,5 +799,8 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
                                       relativeNoise, result.fwhmAngstrom);
   result.flags = typingFlags(result, {check.noiseFloorPoints, velocity.settled,
                                       atTrialsEnd(result.fwhmAngstrom), emission});
+  // Last, so the comparison is handed over rather than copied.
+  result.comparedSpectrum = std::move(resolution.spectrum);
+  result.comparedWeight = std::move(shifted.weight);
   return result;
 }
