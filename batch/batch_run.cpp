@@ -19,9 +19,9 @@
 #include "runs/durable_files.h"
 #include "batch/input_outcome.h"
 #include "runs/input_runs.h"
+#include "runs/input_messages.h"
 #include "runs/input_set.h"
 #include "runs/summary_warnings.h"
-#include "runs/message_text.h"
 #include "runs/messages.h"
 #include "runs/output_targets.h"
 #include "runs/row_journal.h"
@@ -220,11 +220,11 @@ void classifyAll(const BatchOptions& options, const RunSetup& setup, RowJournal&
     }
     Outcome outcome = runInput(inputs[i], setup.library, options.skipDone);
     tally.written[i] = outcome.reportWritten ? 1 : 0;
-    if (!outcome.layoutNote.empty()) messages.warn(messageName(path) + ": " + outcome.layoutNote);
+    warnLayoutNote(messages, path, outcome.layoutNote);
     if (outcome.classified) {
       addRow(i, std::move(outcome.row));
     } else {
-      messages.say(messageName(path) + ": " + outcome.failure + listHint(path));
+      sayInputFailed(messages, path, outcome.failure);
       ++tally.failed;
     }
     ++tally.done;

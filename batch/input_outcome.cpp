@@ -44,12 +44,12 @@ bool classifyInput(const PlannedInput& input, const StandardLibrary& library,
                    std::string& layoutNote) {
   const auto program = std::make_unique_for_overwrite<GridSamples>();
   const ProgramOnGrid onGrid = prepareProgram(input.path, *program);
+  layoutNote = onGrid.read.layoutNote;
   if (onGrid.failure != RunFailure::None) {
     failure = programFailureText(onGrid);
     return false;
   }
   cut = onGrid.cut;
-  layoutNote = onGrid.read.layoutNote;
   classification.report = reportHeader(fileNameOf(input.path));
   FluxRange levels;
   // The standards that cannot be compared are said once for the run, not kept for each input.

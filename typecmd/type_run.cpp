@@ -15,6 +15,7 @@
 
 #include "runs/batch_options.h"
 #include "runs/command_line.h"
+#include "runs/input_messages.h"
 #include "runs/input_runs.h"
 #include "runs/input_set.h"
 #include "runs/message_text.h"
@@ -29,7 +30,7 @@
 #include "runs/worker_pool.h"
 #include "typing/reference_location.h"
 #include "typecmd/type_extras.h"
-#include "typing/type_file.h"
+#include "typecmd/type_input.h"
 #include "typecmd/type_options.h"
 #include "typecmd/type_summary.h"
 #include "workspace/file_replace.h"
@@ -252,11 +253,11 @@ std::size_t typeAll(const TypeOptions& options, TypeSetup& setup, RowJournal& jo
     } else if (kept != setup.done.end()) {
       journal.add(i, tableRowLine(kept->second));
     } else {
-      std::string layoutNote;
-      const TypingResult result = typeFile(input, setup.library, &layoutNote);
-      if (!layoutNote.empty()) messages.say("warning: " + input + ": " + layoutNote);
+      const TypedInput typed = typeInput(input, setup.library);
+      const TypingResult& result = typed.result;
+      warnLayoutNote(messages, input, typed.layoutNote);
       if (!result.typed) {
-        messages.say(input + ": " + result.reason + listHint(input));
+        sayInputFailed(messages, input, result.reason);
         ++failed;
       }
       journal.add(i, tableRowLine(typeRowOf(input, result, setup.library)));
