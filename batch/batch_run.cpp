@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "runs/batch_options.h"
+#include "batch/batch_options.h"
+#include "runs/command_line.h"
 #include "runs/durable_files.h"
 #include "batch/input_outcome.h"
 #include "runs/input_runs.h"
@@ -146,7 +147,7 @@ struct RunSetup {
 int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journal,
              RunSetup& setup) {
   std::string error;
-  if (!planInputs(options, messages, setup.lists, setup.inputs, error))
+  if (!planInputs(options, options, messages, setup.lists, setup.inputs, error))
     return runError(messages, error);
   std::vector<PlannedInput>& planned = setup.inputs;
   setup.plannedCount = planned.size();
@@ -154,7 +155,7 @@ int setUpRun(const BatchOptions& options, Messages& messages, RowJournal& journa
   // This part's inputs, cut out in place rather than copied.
   planned.erase(planned.begin() + static_cast<std::ptrdiff_t>(shard.last), planned.end());
   planned.erase(planned.begin(), planned.begin() + static_cast<std::ptrdiff_t>(shard.first));
-  if (!outputsSpareInputs(options, planned, setup.lists, error) ||
+  if (!outputsSpareInputs(options, options, planned, setup.lists, error) ||
       !openRunSummary(options.summary, planned.size(), setup.summaryPath, journal, error)) {
     return runError(messages, error);
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runs/batch_options.h"
+#include "batch/batch_options.h"
 #include "runs/messages.h"
 #include "runs/run_plan.h"
 #include "batch/standard_library.h"

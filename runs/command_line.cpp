@@ -114,3 +114,15 @@ bool answeredHelpOrVersion(bool help, bool version, const char* usage, std::stri
   if (!help && version) std::cout << versionText(program);
   return help || version;
 }
+
+std::vector<OptionRule> sharedRunRules(RunOptions& options) {
+  return {flagRule("--help", options.help),
+          flagRule("-h", options.help),
+          flagRule("--version", options.version),
+          flagRule("--merge", options.merge),
+          flagRule("--skip-done", options.skipDone),
+          textRule("--from-list", options.fromList),
+          textRule("--summary", options.summary),
+          jobsRule(options.jobs),
+          shardRule(options.shardIndex, options.shardCount)};
+}

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runs/run_options.h"
+
 struct OptionRule {
   std::string_view name;  // "--jobs", or a short form such as "-h"
   bool takesValue;        // a flag takes none
@@ -27,11 +29,9 @@ OptionRule flagRule(std::string_view name, bool& flag);
 // A rule that sets `text` to the value.
 OptionRule textRule(std::string_view name, std::string& text);
 
-// The rules of the options both commands share, for options of either command (they hold the
-// same fields): --help (-h), --version, --merge, --skip-done, --from-list, --summary, --jobs and
-// --shard.
-template <typename Options>
-std::vector<OptionRule> sharedRunRules(Options& options);
+// The rules of the options both commands share: --help (-h), --version, --merge, --skip-done,
+// --from-list, --summary, --jobs and --shard.
+std::vector<OptionRule> sharedRunRules(RunOptions& options);
 
 // Reads the value of --shard, "I/N" with 1 <= I <= N. False for anything else.
 bool parseShard(std::string_view text, int& index, int& count);
@@ -50,16 +50,3 @@ std::string versionText(std::string_view program);
 // Prints `usage` for --help or the version of `program` for --version on standard output, and
 // returns true when it did (the run then ends with status 0).
 bool answeredHelpOrVersion(bool help, bool version, const char* usage, std::string_view program);
-
-template <typename Options>
-std::vector<OptionRule> sharedRunRules(Options& options) {
-  return {flagRule("--help", options.help),
-          flagRule("-h", options.help),
-          flagRule("--version", options.version),
-          flagRule("--merge", options.merge),
-          flagRule("--skip-done", options.skipDone),
-          textRule("--from-list", options.fromList),
-          textRule("--summary", options.summary),
-          jobsRule(options.jobs),
-          shardRule(options.shardIndex, options.shardCount)};
-}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runs/batch_options.h"
 #include "runs/worker_pool.h"
 
 void runInputs(std::size_t count, int jobs, const std::function<void(std::size_t)>& task,

@@ -88,11 +88,12 @@ bool spared(const ReadFiles& read, const std::string& target, bool followLink,
 
 }  // namespace
 
-bool outputsSpareInputs(const BatchOptions& options, const std::vector<PlannedInput>& inputs,
+bool outputsSpareInputs(const RunOptions& run, const PlanOptions& plan,
+                        const std::vector<PlannedInput>& inputs,
                         const std::map<std::string, std::vector<std::string>>& lists,
                         std::string& error) {
   // The inputs and their reports are looked at on all threads: a survey names tens of thousands.
-  const int threads = runThreads(options.jobs);
+  const int threads = runThreads(run.jobs);
   std::vector<std::pair<std::optional<FileId>, std::optional<FileId>>> ids(inputs.size());
   runOnPool(inputs.size(), threads, [&](std::size_t i) {
     ids[i] = {idOf(inputs[i].path, true), idOf(inputs[i].path, false)};
@@ -108,13 +109,13 @@ bool outputsSpareInputs(const BatchOptions& options, const std::vector<PlannedIn
     if (!listsInUse.contains(&names)) continue;
     read.add(path, "the standards list " + path);
     for (const std::string& name : names) {
-      const std::string standard = joinPath(options.standardsDir, name);
+      const std::string standard = joinPath(plan.standardsDir, name);
       read.add(standard, "the standard " + standard);
     }
   }
   read.seal();
-  if (options.summary != "-" &&
-      !spared(read, options.summary, true, "the summary " + options.summary, error)) {
+  if (run.summary != "-" &&
+      !spared(read, run.summary, true, "the summary " + run.summary, error)) {
     return false;
   }
   // The first report in input order that would replace a file read is the one told.

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "runs/batch_options.h"
+#include "runs/run_options.h"
 #include "runs/run_plan.h"
 
-// True when neither the summary (a link there followed, as its writer follows it) nor any
-// report (its name itself: the reports' writer follows no link) is one of the files `inputs`,
-// the lists of `lists` or their standards in options.standardsDir. Else false with the first
-// such file named in `error`.
-bool outputsSpareInputs(const BatchOptions& options, const std::vector<PlannedInput>& inputs,
+// True when neither the summary run.summary (a link there followed, as its writer follows it)
+// nor any report (its name itself: the reports' writer follows no link) is one of the files
+// `inputs`, the lists of `lists` or their standards in plan.standardsDir. Else false with the
+// first such file named in `error`. Looks on run.jobs threads.
+bool outputsSpareInputs(const RunOptions& run, const PlanOptions& plan,
+                        const std::vector<PlannedInput>& inputs,
                         const std::map<std::string, std::vector<std::string>>& lists,
                         std::string& error);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runs/input_set.h"
+#include "runs/worker_pool.h"
 #include "classify/installed_share.h"
 #include "classify/paths.h"
 #include "classify/report.h"
@@ -48,7 +49,7 @@ namespace {
 
 // The inputs of the run in their stable order, from the arguments and the list. False with a
 // reason when there are none or they cannot be gathered.
-bool gatherInputs(const BatchOptions& options, Messages& messages,
+bool gatherInputs(const RunOptions& options, Messages& messages,
                   std::vector<std::string>& inputs, std::string& error) {
   std::vector<std::string> given = options.inputs;
   if (!options.fromList.empty() && !readInputList(options.fromList, given, error)) return false;
@@ -85,11 +86,11 @@ bool reportsOwnOne(const std::vector<PlannedInput>& planned, std::string& error)
 
 }  // namespace
 
-bool planInputs(const BatchOptions& options, Messages& messages,
+bool planInputs(const RunOptions& run, const PlanOptions& options, Messages& messages,
                 std::map<std::string, std::vector<std::string>>& lists,
                 std::vector<PlannedInput>& planned, std::string& error) {
   std::vector<std::string> inputs;
-  if (!gatherInputs(options, messages, inputs, error)) return false;
+  if (!gatherInputs(run, messages, inputs, error)) return false;
   planned.reserve(inputs.size());
   for (std::string& path : inputs) {
     PlannedInput input{std::move(path), {}, nullptr, nullptr};
@@ -134,7 +135,7 @@ bool planInputs(const BatchOptions& options, Messages& messages,
   return options.reports == ReportLayout::None || reportsOwnOne(planned, error);
 }
 
-std::string reportFolder(const BatchOptions& options, std::string_view reportName) {
+std::string reportFolder(const PlanOptions& options, std::string_view reportName) {
   if (options.reports != ReportLayout::Spread) return options.outDir;
   // FNV-1a: the same folder for the same name on every machine and in every run.
   std::uint32_t hash = 2166136261u;
@@ -144,7 +145,7 @@ std::string reportFolder(const BatchOptions& options, std::string_view reportNam
   return joinPath(options.outDir, part);
 }
 
-std::vector<std::string> reportFolders(const BatchOptions& options,
+std::vector<std::string> reportFolders(const PlanOptions& options,
                                        const std::vector<PlannedInput>& planned) {
   std::set<std::string> folders;
   if (options.reports == ReportLayout::Folder) folders.insert(options.outDir);

@@ -61,3 +61,7 @@ int coreCount() {
 int mostThreads() {
   return 4 * coreCount();
 }
+
+int runThreads(int jobs) {
+  return std::min(jobs > 0 ? jobs : coreCount(), mostThreads());
+}

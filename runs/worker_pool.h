@@ -19,3 +19,7 @@ int coreCount();
 // The most threads a run takes, whatever it is asked: four per core. The work is arithmetic on
 // files already read; more threads only add their cost.
 int mostThreads();
+
+// The threads a run takes for --jobs `jobs` (0: one per core): never more than mostThreads(),
+// whatever is asked.
+int runThreads(int jobs);

@@ -13,7 +13,6 @@
 #include <system_error>
 #include <vector>
 
-#include "runs/batch_options.h"
 #include "runs/command_line.h"
 #include "runs/input_messages.h"
 #include "runs/input_runs.h"

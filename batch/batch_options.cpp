@@ -1,12 +1,6 @@
-#include "runs/batch_options.h"
+#include "batch/batch_options.h"
 
-#include <algorithm>
-
-#include "runs/worker_pool.h"
-
-int runThreads(int jobs) {
-  return std::min(jobs > 0 ? jobs : coreCount(), mostThreads());
-}
+#include "runs/command_line.h"
 
 bool parseBatchOptions(int argc, const char* const* argv, BatchOptions& options,
                        std::string& error) {

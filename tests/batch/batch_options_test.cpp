@@ -1,4 +1,4 @@
-#include "runs/batch_options.h"
+#include "batch/batch_options.h"
 
 #include <gtest/gtest.h>
 
