@@ -53,6 +53,211 @@ std::string upper(std::string name) {
   return name;
 }
 
+// The columns of a spectrum table the reader takes, found by their names.
+struct TableColumns {
+  TableColumn wave;
+  TableColumn flux;
+  TableColumn mask;
+  TableColumn inverseVariance;
+  TableColumn sigma;      // the flux's 1-sigma error, as ESO's Phase 3 tables give it
+  bool sdssMask = false;  // the mask is SDSS's and_mask, whose bits only some leave a pixel out
+  std::vector<TableColumn> numeric;  // every numeric column, in order
+  std::vector<std::string> names;    // of every column, as written
+};
+
+// Reads the name and type of each of the table's `columns` columns and takes the first of each
+// name the reader knows. False with CFITSIO's reason in `error`.
+bool findColumns(fitsfile* file, int columns, TableColumns& t, std::string& error) {
+  int status = 0;
+  for (int c = 1; c <= columns; ++c) {
+    int typecode = 0;
+    long long repeat = 0;
+    long long width = 0;
+    fits_get_coltypell(file, c, &typecode, &repeat, &width, &status);
+    if (status != 0) {
+      error = statusReason(status);
+      return false;
+    }
+    const std::string ttype = "TTYPE" + std::to_string(c);
+    t.names.push_back(readText(file, ttype.c_str()));
+    if (!isNumericColumn(typecode) || repeat < 1) continue;
+    const TableColumn column{c, t.names.back(), repeat};
+    const std::string& name = column.name;
+    const bool isWave =
+        name == "wave" || name == "wavelength" || name == "lambda" || name == "loglam";
+    if (isWave && t.wave.number == 0) {
+      t.wave = column;
+    } else if ((name == "flux" || name == "flux_density") && t.flux.number == 0) {
+      t.flux = column;
+    } else if ((name == "qual" || name == "andmask" || name == "and_mask") && t.mask.number == 0) {
+      t.mask = column;
+      t.sdssMask = name == "and_mask";
+    } else if (name == "ivar" && t.inverseVariance.number == 0) {
+      t.inverseVariance = column;
+    } else if ((name == "err" || name == "error" || name == "sigma") && t.sigma.number == 0) {
+      t.sigma = column;
+    }
+    t.numeric.push_back(column);
+  }
+  return true;
+}
+
+// Makes the columns found one spectrum: a wavelength and a flux column (with no flux by name,
+// the other of two numeric columns) of the same length, in one row when they are arrays; a mask,
+// inverse variance or error of another shape is dropped. False with the reason in `error`.
+bool settleColumns(TableColumns& t, int columns, long long rows, std::string& error) {
+  std::string found;
+  for (const std::string& name : t.names) found += (found.empty() ? "" : ", ") + upper(name);
+  found = found.empty() ? "; the table has no columns" : "; the table's columns: " + found;
+  if (t.wave.number == 0) {
+    error = "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM)" + found;
+    return false;
+  }
+  if (t.flux.number == 0 && columns == 2 && t.numeric.size() == 2) {
+    t.flux = t.numeric[0].number == t.wave.number ? t.numeric[1] : t.numeric[0];
+  }
+  if (t.flux.number == 0) {
+    error = "no flux column (FLUX or FLUX_DENSITY)" + found;
+    return false;
+  }
+  // A mask or inverse variance of another shape belongs to something else.
+  if (t.mask.repeat != t.flux.repeat) t.mask = TableColumn{};
+  if (t.inverseVariance.repeat != t.flux.repeat) t.inverseVariance = TableColumn{};
+  if (t.sigma.repeat != t.flux.repeat) t.sigma = TableColumn{};
+  if (t.wave.repeat != t.flux.repeat) {
+    error = "the wavelength and flux columns differ in length";
+    return false;
+  }
+  if (t.wave.repeat > 1 && rows > 1) {
+    error = "the table holds " + std::to_string(rows) + " spectra (rows of arrays), not one";
+    return false;
+  }
+  return true;
+}
+
+// Sets how `samples` turn the wavelength column's values into angstrom, and whether they are in
+// vacuum. False with the reason in `error` for a unit the reader does not know.
+bool readWavelengthScale(fitsfile* file, const TableColumn& wave, Medium headerMedium,
+                         SampleCollector& samples, std::string& error) {
+  const bool logLambda = wave.name == "loglam";
+  samples.logarithmic = logLambda;
+  const std::string unit =
+      logLambda ? std::string() : readText(file, ("TUNIT" + std::to_string(wave.number)).c_str());
+  samples.angstromPerUnit = angstromPerUnit(unit);
+  if (samples.angstromPerUnit == 0.0) {
+    error = "unknown wavelength unit '" + unit + "'";
+    return false;
+  }
+  // Tables of log10 wavelengths come from surveys that work in vacuum.
+  const Medium byLayout = logLambda ? Medium::Vacuum : Medium::Air;
+  samples.vacuum = resolvedMedium(file, headerMedium, byLayout) == Medium::Vacuum;
+  return true;
+}
+
+// One chunk of the columns' values, its buffers reused from chunk to chunk.
+struct ColumnChunk {
+  std::vector<double> wave = std::vector<double>(kChunkValues);
+  std::vector<double> flux = std::vector<double>(kChunkValues);
+  std::vector<double> weights = std::vector<double>(kChunkValues);
+  std::vector<char> leftOut = std::vector<char>(kChunkValues);  // blank, or a bad pixel
+  std::vector<char> fluxBlank = std::vector<char>(kChunkValues);
+  std::vector<char> weightBlank = std::vector<char>(kChunkValues);
+  std::vector<double> sigmas = {};  // sized only when the uncertainty is asked for
+  std::vector<char> sigmaBlank = {};
+};
+
+// Marks in chunk.leftOut the pixels of `n` values from (row, element) that each weight column in
+// turn calls bad: 0 in IVAR, not 0 in a mask (for SDSS's, an unusable bit set); counts them in
+// `bad`. Reads nothing once `status` holds an error.
+void markBadPixels(fitsfile* file, const TableColumns& t, long long row, long long element,
+                   long long n, ColumnChunk& chunk, long long& bad, int& status) {
+  int anyBlank = 0;
+  for (const auto& [column, isMask] : {std::pair{t.inverseVariance, false}, {t.mask, true}}) {
+    if (column.number == 0 || status != 0) continue;
+    fits_read_colnull(file, TDOUBLE, column.number, row, element, n, chunk.weights.data(),
+                      chunk.weightBlank.data(), &anyBlank, &status);
+    for (long long i = 0; i < n; ++i) {
+      if (chunk.leftOut[i]) continue;
+      const bool flagged = !isMask      ? chunk.weights[i] == 0.0
+                           : t.sdssMask ? sdssPixelUnusable(chunk.weights[i])
+                                        : chunk.weights[i] != 0.0;
+      const bool badPixel = chunk.weightBlank[i] || flagged;
+      bad += badPixel;
+      chunk.leftOut[i] = badPixel;
+    }
+  }
+}
+
+// Reads the `count` samples of the columns, chunk by chunk, into `samples` (with their
+// uncertainty when samples.detail asks for it), leaving out blank and bad pixels and counting
+// the bad ones in `bad`. False with CFITSIO's reason in `error`.
+bool readColumns(fitsfile* file, const TableColumns& t, long long count, SampleCollector& samples,
+                 long long& bad, std::string& error) {
+  ColumnChunk chunk;
+  // The uncertainty asked for: the error column where there is one, else the inverse variance's.
+  const TableColumn& uncertainty = t.sigma.number != 0 ? t.sigma : t.inverseVariance;
+  const bool withSigma = samples.detail != nullptr && uncertainty.number != 0;
+  chunk.sigmas.resize(withSigma ? kChunkValues : 0);
+  chunk.sigmaBlank.resize(withSigma ? kChunkValues : 0);
+  const long long repeat = t.wave.repeat;
+  int status = 0;
+  bool more = true;
+  for (long long first = 0; first < count && more; first += kChunkValues) {
+    const long long n = std::min(kChunkValues, count - first);
+    // Element `first` (from 0) of the column read as one run of values across the rows.
+    const long long row = first / repeat + 1;
+    const long long element = first % repeat + 1;
+    int anyBlank = 0;
+    fits_read_colnull(file, TDOUBLE, t.wave.number, row, element, n, chunk.wave.data(),
+                      chunk.leftOut.data(), &anyBlank, &status);
+    if (anyBlank) blanksToNan(chunk.wave.data(), chunk.leftOut.data(), n);
+    fits_read_colnull(file, TDOUBLE, t.flux.number, row, element, n, chunk.flux.data(),
+                      chunk.fluxBlank.data(), &anyBlank, &status);
+    if (anyBlank) blanksToNan(chunk.flux.data(), chunk.fluxBlank.data(), n);
+    for (long long i = 0; i < n; ++i) chunk.leftOut[i] = chunk.leftOut[i] || chunk.fluxBlank[i];
+    markBadPixels(file, t, row, element, n, chunk, bad, status);
+    if (withSigma) {
+      fits_read_colnull(file, TDOUBLE, uncertainty.number, row, element, n, chunk.sigmas.data(),
+                        chunk.sigmaBlank.data(), &anyBlank, &status);
+      for (long long i = 0; i < n; ++i) {
+        chunk.sigmas[i] = t.sigma.number == 0
+                              ? sigmaOfInverseVariance(chunk.sigmas[i], chunk.sigmaBlank[i])
+                              : sigmaOfError(chunk.sigmas[i], chunk.sigmaBlank[i]);
+      }
+    }
+    if (status != 0) {
+      error = statusReason(status);
+      return false;
+    }
+    const auto fill = [&chunk](double* into, std::size_t values) {
+      std::copy_n(chunk.wave.data(), values, into);
+    };
+    more = samples.addRun(n, fill, chunk.flux.data(), chunk.leftOut.data(),
+                          withSigma ? chunk.sigmas.data() : nullptr);
+  }
+  return true;
+}
+
+// Puts in `note` what the reading chose and left out, for a warning: the flux column read where
+// there were several (in place of what `note` held), and the `bad` pixels the mask or inverse
+// variance left out (after it).
+void noteTableChoices(const TableColumns& t, long long bad, std::string& note) {
+  std::string others;
+  for (const TableColumn& column : t.numeric) {
+    if (column.number != t.flux.number && column.name.rfind("flux", 0) == 0) {
+      others += (others.empty() ? "" : ", ") + upper(column.name);
+    }
+  }
+  if (!others.empty()) note = "the flux column " + upper(t.flux.name) + " was read, not " + others;
+  if (bad > 0) {
+    const std::string why = std::string(t.mask.number != 0 ? "masked" : "") +
+                            (t.mask.number != 0 && t.inverseVariance.number != 0 ? " or " : "") +
+                            (t.inverseVariance.number != 0 ? "of inverse variance 0" : "");
+    note += (note.empty() ? "" : "; ") + std::to_string(bad) + (bad == 1 ? " pixel " : " pixels ") +
+            why + (bad == 1 ? " was" : " were") + " left out";
+  }
+}
+
 }  // namespace
 
 bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, Medium headerMedium,
@@ -67,159 +272,14 @@ bool readTable(fitsfile* file, std::size_t fileBytes, SampleCollector& samples, 
     error = statusReason(status);
     return false;
   }
-  TableColumn wave;
-  TableColumn flux;
-  TableColumn mask;
-  TableColumn inverseVariance;
-  TableColumn sigma;      // the flux's 1-sigma error, as ESO's Phase 3 tables give it
-  bool sdssMask = false;  // the mask is SDSS's and_mask, whose bits only some leave a pixel out
-  std::vector<TableColumn> numeric;
-  std::vector<std::string> names;  // of every column, as written
-  for (int c = 1; c <= columns; ++c) {
-    int typecode = 0;
-    long long repeat = 0;
-    long long width = 0;
-    fits_get_coltypell(file, c, &typecode, &repeat, &width, &status);
-    if (status != 0) {
-      error = statusReason(status);
-      return false;
-    }
-    const std::string ttype = "TTYPE" + std::to_string(c);
-    names.push_back(readText(file, ttype.c_str()));
-    if (!isNumericColumn(typecode) || repeat < 1) continue;
-    const TableColumn column{c, names.back(), repeat};
-    const std::string& name = column.name;
-    const bool isWave =
-        name == "wave" || name == "wavelength" || name == "lambda" || name == "loglam";
-    if (isWave && wave.number == 0) {
-      wave = column;
-    } else if ((name == "flux" || name == "flux_density") && flux.number == 0) {
-      flux = column;
-    } else if ((name == "qual" || name == "andmask" || name == "and_mask") && mask.number == 0) {
-      mask = column;
-      sdssMask = name == "and_mask";
-    } else if (name == "ivar" && inverseVariance.number == 0) {
-      inverseVariance = column;
-    } else if ((name == "err" || name == "error" || name == "sigma") && sigma.number == 0) {
-      sigma = column;
-    }
-    numeric.push_back(column);
-  }
-  std::string found;
-  for (const std::string& name : names) found += (found.empty() ? "" : ", ") + upper(name);
-  found = found.empty() ? "; the table has no columns" : "; the table's columns: " + found;
-  if (wave.number == 0) {
-    error = "no wavelength column (WAVE, WAVELENGTH, LAMBDA or LOGLAM)" + found;
+  TableColumns t;
+  if (!findColumns(file, columns, t, error) || !settleColumns(t, columns, rows, error) ||
+      !readWavelengthScale(file, t.wave, headerMedium, samples, error)) {
     return false;
   }
-  if (flux.number == 0 && columns == 2 && numeric.size() == 2) {
-    flux = numeric[0].number == wave.number ? numeric[1] : numeric[0];
-  }
-  if (flux.number == 0) {
-    error = "no flux column (FLUX or FLUX_DENSITY)" + found;
-    return false;
-  }
-  // A mask or inverse variance of another shape belongs to something else.
-  if (mask.repeat != flux.repeat) mask = TableColumn{};
-  if (inverseVariance.repeat != flux.repeat) inverseVariance = TableColumn{};
-  if (sigma.repeat != flux.repeat) sigma = TableColumn{};
-  if (wave.repeat != flux.repeat) {
-    error = "the wavelength and flux columns differ in length";
-    return false;
-  }
-  if (wave.repeat > 1 && rows > 1) {
-    error = "the table holds " + std::to_string(rows) + " spectra (rows of arrays), not one";
-    return false;
-  }
-  const long long repeat = wave.repeat;
-  const long long count = repeat > 1 ? repeat : rows;
-
-  const bool logLambda = wave.name == "loglam";
-  samples.logarithmic = logLambda;
-  const std::string unit =
-      logLambda ? std::string() : readText(file, ("TUNIT" + std::to_string(wave.number)).c_str());
-  samples.angstromPerUnit = angstromPerUnit(unit);
-  if (samples.angstromPerUnit == 0.0) {
-    error = "unknown wavelength unit '" + unit + "'";
-    return false;
-  }
-  // Tables of log10 wavelengths come from surveys that work in vacuum.
-  const Medium byLayout = logLambda ? Medium::Vacuum : Medium::Air;
-  samples.vacuum = resolvedMedium(file, headerMedium, byLayout) == Medium::Vacuum;
-
-  std::vector<double> waveValues(kChunkValues);
-  std::vector<double> fluxValues(kChunkValues);
-  std::vector<double> weights(kChunkValues);
-  std::vector<char> waveBlank(kChunkValues);
-  std::vector<char> fluxBlank(kChunkValues);
-  std::vector<char> weightBlank(kChunkValues);
-  // The uncertainty asked for: the error column where there is one, else the inverse variance's.
-  const TableColumn& uncertainty = sigma.number != 0 ? sigma : inverseVariance;
-  const bool withSigma = samples.detail != nullptr && uncertainty.number != 0;
-  std::vector<double> sigmas(withSigma ? kChunkValues : 0);
-  std::vector<char> sigmaBlank(withSigma ? kChunkValues : 0);
+  const long long count = t.wave.repeat > 1 ? t.wave.repeat : rows;
   long long bad = 0;
-  bool more = true;
-  for (long long first = 0; first < count && more; first += kChunkValues) {
-    const long long n = std::min(kChunkValues, count - first);
-    // Element `first` (from 0) of the column read as one run of values across the rows.
-    const long long row = first / repeat + 1;
-    const long long element = first % repeat + 1;
-    int anyBlank = 0;
-    fits_read_colnull(file, TDOUBLE, wave.number, row, element, n, waveValues.data(),
-                      waveBlank.data(), &anyBlank, &status);
-    if (anyBlank) blanksToNan(waveValues.data(), waveBlank.data(), n);
-    fits_read_colnull(file, TDOUBLE, flux.number, row, element, n, fluxValues.data(),
-                      fluxBlank.data(), &anyBlank, &status);
-    if (anyBlank) blanksToNan(fluxValues.data(), fluxBlank.data(), n);
-    for (long long i = 0; i < n; ++i) waveBlank[i] = waveBlank[i] || fluxBlank[i];
-    // Each weight column in turn: a bad pixel is 0 in IVAR, not 0 in a mask (for SDSS's, an
-    // unusable bit set).
-    for (const auto& [column, isMask] : {std::pair{inverseVariance, false}, {mask, true}}) {
-      if (column.number == 0 || status != 0) continue;
-      fits_read_colnull(file, TDOUBLE, column.number, row, element, n, weights.data(),
-                        weightBlank.data(), &anyBlank, &status);
-      for (long long i = 0; i < n; ++i) {
-        if (waveBlank[i]) continue;
-        const bool flagged = !isMask    ? weights[i] == 0.0
-                             : sdssMask ? sdssPixelUnusable(weights[i])
-                                        : weights[i] != 0.0;
-        const bool badPixel = weightBlank[i] || flagged;
-        bad += badPixel;
-        waveBlank[i] = badPixel;
-      }
-    }
-    if (withSigma) {
-      fits_read_colnull(file, TDOUBLE, uncertainty.number, row, element, n, sigmas.data(),
-                        sigmaBlank.data(), &anyBlank, &status);
-      for (long long i = 0; i < n; ++i) {
-        sigmas[i] = sigma.number == 0 ? sigmaOfInverseVariance(sigmas[i], sigmaBlank[i])
-                                      : sigmaOfError(sigmas[i], sigmaBlank[i]);
-      }
-    }
-    if (status != 0) {
-      error = statusReason(status);
-      return false;
-    }
-    const auto fill = [&waveValues](double* into, std::size_t values) {
-      std::copy_n(waveValues.data(), values, into);
-    };
-    more = samples.addRun(n, fill, fluxValues.data(), waveBlank.data(),
-                          withSigma ? sigmas.data() : nullptr);
-  }
-  std::string others;
-  for (const TableColumn& column : numeric) {
-    if (column.number != flux.number && column.name.rfind("flux", 0) == 0) {
-      others += (others.empty() ? "" : ", ") + upper(column.name);
-    }
-  }
-  if (!others.empty()) note = "the flux column " + upper(flux.name) + " was read, not " + others;
-  if (bad > 0) {
-    const std::string why = std::string(mask.number != 0 ? "masked" : "") +
-                            (mask.number != 0 && inverseVariance.number != 0 ? " or " : "") +
-                            (inverseVariance.number != 0 ? "of inverse variance 0" : "");
-    note += (note.empty() ? "" : "; ") + std::to_string(bad) + (bad == 1 ? " pixel " : " pixels ") +
-            why + (bad == 1 ? " was" : " were") + " left out";
-  }
+  if (!readColumns(file, t, count, samples, bad, error)) return false;
+  noteTableChoices(t, bad, note);
   return true;
 }
