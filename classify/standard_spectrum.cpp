@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 #include "workspace/spectrum_source.h"
 #include "workspace/spectrum_text.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "classify/comparison_grid.h"
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 #include "workspace/spectrum_read_failure.h"
 
 struct ComparisonRead {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fits/fits_spectrum.h"
 #include "platform/testing.h"
 #include "tests/workspace/reference_reader.h"
-#include "workspace/fits_spectrum.h"
 #include "workspace/spectrum_file.h"
 #include "workspace/spectrum_text.h"
 

@@ -28,6 +28,7 @@
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
 #include "classify/whole_file.h"
+#include "fits/vacuum_to_air.h"
 #include "python/array_program.h"
 #include "python/batch_call.h"
 #include "python/continuum_division.h"
@@ -36,7 +37,6 @@
 #include "typing/reference_location.h"
 #include "typing/typing_engine.h"
 #include "workspace/program_version.h"
-#include "workspace/vacuum_to_air.h"
 #include "workspace/whole_spectrum.h"
 
 namespace py = pybind11;

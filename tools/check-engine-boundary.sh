@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Fails when an engine folder includes the platform layer or a command's folder, so that the
-# engines stay usable by every front end (window, commands, Python) without the others.
+# Fails when an engine folder includes the platform layer or a command's folder, or when a
+# library of an engine folder or of korva-classify's links the platform library, directly or
+# through another: so that the engines stay usable by every front end (window, commands, Python)
+# without the others, and korva-classify is free of the window by its link line.
 #
-# Engine folders: typing classify processing lines workspace.
+# Engine folders: typing classify processing lines workspace fits.
 # Forbidden to them: platform/ (the window layer), runs/ (the commands' run machinery), batch/
 # (korva-classify), typecmd/ (korva-type), app/ (the window's commands), python/ (the binding).
+# Their libraries and those of runs/ and batch/ must not reach korva_platform.
 #
-# Exceptions: an exact include each, with its reason. A listed one that is gone fails too, so the
-# list stays true.
+# Exceptions: an exact include or library each, with its reason. A listed one that is gone fails
+# too, so the lists stay true.
 set -u
 export LC_ALL=C
 root=${1:-$(dirname "$0")/..}
@@ -30,7 +33,7 @@ LIST
 allowed=$(printf '%s\n' "$exceptions" | awk '{print $1, $2}' | sort -u)
 
 # Every include of a forbidden folder, as "file header".
-engines=(typing classify processing lines workspace)
+engines=(typing classify processing lines workspace fits)
 forbidden='platform|runs|batch|typecmd|app|python'
 found=$(grep -rHo -E "^\s*#\s*include\s*\"($forbidden)/[^\"]*\"" \
           --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' \
@@ -50,7 +53,74 @@ if [ -n "$gone" ]; then
   echo "$gone"
   status=1
 fi
+
+link_exceptions=$(cat <<'LIST'
+korva_workspace     the window's workspace: the slot commands, the settings, a spectrum's read reported in a box
+korva_auto_command  the "Auto" button's command, with its message boxes
+korva_processing    the normalise, rectify, accept, smooth and difference commands on the plot
+korva_lines         the catalogue's read reports, the line class dialog and the catalogue layer of the plot
+LIST
+)
+allowed_links=$(printf '%s\n' "$link_exceptions" | awk '{print $1}' | sort -u)
+
+# Every library a CMakeLists.txt of the tree makes or links, as "folder library dependency..."
+# lines: korva_module(name deps...), korva_library(name SOURCES ... LINKS deps...),
+# target_link_libraries(name [PUBLIC|PRIVATE|INTERFACE] deps...) and add_library(name ...).
+link_lines=$(find . -name CMakeLists.txt -not -path './build*' -not -path './tests/*' 2>/dev/null |
+             sort |
+             while read -r list; do
+               folder=${list#./}; folder=${folder%/CMakeLists.txt}
+               sed 's/#.*//' "$list" | tr '\n' ' ' |
+                 grep -oE '(korva_module|korva_library|target_link_libraries|add_library)\([^)]*\)' |
+                 sed -E 's/^([a-z_]+)\(/\1 /; s/\)$//' |
+                 awk -v folder="$folder" '{
+                   kind = $1; name = $2; deps = ""; take = (kind != "korva_library")
+                   if (name !~ /^[A-Za-z]/) next
+                   for (i = 3; i <= NF; i++) {
+                     if ($i == "LINKS") { take = 1; continue }
+                     if ($i == "SOURCES" || $i ~ /^(PUBLIC|PRIVATE|INTERFACE|STATIC|OBJECT)$/) continue
+                     if (take && kind != "add_library" && $i ~ /^korva_[A-Za-z0-9_]*$/) deps = deps " " $i
+                   }
+                   defines = (kind != "target_link_libraries") ? folder : "-"
+                   print defines, name deps
+                 }'
+             done)
+
+# Each library of the checked folders that reaches korva_platform, with the way it does.
+checked='typing|classify|processing|lines|workspace|fits|runs|batch'
+leaks=$(printf '%s\n' "$link_lines" | awk -v checked="^($checked)$" '
+  { if ($1 != "-") home[$2] = $1
+    for (i = 3; i <= NF; i++) { deps[$2] = deps[$2] " " $i } }
+  function way(lib, seen,   n, list, i, found) {
+    if (lib == "korva_platform") return lib
+    if (lib in seen) return ""
+    seen[lib] = 1
+    n = split(deps[lib], list, " ")
+    for (i = 1; i <= n; i++) { found = way(list[i], seen); if (found != "") return lib " -> " found }
+    return ""
+  }
+  END {
+    for (lib in home) {
+      if (home[lib] !~ checked) continue
+      split("", seen); path = way(lib, seen)
+      if (path != "") print lib, home[lib] "/CMakeLists.txt", path
+    }
+  }' | sort)
+linking=$(printf '%s\n' "$leaks" | sed '/^$/d' | awk '{print $1}')
+link_hits=$(comm -23 <(printf '%s\n' "$linking" | sed '/^$/d') <(printf '%s\n' "$allowed_links"))
+if [ -n "$link_hits" ]; then
+  echo "A library of an engine folder or of korva-classify links the platform library (library, where, how):"
+  printf '%s\n' "$leaks" | grep -E "^($(printf '%s\n' "$link_hits" | paste -sd'|')) "
+  status=1
+fi
+link_gone=$(comm -13 <(printf '%s\n' "$linking" | sed '/^$/d') <(printf '%s\n' "$allowed_links"))
+if [ -n "$link_gone" ]; then
+  echo "Listed libraries that no longer link the platform library (take them off the list):"
+  echo "$link_gone"
+  status=1
+fi
 if [ "$status" -eq 0 ]; then
-  echo "The engine folders include neither the platform layer nor a command's folder."
+  echo "The engine folders include neither the platform layer nor a command's folder, and only"
+  echo "the listed window commands' libraries link the platform library."
 fi
 exit "$status"

@@ -6,7 +6,7 @@ root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
 hits=$(grep -rn -E '#\s*include\s*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/)' \
          --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' \
-         app workspace plot processing lines classify runs batch typing typecmd python resources \
+         app workspace fits plot processing lines classify runs batch typing typecmd python resources \
          tests bench fuzz tools platform 2>/dev/null |
        grep -v '^platform/qt/')
 if [ -n "$hits" ]; then

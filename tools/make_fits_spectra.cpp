@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "fits/vacuum_to_air.h"
 #include "workspace/spectrum_text.h"
-#include "workspace/vacuum_to_air.h"
 
 namespace {
 

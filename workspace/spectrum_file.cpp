@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fits/fits_spectrum.h"
 #include "workspace/file_replace.h"
-#include "workspace/fits_spectrum.h"
 #include "workspace/spectrum_read_failure.h"
 #include "workspace/spectrum_source.h"
 #include "workspace/spectrum_text.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 
 SpectrumSource openSpectrumFile(const char* path) {
   errno = 0;

@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 #include "workspace/spectrum_source.h"
 #include "workspace/spectrum_text.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "workspace/fits_pixel_detail.h"
-#include "workspace/fits_read_options.h"
+#include "fits/fits_pixel_detail.h"
+#include "fits/fits_read_options.h"
 #include "workspace/spectrum_read_failure.h"
 #include "workspace/workspace.h"
 

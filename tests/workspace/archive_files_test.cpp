@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "workspace/fits_spectrum.h"
-#include "workspace/vacuum_to_air.h"
+#include "fits/fits_spectrum.h"
+#include "fits/vacuum_to_air.h"
 
 namespace fs = std::filesystem;
 

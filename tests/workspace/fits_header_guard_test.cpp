@@ -1,7 +1,7 @@
 // The header guard's check of quoted values, which CFITSIO parses into a buffer of a card's value
 // field: every value that is no FITS string is refused before CFITSIO sees it, and every FITS
 // string (doubled quotes inside, HIERARCH cards, the longest a card holds) passes.
-#include "workspace/fits_header_guard.h"
+#include "fits/fits_header_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "fits/fits_spectrum.h"
 #include "reference_reader.h"
-#include "workspace/fits_spectrum.h"
 
 namespace fs = std::filesystem;
 

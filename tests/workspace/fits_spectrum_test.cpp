@@ -1,7 +1,7 @@
 // The FITS reader: every layout against the same spectrum as text, the vacuum-to-air
 // conversion against published wavelengths, skipped values, the sample limit, and bad files,
 // which leave the slot exactly as it was.
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 
 #include <fitsio.h>
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "fits/vacuum_to_air.h"
 #include "platform/testing.h"
 #include "workspace/spectrum_file.h"
 #include "workspace/spectrum_text.h"
-#include "workspace/vacuum_to_air.h"
 
 namespace fs = std::filesystem;
 

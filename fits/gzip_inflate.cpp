@@ -1,4 +1,4 @@
-#include "workspace/gzip_inflate.h"
+#include "fits/gzip_inflate.h"
 
 #include <zlib.h>
 

@@ -1,14 +1,14 @@
-#include "workspace/fits_archive_image.h"
+#include "fits/fits_archive_image.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "workspace/fits_hdu_move.h"
-#include "workspace/fits_image.h"
-#include "workspace/iraf_multispec.h"
-#include "workspace/sdss_pixel_mask.h"
+#include "fits/fits_hdu_move.h"
+#include "fits/fits_image.h"
+#include "fits/iraf_multispec.h"
+#include "fits/sdss_pixel_mask.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "workspace/vacuum_to_air.h"
+#include "fits/vacuum_to_air.h"
 
 double vacuumToAirAngstrom(double vacuumAngstrom) {
   if (!(vacuumAngstrom >= kShortestAirWavelengthAngstrom)) return vacuumAngstrom;

@@ -1,4 +1,4 @@
-#include "workspace/iraf_multispec.h"
+#include "fits/iraf_multispec.h"
 
 #include <cmath>
 #include <sstream>

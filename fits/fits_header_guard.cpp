@@ -1,4 +1,4 @@
-#include "workspace/fits_header_guard.h"
+#include "fits/fits_header_guard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "workspace/fits_keywords.h"
-#include "workspace/fits_samples.h"
+#include "fits/fits_keywords.h"
+#include "fits/fits_samples.h"
 
 // The samples of the table in the current HDU. Pixels that a mask column (QUAL, ANDMASK,
 // AND_MASK: not 0) or an inverse variance (IVAR: 0) marks bad are left out, and `note` then says

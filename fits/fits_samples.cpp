@@ -1,6 +1,6 @@
-#include "workspace/fits_samples.h"
+#include "fits/fits_samples.h"
 
-#include "workspace/fits_keywords.h"
+#include "fits/fits_keywords.h"
 
 bool holdsData(fitsfile* file, std::size_t fileBytes, long long dataBytes, std::string& error) {
   long long headerStart = 0;

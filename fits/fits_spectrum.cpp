@@ -1,4 +1,4 @@
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_spectrum.h"
 
 #include <fitsio.h>
 #include <unistd.h>
@@ -10,15 +10,15 @@
 #include <string_view>
 #include <utility>
 
-#include "workspace/fits_archive_image.h"
-#include "workspace/fits_axis_cards.h"
-#include "workspace/fits_hdu_move.h"
-#include "workspace/fits_header_guard.h"
-#include "workspace/fits_image.h"
-#include "workspace/fits_keywords.h"
-#include "workspace/fits_samples.h"
-#include "workspace/fits_table.h"
-#include "workspace/gzip_inflate.h"
+#include "fits/fits_archive_image.h"
+#include "fits/fits_axis_cards.h"
+#include "fits/fits_hdu_move.h"
+#include "fits/fits_header_guard.h"
+#include "fits/fits_image.h"
+#include "fits/fits_keywords.h"
+#include "fits/fits_samples.h"
+#include "fits/fits_table.h"
+#include "fits/gzip_inflate.h"
 #include "workspace/regular_file.h"
 
 namespace {

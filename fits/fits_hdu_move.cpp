@@ -1,8 +1,8 @@
-#include "workspace/fits_hdu_move.h"
+#include "fits/fits_hdu_move.h"
 
-#include "workspace/fits_header_guard.h"
-#include "workspace/fits_keywords.h"
-#include "workspace/fits_spectrum.h"
+#include "fits/fits_header_guard.h"
+#include "fits/fits_keywords.h"
+#include "fits/fits_spectrum.h"
 
 bool moveToNextHdu(fitsfile* file, std::string_view content, std::string& error) {
   long long headerStart = 0;

@@ -1,4 +1,4 @@
-#include "workspace/fits_keywords.h"
+#include "fits/fits_keywords.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "workspace/fits_image.h"
+#include "fits/fits_image.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "workspace/fits_axis_cards.h"
+#include "fits/fits_axis_cards.h"
 
 #include <algorithm>
 #include <cstdlib>

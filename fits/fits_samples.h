@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "workspace/fits_pixel_detail.h"
-#include "workspace/vacuum_to_air.h"
+#include "fits/fits_pixel_detail.h"
+#include "fits/vacuum_to_air.h"
 #include "workspace/workspace.h"
 
 // Values are read from CFITSIO in pieces of this many, so memory stays small whatever the file.

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "workspace/fits_keywords.h"
-#include "workspace/fits_samples.h"
+#include "fits/fits_keywords.h"
+#include "fits/fits_samples.h"
 
 // The number of pixels of the image in the current HDU if it is a spectrum (one axis, or further
 // axes of length 1); 0 for an empty data array; -1 with a reason when its shape cannot be read;

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "workspace/fits_keywords.h"
-#include "workspace/fits_read_options.h"
-#include "workspace/fits_samples.h"
+#include "fits/fits_keywords.h"
+#include "fits/fits_read_options.h"
+#include "fits/fits_samples.h"
 
 // Whether the image in the current HDU is in IRAF's multispec format (CTYPE1 'MULTISPE' or
 // WAT0_001 'system=multispec'), whatever its number of lines.

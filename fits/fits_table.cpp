@@ -1,11 +1,11 @@
-#include "workspace/fits_table.h"
+#include "fits/fits_table.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include "workspace/sdss_pixel_mask.h"
+#include "fits/sdss_pixel_mask.h"
 
 namespace {
 
