@@ -239,17 +239,18 @@ void classifyAll(const BatchOptions& options, const RunSetup& setup, RowJournal&
 bool reportsOnDisk(const BatchOptions& options, const RunSetup& setup, const RunTally& tally,
                    Messages& messages) {
   std::atomic<int> firstError{0};
-  runOnPool(setup.inputs.size(), runThreads(options.jobs), [&](std::size_t i) {
+  const auto keepFirst = [&](int error) {
     int none = 0;
-    if (const int error = tally.written[i] ? syncFileData(setup.inputs[i].reportPath) : 0;
-        error != 0) {
-      firstError.compare_exchange_strong(none, error);
-    }
+    if (error != 0) firstError.compare_exchange_strong(none, error);
+  };
+  runOnPool(setup.inputs.size(), runThreads(options.jobs), [&](std::size_t i) {
+    keepFirst(tally.written[i] ? syncFileData(setup.inputs[i].reportPath) : 0);
+  });
+  // Spread reports live in many folders, each a flush of its own.
+  runOnPool(setup.reportFolders.size(), runThreads(options.jobs), [&](std::size_t i) {
+    if (firstError.load() == 0) keepFirst(syncFolderEntries(setup.reportFolders[i]));
   });
   int error = firstError.load();
-  for (const std::string& folder : setup.reportFolders) {
-    if (error == 0) error = syncFolderEntries(folder);
-  }
   // The subfolders' own names.
   if (error == 0 && options.reports == ReportLayout::Spread) {
     error = syncFolderEntries(options.outDir);

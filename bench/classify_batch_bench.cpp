@@ -102,7 +102,6 @@ ProcessRun runBatch(const fs::path& folder, const std::string& inputs, int jobs,
                     folder);
 }
 
-// The numpy peer on one thread over the same list; its picks go to `peer-<inputs>`.
 // A run over the list `inputs` with its reports laid out as `layout` ("folder", "spread", "none").
 ProcessRun runSurvey(const fs::path& folder, const std::string& inputs, int jobs,
                      const std::string& layout) {
@@ -113,11 +112,14 @@ ProcessRun runSurvey(const fs::path& folder, const std::string& inputs, int jobs
                     folder);
 }
 
-ProcessRun runPeer(const fs::path& folder, const std::string& inputs) {
+// The numpy peer over the same list, its BLAS on `threads` threads; its picks go to
+// `peer-<inputs>`.
+ProcessRun runPeer(const fs::path& folder, const std::string& inputs, int threads) {
   const char* source = std::getenv("KORVA_SOURCE_DIR");
   const fs::path script = fs::path(source ? source : ".") / "bench" / "classify_batch_peer.py";
   return runProcess({"python3", script.string(), "stan.rec", "standards", inputs, "peer-" + inputs},
-                    folder, {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
+                    folder, {"OPENBLAS_NUM_THREADS=" + std::to_string(threads),
+                             "OMP_NUM_THREADS=" + std::to_string(threads)});
 }
 
 int cores() {
@@ -328,17 +330,20 @@ void realSurvey() {
     return run.seconds;
   };
   bool peerRan = true;
-  auto peer = [&] {
-    const ProcessRun run = runPeer(dir, "inputs.txt");
+  auto peerOn = [&](int threads) {
+    const ProcessRun run = runPeer(dir, "inputs.txt", threads);
     peerRan = peerRan && run.status == 0;
     return run.seconds;
   };
+  auto peer = [&] { return peerOn(1); };
   const fs::path fast = tmpfs.path / "reports";
   const char* fastName = haveTmpfs ? "a tmpfs" : "the temporary folder";
   const PairedTimes versusPeer = measurePairs(
       peer, [&] { return batch(1, out); }, kPairs);
   const PairedTimes versusPeerFast = measurePairs(
       peer, [&] { return batch(1, fast); }, kPairs);
+  const PairedTimes versusPeerAllCores = measurePairs(
+      [&] { return peerOn(cores()); }, [&] { return batch(cores(), out); }, kPairs);
   const PairedTimes threads =
       measurePairs([&] { return batch(1, out); }, [&] { return batch(cores(), out); }, kPairs);
   const PairedTimes threadsFast =
@@ -372,6 +377,11 @@ void realSurvey() {
         "numpy peer time / batch time on 1 thread: %.2f, reports on %s: %.2f (goal: at "
         "least 2; medians of %d interleaved pairs)\n",
         versusPeer.medianRatio, fastName, versusPeerFast.medianRatio, versusPeer.pairs);
+    std::printf(
+        "numpy peer with its BLAS on %d threads: %8.1f inputs/s; its time / batch time on %d "
+        "threads: %.2f (goal: at least 2)\n",
+        cores(), kInputs / versusPeerAllCores.medianSecondsA, cores(),
+        versusPeerAllCores.medianRatio);
     runBatch(dir, "inputs.txt", 1, out);
     const auto ours = picksOf(dir / "summary-inputs.txt", true);
     const auto theirs = picksOf(dir / "peer-inputs.txt", false);

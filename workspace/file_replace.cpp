@@ -284,6 +284,9 @@ bool writeGeneratedFile(const char* path, std::string_view contents, std::string
   // already exists: a look-up of a name not there yet waits on every creation in the folder.
   int error = unnamed ? 0 : (fchmod(descriptor, newFileMode()) == 0 ? 0 : errno);
   if (error == 0) error = writeAll(descriptor, contents);
+  // The data starts on its way to disk now, while the run goes on, so that the run's closing
+  // sync waits for little more than the journal; its result is that sync's to report.
+  if (error == 0) sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (error == 0 && unnamed) error = linkUnnamed(descriptor, path);
   if (error == EEXIST || (error == 0 && !unnamed)) {
     struct stat existing;

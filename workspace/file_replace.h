@@ -21,8 +21,8 @@ bool replaceFileContents(const char* path, std::string_view contents,
                          std::string* whyNot = nullptr);
 
 // Writes `contents` as the file `path`, one of many files a run generates into a folder: a
-// reader of `path` sees the old file or the new one whole, never a part, but the new file is not
-// flushed to disk (syncFolder makes a run's files durable at once). A symbolic link at `path` is
+// reader of `path` sees the old file or the new one whole, never a part; the new file's writeback
+// is started but not waited for (the run syncs its files at its end). A symbolic link at `path` is
 // never followed: it is refused, as are a target that is not a regular file and a read-only
 // file; a file that was there keeps its permissions, and its owner and group where the process
 // may set them; a new one gets the process's file mode mask. On failure nothing is left behind,
