@@ -165,10 +165,14 @@ bool keepComparisonPoints(const std::vector<SpectrumPoint>& points, ComparisonSp
   return parse.overflowed;
 }
 
+std::string partlyReadCause() {
+  return "holds more than " + std::to_string(kMaxComparisonPoints) +
+         " points and its wavelengths do not ascend";
+}
+
 std::string partlyReadReason() {
-  const std::string points = std::to_string(kMaxComparisonPoints);
-  return "holds more than " + points +
-         " points and its wavelengths do not ascend; only the first " + points + " were compared";
+  return partlyReadCause() + "; only the first " + std::to_string(kMaxComparisonPoints) +
+         " were compared";
 }
 
 SpectrumReadFailure readFailureOf(const ComparisonRead& read) {

@@ -34,8 +34,11 @@ SpectrumReadFailure readFailureOf(const ComparisonRead& read);
 // Returns whether part of the spectrum was not kept (a read's `overflowed`).
 bool keepComparisonPoints(const std::vector<SpectrumPoint>& points, ComparisonSpectrum& into);
 
-// Why a read with `overflowed` set compared only part of a spectrum, as the end of a message:
-// "holds more than ... points and its wavelengths do not ascend; only the first ... were compared".
+// Why a read with `overflowed` set kept only part of a spectrum, as the end of a message:
+// "holds more than ... points and its wavelengths do not ascend".
+std::string partlyReadCause();
+
+// The cause, and that only part was compared: "...; only the first ... were compared".
 std::string partlyReadReason();
 
 // Opens the plain file at `path` and reads it into `into` (count and arrays): as FITS when its

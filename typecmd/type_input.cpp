@@ -12,7 +12,7 @@ TypedInput typeInput(const std::string& path, const ReferenceLibrary& library) {
   if (!read.opened || !read.fitsError.empty() || spectrum->count == 0) {
     typed.result.reason = spectrumReadFailureText(readFailureOf(read));
   } else if (read.overflowed) {
-    typed.result.reason = partlyReadReason();
+    typed.result.reason = partlyReadCause() + "; it is not typed";
   } else {
     typed.result = typeSpectrum(spectrum->wavelength, spectrum->flux, spectrum->count, library);
   }

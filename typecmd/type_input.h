@@ -15,6 +15,6 @@ struct TypedInput {
 // Reads the spectrum file at `path` (text or FITS) and types it against `library`. A file that
 // gives no spectrum fails with the reason every reader words (spectrumReadFailureText); one of
 // which only part could be kept (more points than the arrays hold, not in ascending order) fails
-// with partlyReadReason, as korva-classify fails it: a type of an arbitrary part of the spectrum
-// would pass for the star's.
+// for the cause korva-classify gives (partlyReadCause): a type of an arbitrary part of the
+// spectrum would pass for the star's.
 TypedInput typeInput(const std::string& path, const ReferenceLibrary& library);

@@ -59,11 +59,14 @@ TEST(InputMessagesTest, BothCommandsSayTheSameLineOfAnInput) {
   struct Case {
     const char* input;
     const char* said;  // the line both say, after the program's name
+    // What each goes on to say of the input, where they differ: korva-classify compares part of
+    // it, korva-type types none of it.
+    const char* typedEnd = "";
+    const char* classifiedEnd = "";
   };
   std::vector<Case> cases = {
-      {"cut.txt",
-       "cut.txt: holds more than 16000 points and its wavelengths do not ascend; only the first "
-       "16000 were compared\n"},
+      {"cut.txt", "cut.txt: holds more than 16000 points and its wavelengths do not ascend; ",
+       "it is not typed\n", "only the first 16000 were compared\n"},
       {"spspec.fit",
        "warning: spspec.fit: an SDSS spSpec image: row 1 of 4, the spectrum, was read; 2 pixels "
        "of noise 0 were left out\n"},
@@ -86,8 +89,8 @@ TEST(InputMessagesTest, BothCommandsSayTheSameLineOfAnInput) {
     const std::string typed = linesNaming(typeErr, "korva-type", c.input);
     const std::string classified =
         linesNaming(classifyErr(dir.path(), c.input), "korva-classify", c.input);
-    EXPECT_TRUE(typed.starts_with(c.said)) << typed;
-    EXPECT_TRUE(classified.starts_with(c.said)) << classified;
+    EXPECT_TRUE(typed.starts_with(c.said + std::string(c.typedEnd))) << typed;
+    EXPECT_TRUE(classified.starts_with(c.said + std::string(c.classifiedEnd))) << classified;
   }
 }
 
