@@ -42,38 +42,6 @@ struct Sample {
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The fields of a CSV line without quotes (the same-star table).
-std::vector<std::string> fieldsOf(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (char c : line) {
-    if (c == ',')
-      fields.emplace_back();
-    else if (c != '\r' && c != '"')
-      fields.back() += c;
-  }
-  return fields;
-}
-
-// A group number for every file of the collection: files of one star share it.
-std::map<std::string, int> starGroups(const std::string& folder,
-                                      const std::vector<RealSpectrum>& spectra) {
-  std::map<std::string, int> group;
-  for (const RealSpectrum& s : spectra) group.emplace(baseName(s.file), static_cast<int>(group.size()));
-  std::ifstream in(folder + "/meta/same_star_across_libraries.csv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f = fieldsOf(line);
-    if (f.size() < 4) continue;
-    auto a = group.find(baseName(f[1])), b = group.find(baseName(f[3]));
-    if (a == group.end() || b == group.end() || a->second == b->second) continue;
-    const int from = b->second, to = a->second;
-    for (auto& [file, g] : group)
-      if (g == from) g = to;
-  }
-  return group;
-}
-
 struct Raw {
   std::vector<float> wavelength, flux;
 };
@@ -112,12 +80,6 @@ Raw degraded(const Raw& in, const std::string& how, double fwhm, std::mt19937_64
   return out;
 }
 
-double fwhmOf(const std::string& library) {
-  if (library == "jhc1984") return 4.5;
-  if (library == "stelib") return 3.0;
-  return 2.5;
-}
-
 // Types every spectrum of `set` and its degraded copies, leaving out of the library the stars of
 // its group.
 void typeSet(const std::string& folder, const std::vector<RealSpectrum>& set, const char* label,
@@ -136,7 +98,7 @@ void typeSet(const std::string& folder, const std::vector<RealSpectrum>& set, co
     const int group = groups.at(baseName(s.file));
     std::mt19937_64 random(static_cast<std::uint64_t>(group) * 7919u + 17u);
     for (const char* how : {"", "noise", "broad", "cut", "shift"}) {
-      Raw copy = degraded(raw, how, fwhmOf(s.library), random);
+      Raw copy = degraded(raw, how, collectionFwhmAngstrom(s.library), random);
       Sample sample{group, std::string(label) + (*how ? "/" : "") + how, s.mk, s.teffK, s.logg,
                     s.feh, kNaN, {}};
       if (s.library == "miles") sample.rvKms = std::string(how) == "shift" ? 400.0 : 0.0;

@@ -36,6 +36,7 @@ std::string number(const char* format, double value) {
 }  // namespace
 
 std::string referenceStarName(const ReferenceStar& star) {
+  if (!star.name.empty()) return star.name;
   std::string name = star.file.substr(0, star.file.rfind('.'));
   std::size_t cut = name.find('_');
   return cut != std::string::npos && cut + 1 < name.size() ? name.substr(cut + 1) : name;

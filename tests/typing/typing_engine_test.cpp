@@ -322,3 +322,31 @@ TEST(TypingEngineTest, ANoisyMDwarfWithBlueSamplesAtOrBelowZeroIsTypedAndFlagged
   EXPECT_NE(r.flags & kFlagLowSnr, 0u) << typingFlagsText(r.flags);
   EXPECT_GE(r.mk.spectralCode, 60.0) << formatMkType(r.mk);  // an M star still
 }
+
+TEST(TypingEngineTest, ASharpInputIsBroadenedToACoarserReferenceNeverTheReverse) {
+  // The library less star 300, with that star as a coarser instrument saw it (4.5 A) in its place.
+  const std::size_t star = 300;
+  ReferenceLibrary library;
+  library.fwhmAngstrom = shipped().fwhmAngstrom;
+  for (std::size_t s = 0; s < shipped().stars.size(); ++s) {
+    const float* values = shipped().spectra.data() + s * kTypingPixels;
+    std::vector<float> spectrum(values, values + kTypingPixels);
+    library.stars.push_back(shipped().stars[s]);
+    if (s == star) {
+      broadenSpectrum(spectrum, std::sqrt(4.5 * 4.5 - library.fwhmAngstrom * library.fwhmAngstrom));
+      library.stars.back().fwhmAngstrom = 4.5;
+    }
+    library.spectra.insert(library.spectra.end(), spectrum.begin(), spectrum.end());
+  }
+  library.sampleWeights = shipped().sampleWeights;
+  prepareLevels(library);
+  // The star as sharp as the library: compared with the coarse copy only once broadened to it,
+  // it finds that copy, as close as the sharp star finds itself in the shipped library.
+  const TestSpectrum sharp = fromLibrary(star, 1e4, -1.0);
+  const TypingResult r = typeSpectrum(sharp.wavelength.data(), sharp.flux.data(), kTypingPixels,
+                                      library);
+  ASSERT_TRUE(r.typed) << r.reason;
+  EXPECT_EQ(r.nearest.front().star, star);
+  EXPECT_LT(r.nearest.front().distance, 0.01);
+  EXPECT_LE(r.fwhmAngstrom, 3.0);  // the input's own resolution, not the reference's
+}
