@@ -121,7 +121,7 @@ void degrade(std::vector<float>& wavelength, std::vector<float>& flux, double li
   }
 }
 
-void addParameters(AccuracyScore& score, const RealSpectrum& star, const TypingResult& result) {
+void addParameters(AccuracyScore& score, const RealSpectrum& star, const CrossValidated& result) {
   if (!result.typed || !std::isfinite(star.teffK) || !std::isfinite(star.logg) ||
       !std::isfinite(star.feh) || !std::isfinite(result.teffK) || !std::isfinite(result.logg) ||
       !std::isfinite(result.feh))
@@ -284,7 +284,7 @@ AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum
   AccuracyScore score;
   for (const RealSpectrum& s : set) {
     TypingResult r = typeFile(folder + "/" + s.file, library);
-    addToScore(score, s.mk, r.typed, r.mk);
+    addToScore(score, s.mk, r.typed(), r.mk);
   }
   return score;
 }
@@ -399,7 +399,7 @@ std::vector<CrossValidated> crossValidate(const std::string& folder,
       degrade(wavelength, flux, collectionFwhmAngstrom(star.library), random);
       TypingResult r = typeSpectrum(wavelength.data(), flux.data(), static_cast<int>(flux.size()),
                                     without);
-      out.push_back({&star, r.typed, r.mk, r.teffK, r.logg, r.feh});
+      out.push_back({&star, r.typed(), r.mk, r.teffK, r.logg, r.feh});
     }
   }
   return out;
@@ -411,12 +411,7 @@ AccuracyScore scoreCrossValidated(const std::vector<CrossValidated>& typed,
   for (const CrossValidated& c : typed) {
     if (!scored(*c.star)) continue;
     addToScore(score, c.star->mk, c.typed, c.mk);
-    TypingResult r;
-    r.typed = c.typed;
-    r.teffK = c.teffK;
-    r.logg = c.logg;
-    r.feh = c.feh;
-    addParameters(score, *c.star, r);
+    addParameters(score, *c.star, c);
   }
   return score;
 }

@@ -111,7 +111,7 @@ void typeSet(const std::string& folder, const std::vector<RealSpectrum>& set, co
 }
 
 bool withinOne(const Sample& s) {
-  return s.result.typed && std::fabs(s.result.mk.spectralCode - s.truth.spectralCode) <= 1.0 + 1e-6;
+  return s.result.typed() && std::fabs(s.result.mk.spectralCode - s.truth.spectralCode) <= 1.0 + 1e-6;
 }
 
 // Logistic regression by Newton's method (a small ridge keeps it finite on separable data).
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
 
   std::vector<const Sample*> typed, half[2];
   for (const Sample& s : samples) {
-    if (!s.result.typed) continue;
+    if (!s.result.typed()) continue;
     typed.push_back(&s);
     half[s.group % 2].push_back(&s);
   }
@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
                 set.c_str(), counts[0], counts[1], share(counts[0], counts[1]));
   std::map<std::string, int> untyped;
   for (const Sample& s : samples)
-    if (!s.result.typed) ++untyped[s.set + ": " + s.result.reason.substr(0, 40) + " " + formatMkType(s.truth)];
+    if (!s.result.typed()) ++untyped[s.set + ": " + s.result.reason.substr(0, 40) + " " + formatMkType(s.truth)];
   std::printf("\nnot typed:\n");
   for (const auto& [why, count] : untyped) std::printf("  %d %s\n", count, why.c_str());
   return 0;

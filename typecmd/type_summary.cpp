@@ -45,7 +45,7 @@ std::string referenceStarName(const ReferenceStar& star) {
 TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                   const ReferenceLibrary& library) {
   TypeRow row{input, std::vector<std::string>(kCells)};
-  if (!result.typed) return row;
+  if (!result.typed()) return row;
   const ReferenceStar& nearest = library.stars[result.nearest.front().star];
   // An uncertainty is written as at least one unit of its last digit, never as nothing.
   row.cells = {formatMkType(result.mk),

@@ -924,8 +924,7 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   refineVelocity(library, resolution, valid, shifted.weight, result);
   for (TypingNeighbour& n : result.nearest) n.distance = std::sqrt(n.distance);
   takeFromNeighbours(library, result);
-  result.typed = std::isfinite(result.mk.spectralCode);
-  if (!result.typed) {
+  if (!std::isfinite(result.mk.spectralCode)) {
     result.reason = "no reference near it has a spectral type";
     return result;
   }
