@@ -354,6 +354,28 @@ AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<
   return score;
 }
 
+namespace {
+
+// The library without the stars `leftOut` takes (by index), its sample weights learned again
+// without them, written and read back; false with the reason in `error`.
+bool libraryWithout(const ReferenceLibrary& library,
+                    const std::function<bool(std::size_t)>& leftOut, ReferenceLibrary& without,
+                    std::string& error) {
+  without = ReferenceLibrary{};
+  without.fwhmAngstrom = library.fwhmAngstrom;
+  for (std::size_t i = 0; i < library.stars.size(); ++i) {
+    if (leftOut(i)) continue;
+    without.stars.push_back(library.stars[i]);
+    without.spectra.insert(without.spectra.end(), library.spectra.begin() + i * kTypingPixels,
+                           library.spectra.begin() + (i + 1) * kTypingPixels);
+  }
+  prepareLevels(without);
+  learnSampleWeights(without);
+  return throughItsFile(without, error);
+}
+
+}  // namespace
+
 std::vector<CrossValidated> crossValidate(const std::string& folder,
                                           const std::vector<RealSpectrum>& spectra,
                                           const ReferenceLibrary& library, int folds) {
@@ -375,17 +397,9 @@ std::vector<CrossValidated> crossValidate(const std::string& folder,
   for (int fold = 0; fold < folds; ++fold) {
     // The library without the fold, its sample weights learned again without it.
     ReferenceLibrary without;
-    without.fwhmAngstrom = library.fwhmAngstrom;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (foldOf[i] == fold) continue;
-      without.stars.push_back(library.stars[i]);
-      without.spectra.insert(without.spectra.end(), library.spectra.begin() + i * kTypingPixels,
-                             library.spectra.begin() + (i + 1) * kTypingPixels);
-    }
-    prepareLevels(without);
-    learnSampleWeights(without);
     std::string error;
-    if (!throughItsFile(without, error)) return {};
+    if (!libraryWithout(library, [&](std::size_t i) { return foldOf[i] == fold; }, without, error))
+      return {};
     for (std::size_t i = 0; i < count; ++i) {
       if (foldOf[i] != fold) continue;
       auto found = byFile.find(library.stars[i].file);
@@ -435,16 +449,9 @@ ReferenceLibrary withoutStarsOf(const ReferenceLibrary& library, const std::stri
     without = library;
     return without;
   }
-  without.fwhmAngstrom = library.fwhmAngstrom;
-  for (std::size_t i = 0; i < library.stars.size(); ++i) {
-    if (leftOut(library.stars[i])) continue;
-    without.stars.push_back(library.stars[i]);
-    without.spectra.insert(without.spectra.end(), library.spectra.begin() + i * kTypingPixels,
-                           library.spectra.begin() + (i + 1) * kTypingPixels);
-  }
-  prepareLevels(without);
-  learnSampleWeights(without);
-  if (!throughItsFile(without, error)) return {};
+  if (!libraryWithout(library, [&](std::size_t i) { return leftOut(library.stars[i]); }, without,
+                      error))
+    return {};
   return without;
 }
 
@@ -582,17 +589,9 @@ std::string leaveOneOutReport(const std::string& folder, const std::vector<RealS
   for (int k = 0; k < suspects && k < static_cast<int>(count); ++k) {
     const std::size_t left = peaks[k].second;
     ReferenceLibrary without;
-    without.fwhmAngstrom = library.fwhmAngstrom;
-    for (std::size_t s = 0; s < count; ++s) {
-      if (s == left) continue;
-      without.stars.push_back(library.stars[s]);
-      without.spectra.insert(without.spectra.end(), library.spectra.begin() + s * kTypingPixels,
-                             library.spectra.begin() + (s + 1) * kTypingPixels);
-    }
-    prepareLevels(without);
-    learnSampleWeights(without);
     std::string error;
-    if (!throughItsFile(without, error)) return out + error + "\n";
+    if (!libraryWithout(library, [&](std::size_t s) { return s == left; }, without, error))
+      return out + error + "\n";
     row(library.stars[left].file.c_str(), library.stars[left].type.c_str(), peaks[k].first,
         without);
   }
