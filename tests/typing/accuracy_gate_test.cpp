@@ -112,3 +112,26 @@ TEST_F(AccuracyGateTest, TheShippedLibrariesMeasureAsDocumented) {
     }
   }
 }
+
+TEST(AccuracyDevelopmentSetTest, IsNeverScoredAgainstItsOwnStars) {
+  // Ten stars: two from JHC 1984, one MILES star that JHC also holds, seven of MILES alone.
+  ReferenceLibrary library;
+  for (int s = 0; s < 10; ++s) {
+    ReferenceStar star{"m" + std::to_string(s) + ".txt", "G2 V", {42.0, 5.0}, 5800.0, 4.4, 0.0};
+    star.source = s < 2 ? "jhc1984" : "miles";
+    library.stars.push_back(star);
+    for (int i = 0; i < kTypingPixels; ++i) library.spectra.push_back(1.0f - 0.01f * (i % 7 + s));
+  }
+  const std::map<std::string, int> groups = {{"m2.txt", 7}, {"jhc9_hd1.txt", 7}};
+  const std::vector<RealSpectrum> set = {
+      {"jhc1984/jhc9_hd1.txt", "jhc1984", "G2 V", {42.0, 5.0}, NAN, NAN, NAN, "HD 1"}};
+  std::string error;
+  const ReferenceLibrary without = withoutStarsOf(library, "jhc1984", groups, set, error);
+  ASSERT_EQ(without.stars.size(), 7u) << error;
+  for (const ReferenceStar& star : without.stars) {
+    EXPECT_EQ(star.source, "miles");
+    EXPECT_NE(star.file, "m2.txt");
+  }
+  // A library that holds none of them is scored as it is.
+  EXPECT_EQ(withoutStarsOf(library, "stelib", {}, {}, error).stars.size(), 10u);
+}
