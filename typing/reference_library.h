@@ -3,7 +3,6 @@
 // in one binary file guarded by a checksum (layout in docs/typing.md).
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -124,14 +123,6 @@ void learnSampleWeights(ReferenceLibrary& library);
 
 // The index of the level whose resolution is nearest `fwhmAngstrom`.
 std::size_t nearestLevel(const ReferenceLibrary& library, double fwhmAngstrom);
-
-// The resolution star s of the library is compared at in level l: the level's, or its own where
-// it is coarser.
-inline double comparedFwhm(const ReferenceLibrary& library, std::size_t level, std::size_t star) {
-  const int group = library.starGroup[star];
-  return group < 0 ? library.levelFwhm[level]
-                   : std::max(library.levelFwhm[level], library.groupFwhm[group]);
-}
 
 // The library's star i at level l: kTypingPixels values.
 inline const float* levelSpectrum(const ReferenceLibrary& library, std::size_t level,

@@ -212,6 +212,9 @@ TEST(ReferenceLibraryTest, StarsOfTheirOwnResolutionKeepItAndAreNeverSharpened) 
   EXPECT_EQ(read.stars[3].source, "jhc1984");
   EXPECT_EQ(read.stars[4].fwhmAngstrom, 2.5);
   EXPECT_EQ(read.levels, library.levels);
+  EXPECT_EQ(read.groupFwhm, std::vector<double>{4.5});
+  EXPECT_EQ(read.starGroup[3], 0);
+  EXPECT_EQ(read.starGroup[4], -1);
   const float* own = read.spectra.data() + 3 * kTypingPixels;
   for (std::size_t l = 0; l < read.levelFwhm.size(); ++l) {
     SCOPED_TRACE(read.levelFwhm[l]);
@@ -220,7 +223,6 @@ TEST(ReferenceLibraryTest, StarsOfTheirOwnResolutionKeepItAndAreNeverSharpened) 
       broadenSpectrum(expected, std::sqrt(std::pow(read.levelFwhm[l], 2) - 4.5 * 4.5));
     EXPECT_EQ(std::vector<float>(levelSpectrum(read, l, 3), levelSpectrum(read, l, 3) + kTypingPixels),
               expected);
-    EXPECT_EQ(comparedFwhm(read, l, 3), std::max(read.levelFwhm[l], 4.5));
   }
 
   // A library of one resolution is still written, and read, as version 2.
