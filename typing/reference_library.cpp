@@ -115,7 +115,7 @@ std::size_t largestReferenceFile() {
 
 std::string encodeReferenceLibrary(const ReferenceLibrary& library) {
   std::string out(kMagic, sizeof kMagic);
-  const bool version3 = needsVersion3(library);
+  const bool version3 = needsVersion3(library) || library.readVersion == kReferenceFormatVersion;
   putU32(out, version3 ? kReferenceFormatVersion : kOldestReferenceFormatVersion);
   putU32(out, 0);  // the checksum, set below
   putU32(out, static_cast<std::uint32_t>(library.stars.size()));
@@ -166,6 +166,7 @@ bool decodeReferenceLibrary(std::string_view bytes, const std::string& name,
   const double start = in.f64(), step = in.f64();
   library = ReferenceLibrary{};
   library.checksum = stored;
+  library.readVersion = static_cast<std::uint32_t>(version);
   library.fwhmAngstrom = in.f64();
   const std::string wrong = name + " is not a reference library of this version";
   if (!in.ok || pixels != kTypingPixels || start != kTypingStartAngstrom ||

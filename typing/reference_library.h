@@ -54,6 +54,7 @@ struct ReferenceLibrary {
   // in the file so that a run reads it and learns nothing.
   std::vector<float> sampleWeights;
   std::uint32_t checksum = 0;  // CRC-32 of the file's content, set when written or read; 0 before
+  std::uint32_t readVersion = 0;  // the layout version it was read from; 0 when made here
   // Copies of `spectra` broadened to each resolution of levelFwhm, built by prepareLevels.
   std::vector<double> levelFwhm;            // angstrom, ascending, the first the library's own
   std::vector<LevelSpectra> levels;         // one per levelFwhm, laid out as `spectra`
@@ -66,7 +67,8 @@ struct ReferenceLibrary {
 
 // The versions of the file layout this program writes and reads: version 2 when every star is at
 // the library's resolution and none has a name or source stored, else version 3, which keeps
-// each star's resolution, name and source.
+// each star's resolution, name and source. A library read from a file is written back in its
+// file's version.
 inline constexpr std::uint32_t kReferenceFormatVersion = 3;
 inline constexpr std::uint32_t kOldestReferenceFormatVersion = 2;
 

@@ -232,6 +232,13 @@ TEST(ReferenceLibraryTest, StarsOfTheirOwnResolutionKeepItAndAreNeverSharpened) 
   ReferenceLibrary again;
   ASSERT_TRUE(decodeReferenceLibrary(version2, "old", again, error)) << error;
   EXPECT_EQ(encodeReferenceLibrary(again), version2);
+  // A version 3 file that version 2 could hold is still written back as it was read.
+  ReferenceLibrary asVersion3 = plain;
+  asVersion3.readVersion = 3;
+  const std::string version3 = encodeReferenceLibrary(asVersion3);
+  EXPECT_EQ(version3[8], 3);
+  ASSERT_TRUE(decodeReferenceLibrary(version3, "new", again, error)) << error;
+  EXPECT_EQ(encodeReferenceLibrary(again), version3);
 
   // A star sharper than its library, or coarser than the levels it is broadened in, is refused,
   // as is a name that would break the summary's row.
