@@ -88,7 +88,7 @@ void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
     MessageBoxA(mainWindow, error.c_str(), kCaption, MB_OK);
     return;
   }
-  if (!result.typed) {
+  if (!result.typed()) {
     MessageBoxA(mainWindow, ("File 2 cannot be typed: its spectrum " + result.reason + ".").c_str(),
                 kCaption, MB_OK);
     return;

@@ -65,7 +65,7 @@ void typeAll(const Inputs& in, const ReferenceLibrary& library, int threads) {
   runOnPool(in.flux.size(), threads, [&](std::size_t k) {
     TypingResult r = typeSpectrum(in.wavelength.data(), in.flux[k].data(),
                                   static_cast<int>(in.wavelength.size()), library);
-    if (!r.typed) std::abort();
+    if (!r.typed()) std::abort();
   });
 }
 

@@ -2,7 +2,8 @@
 // they are and with their checksum made to match, so that the fuzzer reaches past the checksum
 // into every field: a library it accepts must write back to the same bytes and prepare its
 // levels; a refusal must give its reason. Any disagreement aborts. Seeds (fuzz/corpus/reference):
-// libraries of the first one and five stars of the shipped library, and a version-1 header.
+// libraries of the first one and five stars of the shipped library, a version-1 header, and a
+// version-3 library of two stars at two resolutions, with names and sources.
 #include <zlib.h>
 
 #include <cstdint>

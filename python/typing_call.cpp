@@ -17,7 +17,7 @@ TypedRow typeArraySpectrum(const ArraySpectrum& spectrum, const ReferenceLibrary
   } else {
     result = typeSpectrum(points->wavelength, points->flux, points->count, library);
   }
-  return {result.typed, result.reason, typeRowOf(spectrum.name, result, library)};
+  return {result.typed(), result.reason, typeRowOf(spectrum.name, result, library)};
 }
 
 std::vector<TypedRow> typeArraySpectra(const std::vector<ArraySpectrum>& spectra,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -94,7 +95,8 @@ struct Random {
 void degrade(std::vector<float>& wavelength, std::vector<float>& flux, double libraryFwhm,
              Random& random) {
   const int n = static_cast<int>(flux.size());
-  double fwhm = random.uniform(3.0, 6.0);
+  // A star coarser than the resolution drawn keeps its own: it is never sharpened.
+  double fwhm = std::max(random.uniform(3.0, 6.0), libraryFwhm + 0.1);
   double step = (wavelength.back() - wavelength.front()) / (n - 1);
   double sigma = std::sqrt(fwhm * fwhm - libraryFwhm * libraryFwhm) / 2.3548 / step;
   int half = static_cast<int>(4 * sigma) + 1;
@@ -119,7 +121,7 @@ void degrade(std::vector<float>& wavelength, std::vector<float>& flux, double li
   }
 }
 
-void addParameters(AccuracyScore& score, const RealSpectrum& star, const TypingResult& result) {
+void addParameters(AccuracyScore& score, const RealSpectrum& star, const CrossValidated& result) {
   if (!result.typed || !std::isfinite(star.teffK) || !std::isfinite(star.logg) ||
       !std::isfinite(star.feh) || !std::isfinite(result.teffK) || !std::isfinite(result.logg) ||
       !std::isfinite(result.feh))
@@ -145,7 +147,7 @@ bool readRealSpectra(const std::string& folder, std::vector<RealSpectrum>& spect
   while (std::getline(in, line)) {
     std::vector<std::string> f = csvFields(line);
     if (f.size() < 4) continue;
-    RealSpectrum s{f[0], f[1], f[3], MkType{kNaN, 0.0}, kNaN, kNaN, kNaN};
+    RealSpectrum s{f[0], f[1], f[3], MkType{kNaN, 0.0}, kNaN, kNaN, kNaN, f[2]};
     if (!parseMkType(s.type, s.mk)) continue;
     auto p = parameters.find(milesNumber(s.file));
     if (s.library == "miles" && p != parameters.end()) {
@@ -189,6 +191,75 @@ std::vector<ReferenceEntry> milesEntries(const std::string& folder,
   return entries;
 }
 
+double collectionFwhmAngstrom(const std::string& library) {
+  if (library == "jhc1984") return 4.5;
+  if (library == "stelib") return 3.0;
+  if (library == "pickles1998") return 9.0;
+  if (library == "gunnstryker1983") return 20.0;
+  return 2.5;
+}
+
+namespace {
+
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+std::map<std::string, int> starGroups(const std::string& folder,
+                                      const std::vector<RealSpectrum>& spectra) {
+  std::map<std::string, int> group;
+  for (const RealSpectrum& s : spectra)
+    group.emplace(baseName(s.file), static_cast<int>(group.size()));
+  std::ifstream in(folder + "/meta/same_star_across_libraries.csv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> f = csvFields(line);
+    if (f.size() < 4) continue;
+    auto a = group.find(baseName(f[1])), b = group.find(baseName(f[3]));
+    if (a == group.end() || b == group.end() || a->second == b->second) continue;
+    const int from = b->second, to = a->second;
+    for (auto& [file, g] : group)
+      if (g == from) g = to;
+  }
+  return group;
+}
+
+std::vector<RealSpectrum> oStarExtras(const std::string& folder,
+                                      const std::vector<RealSpectrum>& spectra) {
+  const std::vector<std::string> inMiles = alsoInMiles(folder);
+  std::vector<RealSpectrum> extras;
+  for (const RealSpectrum& s : spectra) {
+    if ((s.library == "jhc1984" || s.library == "stelib") && s.mk.spectralCode < 10.0 &&
+        std::find(inMiles.begin(), inMiles.end(), s.file) == inMiles.end())
+      extras.push_back(s);
+  }
+  return extras;
+}
+
+std::vector<ReferenceEntry> extendedEntries(const std::string& folder,
+                                            const std::vector<RealSpectrum>& spectra) {
+  std::vector<RealSpectrum> stars;
+  for (const RealSpectrum& s : spectra)
+    if (s.library == "miles") stars.push_back(s);
+  for (const RealSpectrum& s : oStarExtras(folder, spectra)) stars.push_back(s);
+  std::vector<ReferenceEntry> entries;
+  for (const RealSpectrum& s : stars) {
+    ReferenceEntry e;
+    e.path = folder + "/" + s.file;
+    e.star.file = baseName(s.file);
+    e.star.type = s.type;
+    e.star.teffK = s.teffK;
+    e.star.logg = s.logg;
+    e.star.feh = s.feh;
+    e.star.fwhmAngstrom = collectionFwhmAngstrom(s.library);
+    e.star.name = s.star;
+    e.star.source = s.library;
+    entries.push_back(e);
+  }
+  return entries;
+}
+
 void addToScore(AccuracyScore& score, const MkType& published, bool typed, const MkType& found) {
   ++score.count;
   if (!typed) {
@@ -213,7 +284,7 @@ AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum
   AccuracyScore score;
   for (const RealSpectrum& s : set) {
     TypingResult r = typeFile(folder + "/" + s.file, library);
-    addToScore(score, s.mk, r.typed, r.mk);
+    addToScore(score, s.mk, r.typed(), r.mk);
   }
   return score;
 }
@@ -283,47 +354,105 @@ AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<
   return score;
 }
 
-AccuracyScore scoreMilesCrossValidated(const std::string& folder,
-                                       const std::vector<RealSpectrum>& spectra,
-                                       const ReferenceLibrary& library, int folds,
-                                       double maxAbsFeh) {
+namespace {
+
+// The library without the stars `leftOut` takes (by index), its sample weights learned again
+// without them, written and read back; false with the reason in `error`.
+bool libraryWithout(const ReferenceLibrary& library,
+                    const std::function<bool(std::size_t)>& leftOut, ReferenceLibrary& without,
+                    std::string& error) {
+  without = ReferenceLibrary{};
+  without.fwhmAngstrom = library.fwhmAngstrom;
+  for (std::size_t i = 0; i < library.stars.size(); ++i) {
+    if (leftOut(i)) continue;
+    without.stars.push_back(library.stars[i]);
+    without.spectra.insert(without.spectra.end(), library.spectra.begin() + i * kTypingPixels,
+                           library.spectra.begin() + (i + 1) * kTypingPixels);
+  }
+  prepareLevels(without);
+  learnSampleWeights(without);
+  return throughItsFile(without, error);
+}
+
+}  // namespace
+
+std::vector<CrossValidated> crossValidate(const std::string& folder,
+                                          const std::vector<RealSpectrum>& spectra,
+                                          const ReferenceLibrary& library, int folds) {
+  const std::map<std::string, int> groups = starGroups(folder, spectra);
   std::map<std::string, const RealSpectrum*> byFile;
-  for (const RealSpectrum& s : spectra)
-    if (s.library == "miles") byFile[s.file.substr(s.file.find('/') + 1)] = &s;
-  AccuracyScore score;
+  for (const RealSpectrum& s : spectra) byFile[baseName(s.file)] = &s;
+  // Each star's fold: its star's place among the library's stars in order, so that every
+  // spectrum of one star is left out together.
   const std::size_t count = library.stars.size();
+  std::map<int, int> foldOfGroup;
+  std::vector<int> foldOf(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto g = groups.find(library.stars[i].file);
+    const int group = g != groups.end() ? g->second : -1 - static_cast<int>(i);
+    auto [at, added] = foldOfGroup.emplace(group, static_cast<int>(foldOfGroup.size()) % folds);
+    foldOf[i] = at->second;
+  }
+  std::vector<CrossValidated> out;
   for (int fold = 0; fold < folds; ++fold) {
     // The library without the fold, its sample weights learned again without it.
     ReferenceLibrary without;
-    without.fwhmAngstrom = library.fwhmAngstrom;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (static_cast<int>(i % folds) == fold) continue;
-      without.stars.push_back(library.stars[i]);
-      without.spectra.insert(without.spectra.end(), library.spectra.begin() + i * kTypingPixels,
-                             library.spectra.begin() + (i + 1) * kTypingPixels);
-    }
-    prepareLevels(without);
-    learnSampleWeights(without);
     std::string error;
-    if (!throughItsFile(without, error)) return AccuracyScore{};
-    for (std::size_t i = fold; i < count; i += folds) {
+    if (!libraryWithout(library, [&](std::size_t i) { return foldOf[i] == fold; }, without, error))
+      return {};
+    for (std::size_t i = 0; i < count; ++i) {
+      if (foldOf[i] != fold) continue;
       auto found = byFile.find(library.stars[i].file);
       if (found == byFile.end()) continue;
       const RealSpectrum& star = *found->second;
-      if (std::isfinite(maxAbsFeh) && !(std::fabs(star.feh) < maxAbsFeh)) continue;
       auto spectrum = std::make_unique<ComparisonSpectrum>();
       readComparisonSpectrum((folder + "/" + star.file).c_str(), *spectrum);
       std::vector<float> wavelength(spectrum->wavelength, spectrum->wavelength + spectrum->count);
       std::vector<float> flux(spectrum->flux, spectrum->flux + spectrum->count);
       Random random{0x5eed0000ull + i};
-      degrade(wavelength, flux, library.fwhmAngstrom, random);
+      degrade(wavelength, flux, collectionFwhmAngstrom(star.library), random);
       TypingResult r = typeSpectrum(wavelength.data(), flux.data(), static_cast<int>(flux.size()),
                                     without);
-      addToScore(score, star.mk, r.typed, r.mk);
-      addParameters(score, star, r);
+      out.push_back({&star, r.typed(), r.mk, r.teffK, r.logg, r.feh});
     }
   }
+  return out;
+}
+
+AccuracyScore scoreCrossValidated(const std::vector<CrossValidated>& typed,
+                                  const std::function<bool(const RealSpectrum&)>& scored) {
+  AccuracyScore score;
+  for (const CrossValidated& c : typed) {
+    if (!scored(*c.star)) continue;
+    addToScore(score, c.star->mk, c.typed, c.mk);
+    addParameters(score, *c.star, c);
+  }
   return score;
+}
+
+ReferenceLibrary withoutStarsOf(const ReferenceLibrary& library, const std::string& source,
+                                const std::map<std::string, int>& groups,
+                                const std::vector<RealSpectrum>& set, std::string& error) {
+  std::vector<int> setGroups;
+  for (const RealSpectrum& s : set) {
+    auto g = groups.find(baseName(s.file));
+    if (g != groups.end()) setGroups.push_back(g->second);
+  }
+  auto leftOut = [&](const ReferenceStar& star) {
+    auto g = groups.find(star.file);
+    return star.source == source ||
+           (g != groups.end() &&
+            std::find(setGroups.begin(), setGroups.end(), g->second) != setGroups.end());
+  };
+  ReferenceLibrary without;
+  if (std::none_of(library.stars.begin(), library.stars.end(), leftOut)) {
+    without = library;
+    return without;
+  }
+  if (!libraryWithout(library, [&](std::size_t i) { return leftOut(library.stars[i]); }, without,
+                      error))
+    return {};
+  return without;
 }
 
 std::vector<RealSpectrum> developmentSet(const std::vector<RealSpectrum>& spectra,
@@ -386,28 +515,51 @@ std::string accuracyReport(const std::string& folder, const std::vector<RealSpec
   for (const RealSpectrum& s : jhc)
     if (s.mk.spectralCode >= 10.0) jhcNotO.push_back(s);
   std::vector<RealSpectrum> stelib = developmentSet(spectra, "stelib", alsoInMiles(folder));
+  const std::map<std::string, int> groups = starGroups(folder, spectra);
+  std::string error;
+  const ReferenceLibrary withoutJhc = withoutStarsOf(library, "jhc1984", groups, jhc, error);
+  const ReferenceLibrary withoutStelib = withoutStarsOf(library, "stelib", groups, stelib, error);
+  if (withoutJhc.stars.empty() || withoutStelib.stars.empty()) return error + "\n";
 
-  const AccuracyScore jhcScore = scoreSet(folder, jhc, library);
-  const AccuracyScore stelibScore = scoreSet(folder, stelib, library);
-  const AccuracyScore cv = scoreMilesCrossValidated(folder, spectra, library, 5);
-  const AccuracyScore cvSolar = scoreMilesCrossValidated(folder, spectra, library, 5, 0.3);
+  const AccuracyScore jhcScore = scoreSet(folder, jhc, withoutJhc);
+  const AccuracyScore stelibScore = scoreSet(folder, stelib, withoutStelib);
+  const std::vector<CrossValidated> typed = crossValidate(folder, spectra, library, 5);
+  const AccuracyScore cv = scoreCrossValidated(typed, [](const RealSpectrum&) { return true; });
+  const AccuracyScore cvSolar =
+      scoreCrossValidated(typed, [](const RealSpectrum& s) { return std::fabs(s.feh) < 0.3; });
+  const AccuracyScore cvMiles =
+      scoreCrossValidated(typed, [](const RealSpectrum& s) { return s.library == "miles"; });
+  const AccuracyScore cvSupergiants = scoreCrossValidated(typed, [](const RealSpectrum& s) {
+    return s.mk.luminosity > 0 && luminosityGroup(s.mk.luminosity) == 0;
+  });
+  const AccuracyScore cvO =
+      scoreCrossValidated(typed, [](const RealSpectrum& s) { return s.mk.spectralCode < 10.0; });
+  const AccuracyScore cvPoor =
+      scoreCrossValidated(typed, [](const RealSpectrum& s) { return s.feh < -1.0; });
+  const AccuracyScore cvHot =
+      scoreCrossValidated(typed, [](const RealSpectrum& s) { return s.teffK > 10000.0; });
   std::string out;
   appendf(out, "%-22s %-10s %6s %6s %6s %6s %5s %5s\n", "set", "method", "0sub%", "1sub%",
           "2sub%", "lum%", "n", "fail");
   appendRow(out, "JHC 1984", "engine", jhcScore);
   appendRow(out, "JHC 1984", "Auto/peak", scoreSetByAutoFigure(folder, jhc, miles));
-  appendRow(out, "JHC 1984 without O", "engine", scoreSet(folder, jhcNotO, library));
+  appendRow(out, "JHC 1984 without O", "engine", scoreSet(folder, jhcNotO, withoutJhc));
   appendRow(out, "JHC 1984 without O", "Auto/peak", scoreSetByAutoFigure(folder, jhcNotO, miles));
   appendRow(out, "STELIB not in MILES", "engine", stelibScore);
   appendRow(out, "STELIB not in MILES", "Auto/peak", scoreSetByAutoFigure(folder, stelib, miles));
-  appendRow(out, "MILES 5-fold degraded", "engine", cv);
+  appendRow(out, "library 5 folds", "engine", cv);
+  appendRow(out, "  of them MILES", "engine", cvMiles);
   appendRow(out, "  of them |[Fe/H]|<0.3", "engine", cvSolar);
+  appendRow(out, "  of them [Fe/H]<-1", "engine", cvPoor);
+  appendRow(out, "  of them supergiants", "engine", cvSupergiants);
+  appendRow(out, "  of them O stars", "engine", cvO);
   out += '\n';
-  appendParameters(out, "MILES cross-validated", cv);
+  appendParameters(out, "library cross-validated", cv);
   appendParameters(out, "  of them |[Fe/H]|<0.3", cvSolar);
+  appendParameters(out, "  of them Teff>10000 K", cvHot);
   appendConfusion(out, "JHC 1984", jhcScore);
   appendConfusion(out, "STELIB not in MILES", stelibScore);
-  appendConfusion(out, "MILES 5-fold degraded", cv);
+  appendConfusion(out, "library 5 folds", cv);
   return out;
 }
 
@@ -437,21 +589,20 @@ std::string leaveOneOutReport(const std::string& folder, const std::vector<RealS
   for (int k = 0; k < suspects && k < static_cast<int>(count); ++k) {
     const std::size_t left = peaks[k].second;
     ReferenceLibrary without;
-    without.fwhmAngstrom = library.fwhmAngstrom;
-    for (std::size_t s = 0; s < count; ++s) {
-      if (s == left) continue;
-      without.stars.push_back(library.stars[s]);
-      without.spectra.insert(without.spectra.end(), library.spectra.begin() + s * kTypingPixels,
-                             library.spectra.begin() + (s + 1) * kTypingPixels);
-    }
-    prepareLevels(without);
-    learnSampleWeights(without);
     std::string error;
-    if (!throughItsFile(without, error)) return out + error + "\n";
+    if (!libraryWithout(library, [&](std::size_t s) { return s == left; }, without, error))
+      return out + error + "\n";
     row(library.stars[left].file.c_str(), library.stars[left].type.c_str(), peaks[k].first,
         without);
   }
   return out;
+}
+
+std::pair<std::string, std::string> reportMarkers(const std::string& libraryFile) {
+  const std::string name = fs::path(libraryFile).filename().string();
+  if (name == "miles.korvaref") return {kReportBegin, kReportEnd};
+  return {"<!-- korva-type-accuracy report " + name + ": begin -->",
+          "<!-- korva-type-accuracy report " + name + ": end -->"};
 }
 
 std::string reportInDocument(const std::string& document, const char* begin, const char* end) {

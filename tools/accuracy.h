@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "typing/mk_type.h"
@@ -18,7 +21,27 @@ struct RealSpectrum {
   std::string type;     // published type
   MkType mk;            // parsed; luminosity 0 when none
   double teffK, logg, feh;  // MILES meta table; NaN for the other libraries
+  std::string star{};   // the star's name as the index gives it
 };
+
+// The resolution of a library of the collection, FWHM in angstrom, as its README gives it.
+double collectionFwhmAngstrom(const std::string& library);
+
+// A number for every file of the collection (by file name without its folder): the files of one
+// star, as meta/same_star_across_libraries.csv pairs them, share it.
+std::map<std::string, int> starGroups(const std::string& folder,
+                                      const std::vector<RealSpectrum>& spectra);
+
+// The O stars of the collection's libraries other than MILES that are sharp enough to compare
+// (JHC 1984 and STELIB) and whose star MILES does not hold: where MILES is thinnest (its three
+// O stars are supergiants). Their supergiants were measured too and made the library worse.
+std::vector<RealSpectrum> oStarExtras(const std::string& folder,
+                                      const std::vector<RealSpectrum>& spectra);
+
+// The entries of the extended library: the MILES spectra and oStarExtras, each with its star's
+// name, its library and its resolution.
+std::vector<ReferenceEntry> extendedEntries(const std::string& folder,
+                                            const std::vector<RealSpectrum>& spectra);
 
 // Reads index.csv of the collection in `folder` (and, for MILES, the parameters of
 // meta/miles_params_v9.1.txt). Returns false with a reason when the index cannot be read.
@@ -69,21 +92,40 @@ bool milesLibraryAsShipped(const std::string& folder, const std::vector<RealSpec
 AccuracyScore scoreSetByAutoFigure(const std::string& folder, const std::vector<RealSpectrum>& set,
                                    const std::vector<RealSpectrum>& standards);
 
-// MILES cross-validated in `folds` folds (star i of `library` in fold i mod folds), each
-// held-out spectrum first broadened to 3-6 A, shifted by up to +-400 km/s, reddened, distorted by
-// a smooth curve, given noise and scaled, all from a fixed seed, and typed against the library
-// without its fold (its sample weights learned again, written and read back). `library` is the
-// MILES library as milesLibraryAsShipped makes it; its stars are found in `spectra` by file.
-// Parameters are scored against the MILES table. Only stars with |[Fe/H]| below a finite
-// maxAbsFeh are scored (all stay in the library).
-AccuracyScore scoreMilesCrossValidated(const std::string& folder,
-                                       const std::vector<RealSpectrum>& spectra,
-                                       const ReferenceLibrary& library, int folds,
-                                       double maxAbsFeh = HUGE_VAL);
+// One star of a library typed in cross-validation, and what was found.
+struct CrossValidated {
+  const RealSpectrum* star;  // the star as the collection's index gives it
+  bool typed;                // false: counted as wrong
+  MkType mk;                 // the type found
+  double teffK, logg, feh;   // the parameters found
+};
 
-// The report of korva-type-accuracy for `library` (the MILES library as shipped): the table of
-// every set and method, the parameters' errors and the confusion by temperature class, as the
-// tool prints it and docs/typing.md shows it.
+// The library cross-validated in `folds` folds (every spectrum of one star, as
+// meta/same_star_across_libraries.csv pairs them, in one fold; the stars in the library's order,
+// the k-th star in fold k mod folds), each held-out spectrum first broadened to 3-6 A (never
+// sharpened), shifted by up to +-400 km/s, reddened, distorted by a smooth curve, given noise
+// and scaled, all from a fixed seed, and typed against the library without its fold (its sample
+// weights learned again, written and read back). Its stars are found in `spectra` by file name.
+std::vector<CrossValidated> crossValidate(const std::string& folder,
+                                          const std::vector<RealSpectrum>& spectra,
+                                          const ReferenceLibrary& library, int folds);
+
+// The score of the cross-validated stars that `scored` takes; parameters against the MILES table.
+AccuracyScore scoreCrossValidated(const std::vector<CrossValidated>& typed,
+                                  const std::function<bool(const RealSpectrum&)>& scored);
+
+// The library without the stars taken from `source` and without every star of `set` (by
+// `groups`), its weights learned again, written and read back: so that a development set is
+// never scored against its own stars. The library itself when it holds none of them. Empty
+// with the reason in `error` when the file cannot be written or read.
+ReferenceLibrary withoutStarsOf(const ReferenceLibrary& library, const std::string& source,
+                                const std::map<std::string, int>& groups,
+                                const std::vector<RealSpectrum>& set, std::string& error);
+
+// The report of korva-type-accuracy for `library` (a library as shipped): the table of every set
+// and method (JHC 1984 and STELIB against the library without their own stars, the library
+// cross-validated in 5 folds and its thin classes), the parameters' errors and the confusion by
+// temperature class, as the tool prints it and docs/typing.md shows it.
 std::string accuracyReport(const std::string& folder, const std::vector<RealSpectrum>& spectra,
                            const ReferenceLibrary& library);
 
@@ -100,6 +142,11 @@ inline constexpr const char* kReportBegin = "<!-- korva-type-accuracy report: be
 inline constexpr const char* kReportEnd = "<!-- korva-type-accuracy report: end -->";
 inline constexpr const char* kLeaveOutBegin = "<!-- korva-type-accuracy leave-out: begin -->";
 inline constexpr const char* kLeaveOutEnd = "<!-- korva-type-accuracy leave-out: end -->";
+
+// The lines around the accuracy report of the library file named `libraryFile` (a path): those
+// of kReportBegin and kReportEnd for the default library, miles.korvaref, else the same naming
+// the file ("<!-- korva-type-accuracy report miles-o-stars.korvaref: begin -->").
+std::pair<std::string, std::string> reportMarkers(const std::string& libraryFile);
 
 // The report that `document` shows (inside a ``` fence) between the lines `begin` and `end`, or
 // empty when it has no such block.

@@ -22,10 +22,14 @@ constexpr int kUsageExit = 2;
 constexpr const char* kUsage =
     "Usage: korva-make-reference --table FILE [--spectra-dir DIR] [--fwhm A] --out LIBRARY\n"
     "       korva-make-reference --miles REALDATA --out LIBRARY\n"
+    "       korva-make-reference --extended REALDATA --out LIBRARY\n"
     "  --table FILE       tab-separated, header file<TAB>type<TAB>teff<TAB>logg<TAB>feh\n"
     "  --spectra-dir DIR  where the table's files are (default: the current folder)\n"
     "  --fwhm A           resolution of the spectra, FWHM in angstrom (default 2.5)\n"
     "  --miles REALDATA   the MILES spectra of a realdata folder (index.csv, meta/)\n"
+    "  --extended REALDATA  the MILES spectra and the O stars of the folder's\n"
+    "                     JHC 1984 and STELIB spectra whose star MILES lacks, each at its own\n"
+    "                     resolution\n"
     "  --types-dir DIR    also write types.tsv (file<TAB>type) there (default: the table's\n"
     "                     spectra folder); a types.tsv this tool did not write is never replaced\n"
     "  --out LIBRARY      the library file to write\n"
@@ -35,7 +39,7 @@ constexpr const char* kUsage =
     "types.tsv of another's; nothing written.\n";
 
 struct Options {
-  std::string table, spectraDir = ".", miles, out, typesDir;
+  std::string table, spectraDir = ".", miles, extended, out, typesDir;
   double fwhm = 2.5;  // angstrom
   bool help = false, version = false;
 };
@@ -67,6 +71,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (key == "--table") into = &options.table;
     else if (key == "--spectra-dir") into = &options.spectraDir;
     else if (key == "--miles") into = &options.miles;
+    else if (key == "--extended") into = &options.extended;
     else if (key == "--out") into = &options.out;
     else if (key == "--types-dir") into = &options.typesDir;
     else if (key != "--fwhm") {
@@ -94,8 +99,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.help || options.version) return true;
   if (options.out.empty()) error = "--out LIBRARY is needed";
-  else if (options.table.empty() == options.miles.empty())
-    error = "give either --table or --miles";
+  else if (!options.table.empty() + !options.miles.empty() + !options.extended.empty() != 1)
+    error = "give one of --table, --miles and --extended";
   return error.empty();
 }
 
@@ -123,13 +128,15 @@ int main(int argc, char** argv) {
   }
   std::vector<ReferenceEntry> entries;
   std::vector<ReadFile> read;
-  if (!options.miles.empty()) {
+  if (!options.miles.empty() || !options.extended.empty()) {
+    const std::string& folder = options.miles.empty() ? options.extended : options.miles;
     std::vector<RealSpectrum> spectra;
-    if (!readRealSpectra(options.miles, spectra, error)) return fail(error);
-    entries = milesEntries(options.miles, spectra);
+    if (!readRealSpectra(folder, spectra, error)) return fail(error);
+    entries = options.miles.empty() ? extendedEntries(folder, spectra) : milesEntries(folder, spectra);
     options.fwhm = 2.5;
-    for (const char* file : {"/index.csv", "/meta/miles_params_v9.1.txt"})
-      read.push_back({options.miles + file, "the collection's " + std::string(file + 1)});
+    for (const char* file : {"/index.csv", "/meta/miles_params_v9.1.txt",
+                             "/meta/same_star_across_libraries.csv"})
+      read.push_back({folder + file, "the collection's " + std::string(file + 1)});
   } else {
     if (!readReferenceTable(options.table, options.spectraDir, entries, error)) return fail(error);
     read.push_back({options.table, "the table " + options.table});

@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "       (or KORVA_REALDATA=REALDATA)\n"
     "  --reference LIBRARY  score this library file (default: the MILES library made afresh,\n"
     "                       written and read back)\n"
-    "  --doc FILE           also write the report into its block in FILE\n"
+    "  --doc FILE           also write the report into its block in FILE (the block named\n"
+    "                       for LIBRARY's file name unless it is miles.korvaref)\n"
     "  --leave-out N        instead, the development figures without each of the N stars\n"
     "                       whose flux over continuum peaks highest\n";
 
@@ -67,8 +68,9 @@ int main(int argc, char** argv) {
   if (doc.empty()) return 0;
   std::string text;
   if (!readWholeFile(doc, text)) return fail("cannot read " + doc);
-  if (!putReportInDocument(text, report, leaveOut ? kLeaveOutBegin : kReportBegin,
-                           leaveOut ? kLeaveOutEnd : kReportEnd))
+  const auto [begin, end] = reportMarkers(reference.empty() ? "miles.korvaref" : reference);
+  if (!putReportInDocument(text, report, leaveOut ? kLeaveOutBegin : begin.c_str(),
+                           leaveOut ? kLeaveOutEnd : end.c_str()))
     return fail(doc + " has no block for the report");
   if (!replaceFileContents(doc.c_str(), text, &error)) return fail("cannot write " + doc + ": " + error);
   return 0;

@@ -42,38 +42,6 @@ struct Sample {
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The fields of a CSV line without quotes (the same-star table).
-std::vector<std::string> fieldsOf(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (char c : line) {
-    if (c == ',')
-      fields.emplace_back();
-    else if (c != '\r' && c != '"')
-      fields.back() += c;
-  }
-  return fields;
-}
-
-// A group number for every file of the collection: files of one star share it.
-std::map<std::string, int> starGroups(const std::string& folder,
-                                      const std::vector<RealSpectrum>& spectra) {
-  std::map<std::string, int> group;
-  for (const RealSpectrum& s : spectra) group.emplace(baseName(s.file), static_cast<int>(group.size()));
-  std::ifstream in(folder + "/meta/same_star_across_libraries.csv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f = fieldsOf(line);
-    if (f.size() < 4) continue;
-    auto a = group.find(baseName(f[1])), b = group.find(baseName(f[3]));
-    if (a == group.end() || b == group.end() || a->second == b->second) continue;
-    const int from = b->second, to = a->second;
-    for (auto& [file, g] : group)
-      if (g == from) g = to;
-  }
-  return group;
-}
-
 struct Raw {
   std::vector<float> wavelength, flux;
 };
@@ -112,12 +80,6 @@ Raw degraded(const Raw& in, const std::string& how, double fwhm, std::mt19937_64
   return out;
 }
 
-double fwhmOf(const std::string& library) {
-  if (library == "jhc1984") return 4.5;
-  if (library == "stelib") return 3.0;
-  return 2.5;
-}
-
 // Types every spectrum of `set` and its degraded copies, leaving out of the library the stars of
 // its group.
 void typeSet(const std::string& folder, const std::vector<RealSpectrum>& set, const char* label,
@@ -136,7 +98,7 @@ void typeSet(const std::string& folder, const std::vector<RealSpectrum>& set, co
     const int group = groups.at(baseName(s.file));
     std::mt19937_64 random(static_cast<std::uint64_t>(group) * 7919u + 17u);
     for (const char* how : {"", "noise", "broad", "cut", "shift"}) {
-      Raw copy = degraded(raw, how, fwhmOf(s.library), random);
+      Raw copy = degraded(raw, how, collectionFwhmAngstrom(s.library), random);
       Sample sample{group, std::string(label) + (*how ? "/" : "") + how, s.mk, s.teffK, s.logg,
                     s.feh, kNaN, {}};
       if (s.library == "miles") sample.rvKms = std::string(how) == "shift" ? 400.0 : 0.0;
@@ -149,7 +111,7 @@ void typeSet(const std::string& folder, const std::vector<RealSpectrum>& set, co
 }
 
 bool withinOne(const Sample& s) {
-  return s.result.typed && std::fabs(s.result.mk.spectralCode - s.truth.spectralCode) <= 1.0 + 1e-6;
+  return s.result.typed() && std::fabs(s.result.mk.spectralCode - s.truth.spectralCode) <= 1.0 + 1e-6;
 }
 
 // Logistic regression by Newton's method (a small ridge keeps it finite on separable data).
@@ -377,7 +339,7 @@ int main(int argc, char** argv) {
 
   std::vector<const Sample*> typed, half[2];
   for (const Sample& s : samples) {
-    if (!s.result.typed) continue;
+    if (!s.result.typed()) continue;
     typed.push_back(&s);
     half[s.group % 2].push_back(&s);
   }
@@ -527,7 +489,7 @@ int main(int argc, char** argv) {
                 set.c_str(), counts[0], counts[1], share(counts[0], counts[1]));
   std::map<std::string, int> untyped;
   for (const Sample& s : samples)
-    if (!s.result.typed) ++untyped[s.set + ": " + s.result.reason.substr(0, 40) + " " + formatMkType(s.truth)];
+    if (!s.result.typed()) ++untyped[s.set + ": " + s.result.reason.substr(0, 40) + " " + formatMkType(s.truth)];
   std::printf("\nnot typed:\n");
   for (const auto& [why, count] : untyped) std::printf("  %d %s\n", count, why.c_str());
   return 0;

@@ -228,7 +228,7 @@ template <typename Say>
 void writeExtras(const TypeOptions& options, const std::string& path, const TypingResult& result,
                  const ReferenceLibrary& library,
                  const std::string& plotName, std::string& criteriaRowOut, Say say) {
-  if (!result.typed || (options.criteria.empty() && options.plots.empty())) return;
+  if (!result.typed() || (options.criteria.empty() && options.plots.empty())) return;
   const TypeComparison comparison = compareWithReferences(result, library, 1);
   if (!options.criteria.empty()) criteriaRowOut = criteriaRow(path, &comparison);
   if (options.plots.empty()) return;
@@ -255,7 +255,7 @@ std::size_t typeAll(const TypeOptions& options, TypeSetup& setup, RowJournal& jo
       const TypedInput typed = typeInput(input, setup.library);
       const TypingResult& result = typed.result;
       warnLayoutNote(messages, input, typed.layoutNote);
-      if (!result.typed) {
+      if (!result.typed()) {
         sayInputFailed(messages, input, result.reason);
         ++failed;
       }

@@ -36,6 +36,7 @@ std::string number(const char* format, double value) {
 }  // namespace
 
 std::string referenceStarName(const ReferenceStar& star) {
+  if (!star.name.empty()) return star.name;
   std::string name = star.file.substr(0, star.file.rfind('.'));
   std::size_t cut = name.find('_');
   return cut != std::string::npos && cut + 1 < name.size() ? name.substr(cut + 1) : name;
@@ -44,7 +45,7 @@ std::string referenceStarName(const ReferenceStar& star) {
 TypeRow typeRowOf(const std::string& input, const TypingResult& result,
                   const ReferenceLibrary& library) {
   TypeRow row{input, std::vector<std::string>(kCells)};
-  if (!result.typed) return row;
+  if (!result.typed()) return row;
   const ReferenceStar& nearest = library.stars[result.nearest.front().star];
   // An uncertainty is written as at least one unit of its last digit, never as nothing.
   row.cells = {formatMkType(result.mk),

@@ -20,8 +20,9 @@ bool typeColumnHoldsWords(std::size_t index);
 // empty: untyped).
 using TypeRow = TableRow;
 
-// The name of a reference star as the summary gives it: its file name without the extension and
-// without a library's prefix before the first '_' ("m0394_hd094028.txt" gives "hd094028").
+// The name of a reference star as the summary gives it: its name where the library stores one,
+// else its file name without the extension and without a library's prefix before the first '_'
+// ("m0394_hd094028.txt" gives "hd094028").
 std::string referenceStarName(const ReferenceStar& star);
 
 // The row of one input: its result as text, or empty cells when it was not typed.

@@ -19,7 +19,7 @@ namespace {
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'A', 'R', 'E', 'F'};
 constexpr std::size_t kChecksumAt = 12;    // after the magic and the version
 constexpr std::size_t kContentAt = 16;     // what the checksum covers: everything after it
-constexpr std::size_t kFixedStarBytes = 4 + 4 + 3 * 8;  // two lengths and three parameters
+constexpr std::size_t kFixedStarBytes = 4 * 4 + 4 * 8;  // four lengths, four numbers (v3)
 
 void putU32(std::string& out, std::uint32_t v) {
   for (int b = 0; b < 4; ++b) out += static_cast<char>((v >> (8 * b)) & 0xff);
@@ -91,17 +91,32 @@ struct Reader {
 // Whether a stored value can be a flux over continuum or a weight: finite and not negative.
 bool storable(float v) { return std::isfinite(v) && v >= 0.0f; }
 
+// The resolution star `star` of `library` is at: its own, or the library's when it gives none.
+double starFwhm(const ReferenceLibrary& library, const ReferenceStar& star) {
+  return star.fwhmAngstrom > 0.0 ? star.fwhmAngstrom : library.fwhmAngstrom;
+}
+
+// Whether the library needs version 3 of the layout: a star at a resolution of its own, or with
+// a name or source. Else it is written as version 2, as libraries of one resolution always were.
+bool needsVersion3(const ReferenceLibrary& library) {
+  return std::any_of(library.stars.begin(), library.stars.end(), [&](const ReferenceStar& star) {
+    return starFwhm(library, star) != library.fwhmAngstrom || !star.name.empty() ||
+           !star.source.empty();
+  });
+}
+
 }  // namespace
 
 std::size_t largestReferenceFile() {
   return kContentAt + 4 + 4 + 3 * 8 +
-         kMostReferenceStars * (kFixedStarBytes + 2 * kLongestReferenceText) +
+         kMostReferenceStars * (kFixedStarBytes + 4 * kLongestReferenceText) +
          (kMostReferenceStars + 1) * kTypingPixels * sizeof(float);
 }
 
 std::string encodeReferenceLibrary(const ReferenceLibrary& library) {
   std::string out(kMagic, sizeof kMagic);
-  putU32(out, kReferenceFormatVersion);
+  const bool version3 = needsVersion3(library) || library.readVersion == kReferenceFormatVersion;
+  putU32(out, version3 ? kReferenceFormatVersion : kOldestReferenceFormatVersion);
   putU32(out, 0);  // the checksum, set below
   putU32(out, static_cast<std::uint32_t>(library.stars.size()));
   putU32(out, kTypingPixels);
@@ -111,9 +126,14 @@ std::string encodeReferenceLibrary(const ReferenceLibrary& library) {
   for (const ReferenceStar& star : library.stars) {
     putText(out, star.file);
     putText(out, star.type);
+    if (version3) {
+      putText(out, star.name);
+      putText(out, star.source);
+    }
     putF64(out, star.teffK);
     putF64(out, star.logg);
     putF64(out, star.feh);
+    if (version3) putF64(out, starFwhm(library, star));
   }
   for (float v : library.spectra) putF32(out, v);
   for (float v : library.sampleWeights) putF32(out, v);
@@ -131,9 +151,10 @@ bool decodeReferenceLibrary(std::string_view bytes, const std::string& name,
   Reader in{bytes, sizeof kMagic};
   const std::uint64_t version = in.unsignedOf(4);
   const auto stored = static_cast<std::uint32_t>(in.unsignedOf(4));
-  if (in.ok && version != kReferenceFormatVersion) {
+  if (in.ok && (version < kOldestReferenceFormatVersion || version > kReferenceFormatVersion)) {
     error = name + " is a reference library of version " + std::to_string(version) +
-            "; this program reads version " + std::to_string(kReferenceFormatVersion) +
+            "; this program reads versions " + std::to_string(kOldestReferenceFormatVersion) +
+            " and " + std::to_string(kReferenceFormatVersion) +
             ": make it again with this program's korva-make-reference";
     return false;
   }
@@ -145,6 +166,7 @@ bool decodeReferenceLibrary(std::string_view bytes, const std::string& name,
   const double start = in.f64(), step = in.f64();
   library = ReferenceLibrary{};
   library.checksum = stored;
+  library.readVersion = static_cast<std::uint32_t>(version);
   library.fwhmAngstrom = in.f64();
   const std::string wrong = name + " is not a reference library of this version";
   if (!in.ok || pixels != kTypingPixels || start != kTypingStartAngstrom ||
@@ -157,9 +179,26 @@ bool decodeReferenceLibrary(std::string_view bytes, const std::string& name,
     ReferenceStar star;
     star.file = in.text();
     star.type = in.text();
+    if (version == 3) {
+      star.name = in.text();
+      star.source = in.text();
+      // The name goes into a cell of the summary: a tab or line break would break its row.
+      if (std::any_of(star.name.begin(), star.name.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        error = wrong;
+        return false;
+      }
+    }
     star.teffK = in.f64();
     star.logg = in.f64();
     star.feh = in.f64();
+    star.fwhmAngstrom = version == 3 ? in.f64() : library.fwhmAngstrom;
+    // A star is never sharper than its library, nor coarser than the levels it is broadened in.
+    if (!(star.fwhmAngstrom >= library.fwhmAngstrom &&
+          star.fwhmAngstrom <= std::max(library.fwhmAngstrom, kCoarsestReferenceAngstrom))) {
+      error = wrong;
+      return false;
+    }
     star.mk = MkType{std::numeric_limits<double>::quiet_NaN(), 0.0};
     parseMkType(star.type, star.mk);
     library.stars.push_back(star);
@@ -274,6 +313,20 @@ void prepareLevels(ReferenceLibrary& library) {
   library.levelFwhm = {library.fwhmAngstrom};
   for (double level : kLevels)
     if (level > library.fwhmAngstrom + 0.25) library.levelFwhm.push_back(level);
+  library.groupFwhm.clear();
+  library.starGroup.assign(library.stars.size(), -1);
+  for (const ReferenceStar& star : library.stars)
+    if (starFwhm(library, star) > library.fwhmAngstrom) library.groupFwhm.push_back(starFwhm(library, star));
+  std::sort(library.groupFwhm.begin(), library.groupFwhm.end());
+  library.groupFwhm.erase(std::unique(library.groupFwhm.begin(), library.groupFwhm.end()),
+                          library.groupFwhm.end());
+  for (std::size_t s = 0; s < library.stars.size(); ++s) {
+    const double own = starFwhm(library, library.stars[s]);
+    if (own > library.fwhmAngstrom)
+      library.starGroup[s] = static_cast<int>(
+          std::lower_bound(library.groupFwhm.begin(), library.groupFwhm.end(), own) -
+          library.groupFwhm.begin());
+  }
   // A library made in memory whose weights were never learned weighs every sample alike.
   if (library.sampleWeights.size() != static_cast<std::size_t>(kTypingPixels))
     library.sampleWeights.assign(kTypingPixels, 1.0f);
@@ -293,11 +346,12 @@ void prepareLevels(ReferenceLibrary& library) {
   });
   runOnPool((levels - 1) * count, threads, [&](std::size_t task) {
     const std::size_t l = 1 + task / count, s = task % count;
-    const double kernel = std::sqrt(library.levelFwhm[l] * library.levelFwhm[l] -
-                                    library.fwhmAngstrom * library.fwhmAngstrom);
+    const double own = starFwhm(library, library.stars[s]);
     const float* from = library.spectra.data() + s * kTypingPixels;
     std::vector<float> star(from, from + kTypingPixels);
-    broadenSpectrum(star, kernel);
+    // Broadened from its own resolution; held at it where the level is sharper.
+    if (library.levelFwhm[l] > own)
+      broadenSpectrum(star, std::sqrt(library.levelFwhm[l] * library.levelFwhm[l] - own * own));
     std::copy(star.begin(), star.end(), library.levels[l].data() + s * kTypingPixels);
   });
 }

@@ -41,23 +41,39 @@ struct ReferenceStar {
   double teffK;         // effective temperature, kelvin; NaN when unknown
   double logg;          // surface gravity, log cgs; NaN when unknown
   double feh;           // [Fe/H], dex; NaN when unknown
+  double fwhmAngstrom = 0;  // resolution of its spectrum, FWHM in angstrom; 0: the library's
+  std::string name{};   // the star's name as its source gives it; empty when not stored
+  std::string source{}; // the library it was taken from ("miles", "stelib"); empty when not stored
 };
 
 struct ReferenceLibrary {
-  double fwhmAngstrom = 2.5;         // resolution of the spectra, FWHM in angstrom
+  double fwhmAngstrom = 2.5;         // resolution of its sharpest spectra, FWHM in angstrom
   std::vector<ReferenceStar> stars;  // in the order of the file
   std::vector<float> spectra;        // stars.size() x kTypingPixels, flux over continuum
   // Per grid sample, how well it tells the library's types apart (learnSampleWeights), stored
   // in the file so that a run reads it and learns nothing.
   std::vector<float> sampleWeights;
   std::uint32_t checksum = 0;  // CRC-32 of the file's content, set when written or read; 0 before
+  std::uint32_t readVersion = 0;  // the layout version it was read from; 0 when made here
   // Copies of `spectra` broadened to each resolution of levelFwhm, built by prepareLevels.
   std::vector<double> levelFwhm;            // angstrom, ascending, the first the library's own
   std::vector<LevelSpectra> levels;         // one per levelFwhm, laid out as `spectra`
+  // The resolutions of the stars coarser than fwhmAngstrom, ascending, and each star's among
+  // them (-1: the library's own), set by prepareLevels. A level sharper than a star holds that
+  // star at its own resolution: a reference is never sharpened.
+  std::vector<double> groupFwhm;
+  std::vector<int> starGroup;
 };
 
-// The version of the file layout this program writes and reads.
-inline constexpr std::uint32_t kReferenceFormatVersion = 2;
+// The versions of the file layout this program writes and reads: version 2 when every star is at
+// the library's resolution and none has a name or source stored, else version 3, which keeps
+// each star's resolution, name and source. A library read from a file is written back in its
+// file's version.
+inline constexpr std::uint32_t kReferenceFormatVersion = 3;
+inline constexpr std::uint32_t kOldestReferenceFormatVersion = 2;
+
+// The coarsest a reference may be: the library's top level, which the coarser trials broaden.
+inline constexpr double kCoarsestReferenceAngstrom = 7.0;
 
 // The most stars a library may hold (over ten times the largest stellar library of this
 // resolution), and the longest file name or type of one: what bounds the file's size.
@@ -73,7 +89,7 @@ std::string encodeReferenceLibrary(const ReferenceLibrary& library);
 
 // Fills `library` (all but the levels) from the bytes of a file, which `name` names in the
 // reasons. False with a reason in `error`: "<name> is not a reference library", "... is a
-// reference library of version 1; this program reads version 2 ...", "<name> is damaged: its
+// reference library of version 1; this program reads versions 2 and 3 ...", "<name> is damaged: its
 // checksum does not match", "<name> is not a reference library of this version" (a field out of
 // its range).
 bool decodeReferenceLibrary(std::string_view bytes, const std::string& name,
@@ -92,8 +108,10 @@ bool writeReferenceLibrary(ReferenceLibrary& library, const std::string& path,
 bool readReferenceLibrary(const std::string& path, ReferenceLibrary& library, std::string& error);
 
 // Fills levelFwhm and levels: the spectra broadened from the library's resolution to 2.5, 3 ...
-// 6 and 7 angstrom (those above its own), its own first. The stars are shared among threads. A
-// library without sampleWeights (made in memory, never learned) gets weights of 1.
+// 6 and 7 angstrom (those above its own), its own first; each star from its own resolution, and
+// held at it in the levels sharper than it (groupFwhm, starGroup). A star whose resolution is 0
+// takes the library's. The stars are shared among threads. A library without sampleWeights
+// (made in memory, never learned) gets weights of 1.
 void prepareLevels(ReferenceLibrary& library);
 
 // Learns sampleWeights from the library's stars at the level nearest 4.5 angstrom (levels

@@ -496,30 +496,147 @@ std::vector<float> zeroedWhereInvalid(std::vector<float> values, const std::vect
   return values;
 }
 
+// The input as one trial compares it: at the trial's resolution, and, for the references of the
+// library coarser than that, broadened to each of their resolutions (made when first asked for),
+// so that a reference is never sharpened: the coarser side is the one broadened.
+struct ComparedInput {
+  double fwhm = 0.0;           // the resolution `spectrum` stands for, angstrom
+  std::vector<float> spectrum;  // at fwhm, 0 where the input has no sample
+  double noiseLeft = 0.0;       // the noise variance left in it
+  // For the library's groups of coarser references (empty for a library of one resolution):
+  std::vector<float> unzeroed;  // spectrum before its invalid samples were set to 0
+  std::vector<float> noise;     // the noise simulated at fwhm, 0 where not valid
+  std::vector<std::vector<float>> byGroup;  // per group, the input at its resolution once made
+  std::vector<double> noiseByGroup;         // per group, the noise left in that
+};
+
+// The input of a trial at `fwhm`, from its spectrum there before the invalid samples are set to
+// 0, and the noise simulated at it.
+ComparedInput comparedInput(const ReferenceLibrary& library, std::vector<float> spectrum,
+                            std::vector<float> noise, double noiseLeft, double fwhm,
+                            const std::vector<char>& valid) {
+  ComparedInput in;
+  in.fwhm = fwhm;
+  in.noiseLeft = noiseLeft;
+  const bool coarserGroups = !library.groupFwhm.empty() && library.groupFwhm.back() > fwhm;
+  if (coarserGroups) {
+    in.unzeroed = spectrum;
+    in.noise = std::move(noise);
+    in.byGroup.resize(library.groupFwhm.size());
+    in.noiseByGroup.resize(library.groupFwhm.size());
+  }
+  in.spectrum = zeroedWhereInvalid(std::move(spectrum), valid);
+  return in;
+}
+
+// The group whose input star `star` is compared with; -1 for the trial's own.
+int groupFor(const ReferenceLibrary& library, const ComparedInput& in, std::size_t star) {
+  const int group = library.starGroup[star];
+  return group >= 0 && !in.byGroup.empty() && library.groupFwhm[group] > in.fwhm ? group : -1;
+}
+
+// The input star `star` is compared with, made at its group's resolution when first asked for.
+const std::vector<float>& inputFor(const ReferenceLibrary& library, ComparedInput& in,
+                                   std::size_t star, const std::vector<char>& valid,
+                                   const std::vector<float>& weight) {
+  const int group = groupFor(library, in, star);
+  if (group < 0) return in.spectrum;
+  std::vector<float>& made = in.byGroup[group];
+  if (made.empty()) {
+    const double to = library.groupFwhm[group];
+    const double kernel = std::sqrt(to * to - in.fwhm * in.fwhm);
+    made = in.unzeroed;
+    broadenSpectrum(made, kernel);
+    made = zeroedWhereInvalid(std::move(made), valid);
+    std::vector<float> noise = in.noise;
+    broadenSpectrum(noise, kernel);
+    in.noiseByGroup[group] = noiseVariance(zeroedWhereInvalid(std::move(noise), valid), weight);
+  }
+  return made;
+}
+
+// The noise variance left in the input star `star` is compared with (inputFor made it).
+double noiseLeftFor(const ReferenceLibrary& library, const ComparedInput& in, std::size_t star) {
+  const int group = groupFor(library, in, star);
+  return group < 0 ? in.noiseLeft : in.noiseByGroup[group];
+}
+
+// Broadened spectra differ less, so distances to a group of coarser references come out
+// smaller than the trial's own: the ratio that puts them on the trial's scale, from the trial's
+// own nearest (`own`) compared at the group's resolution too (`input` is the input there). 1
+// when there are none; never below 1.
+double distanceRatio(const ReferenceLibrary& library, const std::vector<TypingNeighbour>& own,
+                     const std::vector<float>& input, const std::vector<float>& weight, int group,
+                     Overlay overlay) {
+  std::vector<std::size_t> stars;
+  for (const TypingNeighbour& n : own) stars.push_back(n.star);
+  const std::vector<TypingNeighbour> there =
+      distances(input, weight, stars,
+                atLevel(library, nearestLevel(library, library.groupFwhm[group])), overlay);
+  std::vector<std::pair<double, double>> ratios;
+  for (std::size_t k = 0; k < own.size(); ++k)
+    if (there[k].distance > 0.0) ratios.push_back({own[k].distance / there[k].distance, 1.0});
+  return ratios.empty() ? 1.0 : std::max(weightedMedian(ratios), 1.0);
+}
+
+// Distances of the input to the references in `candidates`, each against the input at its
+// resolution (inputFor) and put on the trial's scale (distanceRatio), in the order of
+// `candidates`.
+template <class SpectrumOf>
+std::vector<TypingNeighbour> comparedDistances(const ReferenceLibrary& library, ComparedInput& in,
+                                               const std::vector<char>& valid,
+                                               const std::vector<float>& weight,
+                                               const std::vector<std::size_t>& candidates,
+                                               SpectrumOf spectrumOf, Overlay overlay) {
+  if (in.byGroup.empty()) return distances(in.spectrum, weight, candidates, spectrumOf, overlay);
+  std::vector<TypingNeighbour> out(candidates.size());
+  std::vector<TypingNeighbour> own;  // the trial's own references, nearest first
+  for (int group = -1; group < static_cast<int>(library.groupFwhm.size()); ++group) {
+    std::vector<std::size_t> part, positions;
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+      if (groupFor(library, in, candidates[k]) == group) {
+        part.push_back(candidates[k]);
+        positions.push_back(k);
+      }
+    if (part.empty()) continue;
+    const std::vector<float>& input = inputFor(library, in, part.front(), valid, weight);
+    std::vector<TypingNeighbour> d = distances(input, weight, part, spectrumOf, overlay);
+    if (group < 0)
+      own = closest(d, kTypingNeighbours);
+    else
+      for (TypingNeighbour& n : d) n.distance *= distanceRatio(library, own, input, weight, group, overlay);
+    for (std::size_t k = 0; k < part.size(); ++k) out[positions[k]] = d[k];
+  }
+  return out;
+}
+
 // The resolution trials' winner so far, and the references to compare at it.
 struct ResolutionFound {
   Trial best{};                                            // the winning trial
   double score = std::numeric_limits<double>::infinity();  // its distances less the noise
-  std::vector<float> spectrum;                             // the input as the winner compared it
+  ComparedInput compared;                                  // the input as the winner compared it
   std::vector<TypingNeighbour> topRanked;  // the shortlist at the top level, closest first
   std::vector<std::size_t> coarseStars;    // the references broadened for coarser trials
   std::vector<std::vector<float>> coarse;  // per coarser trial, coarseStars x kTypingPixels
 };
 
-// A trial's score: the distances of its kTypingNeighbours nearest, each less the noise left.
-double trialScore(const std::vector<TypingNeighbour>& nearest, double noiseLeft) {
+// A trial's score: the distances of its kTypingNeighbours nearest, each less the noise left in
+// the input it was compared with.
+double trialScore(const ReferenceLibrary& library, const std::vector<TypingNeighbour>& nearest,
+                  const ComparedInput& in) {
   double score = 0.0;
-  for (int k = 0; k < kTypingNeighbours; ++k) score += nearest[k].distance - noiseLeft;
+  for (int k = 0; k < kTypingNeighbours; ++k)
+    score += nearest[k].distance - noiseLeftFor(library, in, nearest[k].star);
   return score;
 }
 
 // Takes the trial as the winner when it scores lower than the winner so far.
 void considerTrial(ResolutionFound& found, const Trial& trial, double score,
-                   const std::vector<float>& spectrum) {
+                   ComparedInput& compared) {
   if (score < found.score) {
     found.score = score;
     found.best = trial;
-    found.spectrum = spectrum;
+    found.compared = std::move(compared);
   }
 }
 
@@ -545,22 +662,29 @@ ResolutionFound libraryTrials(const ShiftedInput& shifted, const std::vector<flo
   found.best = trials.front();
   for (const Trial& trial : trials) {
     std::vector<float> spectrum = shifted.spectrum.value;
-    double noiseLeft = inputNoise;
+    std::vector<float> trialNoise;
+    double noiseLeft = inputNoise, comparedAt = trial.inputFwhm;
     if (trial.inputFwhm < library.fwhmAngstrom) {
       double kernel = std::sqrt(library.fwhmAngstrom * library.fwhmAngstrom -
                                 trial.inputFwhm * trial.inputFwhm);
       broadenSpectrum(spectrum, kernel);
       std::vector<float> smoothed = noise;
       broadenSpectrum(smoothed, kernel);
-      noiseLeft = noiseVariance(zeroedWhereInvalid(std::move(smoothed), valid), shifted.weight);
+      smoothed = zeroedWhereInvalid(std::move(smoothed), valid);
+      noiseLeft = noiseVariance(smoothed, shifted.weight);
+      trialNoise = std::move(smoothed);
+      comparedAt = library.fwhmAngstrom;
+    } else if (!library.groupFwhm.empty()) {
+      trialNoise = noise;
     }
-    spectrum = zeroedWhereInvalid(std::move(spectrum), valid);
+    ComparedInput compared = comparedInput(library, std::move(spectrum), std::move(trialNoise),
+                                           noiseLeft, comparedAt, valid);
     std::vector<TypingNeighbour> d =
-        closest(distances(spectrum, shifted.weight, trialShortlist, atLevel(library, trial.level),
-                          Overlay::asItIs),
+        closest(comparedDistances(library, compared, valid, shifted.weight, trialShortlist,
+                                  atLevel(library, trial.level), Overlay::asItIs),
                 trial.level == topLevel ? kCoarserShortlist : kTypingNeighbours);
     if (trial.level == topLevel) found.topRanked = d;
-    considerTrial(found, trial, trialScore(d, noiseLeft), spectrum);
+    considerTrial(found, trial, trialScore(library, d, compared), compared);
   }
   return found;
 }
@@ -577,8 +701,6 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
     current.emplace_back(levelSpectrum(library, topLevel, s),
                          levelSpectrum(library, topLevel, s) + kTypingPixels);
   double from = library.levelFwhm[topLevel];
-  const std::vector<float> spectrum =
-      zeroedWhereInvalid(shifted.spectrum.value, shifted.spectrum.valid);
   for (double to : kCoarserTrialsAngstrom) {
     if (to <= from) continue;
     std::vector<float> joined;
@@ -591,12 +713,17 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
     const std::vector<float>& levelValues = found.coarse.back();
     std::vector<std::size_t> positions(found.coarseStars.size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
+    // Every reference is at most the top level's resolution, so none is coarser than these.
+    ComparedInput compared = comparedInput(library, shifted.spectrum.value, {}, inputNoise, to,
+                                           shifted.spectrum.valid);
     std::vector<TypingNeighbour> d = closest(
         distances(
-            spectrum, shifted.weight, positions,
+            compared.spectrum, shifted.weight, positions,
             [&](std::size_t p) { return levelValues.data() + p * kTypingPixels; }, Overlay::asItIs),
         kTypingNeighbours);
-    considerTrial(found, {to, found.coarse.size() - 1, true}, trialScore(d, inputNoise), spectrum);
+    double score = 0.0;
+    for (int k = 0; k < kTypingNeighbours; ++k) score += d[k].distance - inputNoise;
+    considerTrial(found, {to, found.coarse.size() - 1, true}, score, compared);
   }
 }
 
@@ -618,16 +745,20 @@ const float* referenceAt(const ReferenceLibrary& library, const ResolutionFound&
 
 // The kTypingNeighbours nearest references at the resolution found, each fitted to the input,
 // closest first; the distances are mean squares.
-std::vector<TypingNeighbour> nearestAt(const ReferenceLibrary& library,
-                                       const ResolutionFound& found,
+std::vector<TypingNeighbour> nearestAt(const ReferenceLibrary& library, ResolutionFound& found,
                                        const std::vector<std::size_t>& shortlist,
+                                       const std::vector<char>& valid,
                                        const std::vector<float>& weight) {
   const std::vector<std::size_t>& candidates = found.best.coarser ? found.coarseStars : shortlist;
-  return closest(
-      distances(
-          found.spectrum, weight, candidates,
-          [&](std::size_t star) { return referenceAt(library, found, star); }, Overlay::fitted),
-      kTypingNeighbours);
+  if (found.best.coarser)
+    return closest(
+        distances(
+            found.compared.spectrum, weight, candidates,
+            [&](std::size_t star) { return referenceAt(library, found, star); }, Overlay::fitted),
+        kTypingNeighbours);
+  return closest(comparedDistances(library, found.compared, valid, weight, candidates,
+                                   atLevel(library, found.best.level), Overlay::fitted),
+                 kTypingNeighbours);
 }
 
 // The weighted variance of `values` about their weighted mean; 0 without weight.
@@ -660,14 +791,16 @@ std::string featurelessReason(const GridSpectrum& spectrum, const std::vector<fl
 
 // The velocity against each of the nearest at the resolution found: their weighted median
 // refines `result.rvKms`, their spread is part of its uncertainty.
-void refineVelocity(const ReferenceLibrary& library, const ResolutionFound& found,
-                    const std::vector<char>& valid, TypingResult& result) {
-  const GridSpectrum atBest{found.spectrum, valid};
+void refineVelocity(const ReferenceLibrary& library, ResolutionFound& found,
+                    const std::vector<char>& valid, const std::vector<float>& weight,
+                    TypingResult& result) {
   std::vector<std::pair<double, double>> rvs;
-  for (const TypingNeighbour& n : result.nearest)
+  for (const TypingNeighbour& n : result.nearest) {
+    const GridSpectrum atBest{inputFor(library, found.compared, n.star, valid, weight), valid};
     rvs.push_back(
         {crossCorrelate(atBest, referenceAt(library, found, n.star), kRefineSamples).rvKms,
          1.0 / std::max(std::sqrt(n.distance), 1e-6)});
+  }
   result.rvKms = composedRvKms(result.rvKms, weightedMedian(rvs));
   result.spread.rvKms = weightedSpread(rvs);
 }
@@ -774,33 +907,36 @@ TypingResult typeSpectrum(const float* wavelength, const float* flux, int count,
   coarserTrials(shifted, inputNoise, library, resolution);
   result.fwhmAngstrom = resolution.best.inputFwhm;
 
-  result.nearest = nearestAt(library, resolution, velocity.shortlist, shifted.weight);
+  const std::vector<char>& valid = shifted.spectrum.valid;
+  result.nearest = nearestAt(library, resolution, velocity.shortlist, valid, shifted.weight);
   result.reason = featurelessReason(shifted.spectrum, noise, shifted.weight, inputNoise);
   if (!result.reason.empty()) {
     result.nearest.clear();
     return result;
   }
 
+  const std::size_t closestStar = result.nearest.front().star;
+  const std::vector<float>& closestInput =
+      inputFor(library, resolution.compared, closestStar, valid, shifted.weight);
   result.evidence.explained =
       std::max(0.0, 1.0 - result.nearest.front().distance /
-                              weightedVariance(resolution.spectrum, shifted.weight));
-  refineVelocity(library, resolution, shifted.spectrum.valid, result);
+                              weightedVariance(closestInput, shifted.weight));
+  refineVelocity(library, resolution, valid, shifted.weight, result);
   for (TypingNeighbour& n : result.nearest) n.distance = std::sqrt(n.distance);
   takeFromNeighbours(library, result);
-  result.typed = std::isfinite(result.mk.spectralCode);
-  if (!result.typed) {
+  if (!std::isfinite(result.mk.spectralCode)) {
     result.reason = "no reference near it has a spectral type";
     return result;
   }
 
   assessQuality(library, stars.used, relativeNoise, shifted.spectrum.valid, result);
-  const bool emission = showsEmission(resolution.spectrum, shifted.weight,
-                                      referenceAt(library, resolution, result.nearest.front().star),
+  const bool emission = showsEmission(closestInput, shifted.weight,
+                                      referenceAt(library, resolution, closestStar),
                                       relativeNoise, result.fwhmAngstrom);
   result.flags = typingFlags(result, {check.noiseFloorPoints, velocity.settled,
                                       atTrialsEnd(result.fwhmAngstrom), emission});
   // Last, so the comparison is handed over rather than copied.
-  result.comparedSpectrum = std::move(resolution.spectrum);
+  result.comparedSpectrum = std::move(resolution.compared.spectrum);
   result.comparedWeight = std::move(shifted.weight);
   return result;
 }

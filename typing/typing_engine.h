@@ -20,8 +20,7 @@ struct TypingNeighbour {
 };
 
 struct TypingResult {
-  bool typed = false;   // false: `reason` says why the spectrum cannot be typed
-  std::string reason;   // for a message, such as "covers only 120 A of 3800-4610 A"
+  std::string reason;   // why the spectrum cannot be typed, such as "covers only 120 A of 3800-4610 A"
   MkType mk{};          // the type found
   double teffK = 0;     // effective temperature, kelvin
   double logg = 0;      // surface gravity, log cgs
@@ -45,6 +44,9 @@ struct TypingResult {
   double rvErrKms = 0;
   QualityEvidence evidence{};  // what `quality` was computed from
   NeighbourSpread spread{};    // what the uncertainties were computed from
+
+  // Whether the spectrum was typed: it has neighbours and no reason against it.
+  bool typed() const { return reason.empty() && !nearest.empty(); }
 };
 
 // Types the spectrum given as `count` points (wavelengths ascending, angstrom; flux raw or

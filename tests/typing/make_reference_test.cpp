@@ -175,6 +175,11 @@ TEST(MakeReferenceTest, UnreadableTablesAndBadUsageAreRefusedWithTheirReason) {
       {"no output", "--table table.tsv", "--out LIBRARY is needed"},
       {"a resolution not a number", "--table table.tsv --out a.korvaref --fwhm 2.5A",
        "--fwhm needs a resolution"},
+      {"two sources", "--miles . --extended . --out a.korvaref",
+       "give one of --table, --miles and --extended"},
+      {"no source", "--out a.korvaref", "give one of --table, --miles and --extended"},
+      {"a collection without its index", "--extended folder --out a.korvaref",
+       "cannot read folder/index.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

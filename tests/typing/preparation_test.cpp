@@ -104,7 +104,7 @@ TEST(PreparationTest, FindsAKnownResolutionWithin10Percent) {
     TestSpectrum s = syntheticStar(metalLines(4), 0.0, 0.0, fwhm);
     TypingResult r =
         typeSpectrum(s.wavelength.data(), s.flux.data(), static_cast<int>(s.flux.size()), library);
-    ASSERT_TRUE(r.typed) << r.reason;
+    ASSERT_TRUE(r.typed()) << r.reason;
     EXPECT_NEAR(r.fwhmAngstrom, fwhm, 0.1 * fwhm);
     EXPECT_EQ(library.stars[r.nearest.front().star].file, "s4");
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "classify/whole_file.h"
+#include "typing/preparation.h"
 #include "typing/reference_location.h"
 #include "tests/support/scratch_dir.h"
 
@@ -116,7 +117,7 @@ TEST(ReferenceLibraryTest, EveryUnusableInputIsRefusedWithItsReason) {
       {"truncated", writeBytes(dir / "truncated", good.substr(0, good.size() - 100)),
        "is damaged: its checksum does not match"},
       {"version 1", writeBytes(dir / "old", version1),
-       "is a reference library of version 1; this program reads version 2"},
+       "is a reference library of version 1; this program reads versions 2 and 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,4 +188,67 @@ TEST(ReferenceLibraryTest, APackageFindsTheLibraryOfItsBuildFolderOrSaysWhereItL
   writeBytes(dir / "build/typing/reference/miles.korvaref", "x");
   EXPECT_EQ(findPackageReferenceLibrary(package.string(), error),
             (dir / "build/typing/reference/miles.korvaref").string());
+}
+
+TEST(ReferenceLibraryTest, StarsOfTheirOwnResolutionKeepItAndAreNeverSharpened) {
+  ScratchDir dir;
+  ReferenceLibrary library = smallLibrary(40);
+  // Star 3 seen by a coarser instrument: held at its own 4.5 A where a level is sharper, and
+  // broadened from 4.5 A where one is coarser.
+  library.stars[3].fwhmAngstrom = 4.5;
+  library.stars[3].name = "HD 1234";
+  library.stars[3].source = "jhc1984";
+  prepareLevels(library);
+  const std::string path = (dir / "lib.korvaref").string();
+  std::string error;
+  ASSERT_TRUE(writeReferenceLibrary(library, path, error)) << error;
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(path, bytes));
+  EXPECT_EQ(bytes[8], 3);  // a library of several resolutions is written as version 3
+  ReferenceLibrary read;
+  ASSERT_TRUE(readReferenceLibrary(path, read, error)) << error;
+  EXPECT_EQ(read.stars[3].fwhmAngstrom, 4.5);
+  EXPECT_EQ(read.stars[3].name, "HD 1234");
+  EXPECT_EQ(read.stars[3].source, "jhc1984");
+  EXPECT_EQ(read.stars[4].fwhmAngstrom, 2.5);
+  EXPECT_EQ(read.levels, library.levels);
+  EXPECT_EQ(read.groupFwhm, std::vector<double>{4.5});
+  EXPECT_EQ(read.starGroup[3], 0);
+  EXPECT_EQ(read.starGroup[4], -1);
+  const float* own = read.spectra.data() + 3 * kTypingPixels;
+  for (std::size_t l = 0; l < read.levelFwhm.size(); ++l) {
+    SCOPED_TRACE(read.levelFwhm[l]);
+    std::vector<float> expected(own, own + kTypingPixels);
+    if (read.levelFwhm[l] > 4.5)
+      broadenSpectrum(expected, std::sqrt(std::pow(read.levelFwhm[l], 2) - 4.5 * 4.5));
+    EXPECT_EQ(std::vector<float>(levelSpectrum(read, l, 3), levelSpectrum(read, l, 3) + kTypingPixels),
+              expected);
+  }
+
+  // A library of one resolution is still written, and read, as version 2.
+  const ReferenceLibrary plain = smallLibrary(30);
+  const std::string version2 = encodeReferenceLibrary(plain);
+  EXPECT_EQ(version2[8], 2);
+  ReferenceLibrary again;
+  ASSERT_TRUE(decodeReferenceLibrary(version2, "old", again, error)) << error;
+  EXPECT_EQ(encodeReferenceLibrary(again), version2);
+  // A version 3 file that version 2 could hold is still written back as it was read.
+  ReferenceLibrary asVersion3 = plain;
+  asVersion3.readVersion = 3;
+  const std::string version3 = encodeReferenceLibrary(asVersion3);
+  EXPECT_EQ(version3[8], 3);
+  ASSERT_TRUE(decodeReferenceLibrary(version3, "new", again, error)) << error;
+  EXPECT_EQ(encodeReferenceLibrary(again), version3);
+
+  // A star sharper than its library, or coarser than the levels it is broadened in, is refused,
+  // as is a name that would break the summary's row.
+  for (double wrong : {2.0, 8.0}) {
+    library.stars[3].fwhmAngstrom = wrong;
+    EXPECT_FALSE(decodeReferenceLibrary(encodeReferenceLibrary(library), "odd", again, error));
+    EXPECT_EQ(error, "odd is not a reference library of this version");
+  }
+  library.stars[3].fwhmAngstrom = 4.5;
+  library.stars[3].name = "HD\t1234";
+  EXPECT_FALSE(decodeReferenceLibrary(encodeReferenceLibrary(library), "odd", again, error));
+  EXPECT_EQ(error, "odd is not a reference library of this version");
 }

@@ -99,7 +99,7 @@ TEST(ReferenceSumsTest, AStarAndItsCopyTieExactlyAmongTheNearest) {
   }
   TypingResult r =
       typeSpectrum(wavelength.data(), flux.data(), static_cast<int>(flux.size()), library);
-  ASSERT_TRUE(r.typed) << r.reason;
+  ASSERT_TRUE(r.typed()) << r.reason;
   ASSERT_GE(r.nearest.size(), 2u);
   EXPECT_EQ(r.nearest[0].star, kCopied);
   EXPECT_EQ(r.nearest[1].star, kStars - 1);

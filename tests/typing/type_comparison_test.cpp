@@ -39,7 +39,7 @@ Typed typedAndCompared(const TestSpectrum& s) {
   Typed t;
   const int n = static_cast<int>(s.flux.size());
   t.result = typeSpectrum(s.wavelength.data(), s.flux.data(), n, shipped());
-  EXPECT_TRUE(t.result.typed) << t.result.reason;
+  EXPECT_TRUE(t.result.typed()) << t.result.reason;
   t.comparison = compareWithReferences(t.result, shipped());
   return t;
 }

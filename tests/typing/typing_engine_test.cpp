@@ -39,7 +39,7 @@ TEST(TypingEngineTest, RawAndNormalisedCopiesOfOneStarAreTypedTheSame) {
     TypingResult raw = typed(fromLibrary(star, 1.3e4, -2.0));
     TypingResult peak = typed(fromLibrary(star, 1.0, -2.0));
     TypingResult tiny = typed(fromLibrary(star, 2e-14, -2.0));
-    ASSERT_TRUE(raw.typed) << raw.reason;
+    ASSERT_TRUE(raw.typed()) << raw.reason;
     EXPECT_EQ(formatMkType(raw.mk), formatMkType(peak.mk));
     EXPECT_EQ(formatMkType(raw.mk), formatMkType(tiny.mk));
     EXPECT_EQ(raw.nearest.front().star, peak.nearest.front().star);
@@ -50,7 +50,7 @@ TEST(TypingEngineTest, RawAndNormalisedCopiesOfOneStarAreTypedTheSame) {
 
 TEST(TypingEngineTest, ALibraryStarIsTypedAsItsPublishedType) {
   TypingResult r = typed(fromLibrary(300, 1.0, 0.0));
-  ASSERT_TRUE(r.typed);
+  ASSERT_TRUE(r.typed());
   const ReferenceStar& star = shipped().stars[300];
   EXPECT_LE(std::fabs(r.mk.spectralCode - star.mk.spectralCode), 2.0) << star.type << " " << formatMkType(r.mk);
   EXPECT_EQ(r.nearest.size(), static_cast<std::size_t>(kTypingNeighbours));
@@ -86,7 +86,7 @@ TEST(TypingEngineTest, BadInputsEachGiveAClearReason) {
   };
   for (const Case& c : cases) {
     TypingResult r = typed(c.spectrum);
-    EXPECT_FALSE(r.typed) << c.name;
+    EXPECT_FALSE(r.typed()) << c.name;
     EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.name << ": " << r.reason;
   }
 }
@@ -99,7 +99,7 @@ TEST(TypingEngineTest, APartialOverlapIsTypedOnWhatItHas) {
       half.flux.push_back(full.flux[i]);
     }
   TypingResult r = typed(half);
-  ASSERT_TRUE(r.typed) << r.reason;
+  ASSERT_TRUE(r.typed()) << r.reason;
   EXPECT_LE(std::fabs(r.mk.spectralCode - shipped().stars[500].mk.spectralCode), 2.0);
 }
 
@@ -139,14 +139,14 @@ TEST(TypingEngineTest, SpectraWithNoFeaturesAreNotTyped) {
   }
   for (const TestSpectrum& s : featureless) {
     TypingResult r = typed(s);
-    EXPECT_FALSE(r.typed) << &s - featureless.data() << ": " << formatMkType(r.mk);
+    EXPECT_FALSE(r.typed()) << &s - featureless.data() << ": " << formatMkType(r.mk);
     EXPECT_NE(r.reason.find("has no features to type"), std::string::npos) << r.reason;
   }
   // Noisy stars keep their types, hot ones with their broad lines too.
   const std::size_t level = nearestLevel(shipped(), 3.0);
   for (std::size_t star = 0; star < shipped().stars.size(); star += 47) {
     TypingResult r = typedShifted(star, level, 30.0, 10.0, 1);
-    EXPECT_TRUE(r.typed) << shipped().stars[star].type << ": " << r.reason;
+    EXPECT_TRUE(r.typed()) << shipped().stars[star].type << ": " << r.reason;
   }
 }
 
@@ -155,7 +155,7 @@ TEST(TypingEngineTest, ShiftedStarsLeftOutOfTheLibraryGetTheirVelocityWithin3Kms
   for (std::size_t star = 3; star < shipped().stars.size(); star += 17) {
     double rv = -400.0 + static_cast<double>((star * 37) % 801);
     TypingResult r = typedShifted(star, 0, rv, 0.0, 0);
-    ASSERT_TRUE(r.typed) << r.reason;
+    ASSERT_TRUE(r.typed()) << r.reason;
     errors.push_back(std::fabs(r.rvKms - rv));
   }
   std::sort(errors.begin(), errors.end());
@@ -191,7 +191,7 @@ TEST(TypingEngineTest, CoarseSpectraAreMeasuredUpTo12AAndFlaggedAtTheTrialsEnds)
       s.flux[i] = static_cast<float>(1e4 * std::pow(s.wavelength[i] / 4200.0, -1.0) * values[i]);
     TypingResult r = typeSpectrum(s.wavelength.data(), s.flux.data(), kTypingPixels, shipped(),
                                   {200});
-    ASSERT_TRUE(r.typed) << r.reason;
+    ASSERT_TRUE(r.typed()) << r.reason;
     bool edge = (r.flags & kFlagResolutionEdge) != 0;
     if (fwhm > 12.0) {
       EXPECT_TRUE(edge) << r.fwhmAngstrom;
@@ -274,7 +274,7 @@ TEST(TypingEngineTest, FlagsSayWhatIsWrongWithAnInput) {
       {"O supergiant", typedChanged(oStar, 0.0, nothing), kFlagSparseClass, 0},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(c.result.typed) << c.name << ": " << c.result.reason;
+    ASSERT_TRUE(c.result.typed()) << c.name << ": " << c.result.reason;
     EXPECT_EQ(c.result.flags & c.set, c.set) << c.name << ": " << typingFlagsText(c.result.flags);
     EXPECT_EQ(c.result.flags & c.clear, 0u) << c.name << ": " << typingFlagsText(c.result.flags);
   }
@@ -289,7 +289,7 @@ TEST(TypingEngineTest, QualityAndUncertaintiesWarnWhereTheInputIsWorse) {
     TypingResult clean = typedChanged(star, 0.0, [](TestSpectrum&) {});
     TypingResult noisy = typedChanged(star, 6.0, [](TestSpectrum&) {});
     for (const TypingResult* r : {&clean, &noisy}) {
-      ASSERT_TRUE(r->typed) << r->reason;
+      ASSERT_TRUE(r->typed()) << r->reason;
       EXPECT_LE(r->typeLowCode, r->mk.spectralCode);
       EXPECT_GE(r->typeHighCode, r->mk.spectralCode);
       EXPECT_GT(r->teffErrK, 0.0);
@@ -318,7 +318,43 @@ TEST(TypingEngineTest, ANoisyMDwarfWithBlueSamplesAtOrBelowZeroIsTypedAndFlagged
     }
   });
   EXPECT_GT(notPositive, 0.03 * kTypingPixels);  // more than a faulty file may have
-  ASSERT_TRUE(r.typed) << r.reason;
+  ASSERT_TRUE(r.typed()) << r.reason;
   EXPECT_NE(r.flags & kFlagLowSnr, 0u) << typingFlagsText(r.flags);
   EXPECT_GE(r.mk.spectralCode, 60.0) << formatMkType(r.mk);  // an M star still
+}
+
+TEST(TypingEngineTest, ASharpInputIsBroadenedToACoarserReferenceNeverTheReverse) {
+  // The library less star 300, with that star as a coarser instrument saw it (4.5 A) in its place.
+  const std::size_t star = 300;
+  ReferenceLibrary library;
+  library.fwhmAngstrom = shipped().fwhmAngstrom;
+  for (std::size_t s = 0; s < shipped().stars.size(); ++s) {
+    const float* values = shipped().spectra.data() + s * kTypingPixels;
+    std::vector<float> spectrum(values, values + kTypingPixels);
+    library.stars.push_back(shipped().stars[s]);
+    if (s == star) {
+      broadenSpectrum(spectrum, std::sqrt(4.5 * 4.5 - library.fwhmAngstrom * library.fwhmAngstrom));
+      library.stars.back().fwhmAngstrom = 4.5;
+    }
+    library.spectra.insert(library.spectra.end(), spectrum.begin(), spectrum.end());
+  }
+  library.sampleWeights = shipped().sampleWeights;
+  prepareLevels(library);
+  // The star as sharp as the library: compared with the coarse copy only once broadened to it,
+  // it finds that copy, as close as the sharp star finds itself in the shipped library.
+  const TestSpectrum sharp = fromLibrary(star, 1e4, -1.0);
+  const TypingResult r = typeSpectrum(sharp.wavelength.data(), sharp.flux.data(), kTypingPixels,
+                                      library);
+  ASSERT_TRUE(r.typed()) << r.reason;
+  EXPECT_EQ(r.nearest.front().star, star);
+  EXPECT_LT(r.nearest.front().distance, 0.01);
+  EXPECT_LE(r.fwhmAngstrom, 3.0);  // the input's own resolution, not the reference's
+}
+
+TEST(TypingEngineTest, WhetherASpectrumWasTypedFollowsFromTheResult) {
+  EXPECT_FALSE(TypingResult{}.typed());  // nothing found yet
+  TypingResult r = typed(fromLibrary(300, 1.0, 0.0));
+  EXPECT_TRUE(r.typed());
+  r.reason = "no reference near it has a spectral type";  // neighbours, but a reason against it
+  EXPECT_FALSE(r.typed());
 }
