@@ -101,11 +101,6 @@ int folderError(const std::string& path) {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note, fits, vacuum), cut
-// telling whether samples beyond the most that are read were left out, note the choice a FITS
-// layout held (empty: none), fits whether it was read as FITS, vacuum whether its wavelengths
-// were vacuum ones, converted to air. `fiber`, `aperture` and `band` (from 1; 0 the first)
-// choose among the spectra of a FITS file that holds several.
 // The spectrum file at `path` read whole (with every FITS pixel in `detail` when asked), or the
 // program's reason raised.
 WholeSpectrum readWholeOrRaise(const std::string& path, int fiber, int aperture, int band,
@@ -132,35 +127,52 @@ FloatArray floatArrayOf(const std::vector<float>& values) {
   return out;
 }
 
-std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
-    const std::string& path, int fiber, int aperture, int band) {
-  const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, false);
-  const py::ssize_t count = static_cast<py::ssize_t>(whole.points.size());
+// The samples' wavelengths and fluxes as two numpy arrays.
+std::pair<FloatArray, FloatArray> pointArrays(const std::vector<SpectrumPoint>& points) {
+  const py::ssize_t count = static_cast<py::ssize_t>(points.size());
   FloatArray wavelength(count);
   FloatArray flux(count);
   float* w = wavelength.mutable_data();
   float* f = flux.mutable_data();
   for (py::ssize_t i = 0; i < count; ++i) {
-    w[i] = whole.points[static_cast<std::size_t>(i)].wavelength;
-    f[i] = whole.points[static_cast<std::size_t>(i)].flux;
+    w[i] = points[static_cast<std::size_t>(i)].wavelength;
+    f[i] = points[static_cast<std::size_t>(i)].flux;
   }
+  return {wavelength, flux};
+}
+
+// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note, fits, vacuum), cut
+// telling whether samples beyond the most that are read were left out, note the choice a FITS
+// layout held (empty: none), fits whether it was read as FITS, vacuum whether its wavelengths
+// were vacuum ones, converted to air. `fiber`, `aperture` and `band` (from 1; 0 the first)
+// choose among the spectra of a FITS file that holds several.
+std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
+    const std::string& path, int fiber, int aperture, int band) {
+  const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, false);
+  auto [wavelength, flux] = pointArrays(whole.points);
   return {wavelength, flux, whole.overflowed, py::bytes(whole.note), whole.fits,
           whole.convertedToAir};
 }
 
-// Every pixel of a FITS file at `path`, in file order, the ones its layout leaves out among
-// them: (wavelength, flux, uncertainty or None, left out, cut, note, vacuum); a text file gives
-// None, as it has no pixels beyond its samples.
-py::object readSpectrumPixels(const std::string& path, int fiber, int aperture, int band) {
+// Every pixel of the spectrum file at `path`, in file order: (wavelength, flux, uncertainty or
+// None, left out or None, cut, note, vacuum, fits). A FITS file gives its every pixel, the ones
+// its layout leaves out among them; a text file, which has no pixels beyond its samples, gives
+// its samples with None for the two arrays it lacks. One read serves both, so that a text file
+// is not read twice.
+py::tuple readSpectrumPixels(const std::string& path, int fiber, int aperture, int band) {
   const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, true);
-  if (!whole.fits) return py::none();
+  if (!whole.fits) {
+    auto [wavelength, flux] = pointArrays(whole.points);
+    return py::make_tuple(wavelength, flux, py::none(), py::none(), whole.overflowed,
+                          py::bytes(whole.note), whole.convertedToAir, false);
+  }
   const FitsPixelDetail& d = whole.detail;
   py::array_t<bool> leftOut(static_cast<py::ssize_t>(d.leftOut.size()));
   std::copy(d.leftOut.begin(), d.leftOut.end(), leftOut.mutable_data());
   py::object uncertainty = d.uncertainty.empty() ? py::object(py::none())
                                                  : py::object(floatArrayOf(d.uncertainty));
   return py::make_tuple(floatArrayOf(d.wavelength), floatArrayOf(d.flux), uncertainty, leftOut,
-                        whole.overflowed, py::bytes(whole.note), whole.convertedToAir);
+                        whole.overflowed, py::bytes(whole.note), whole.convertedToAir, true);
 }
 
 // The names of the standards list at `path`, in list order.
@@ -472,8 +484,8 @@ PYBIND11_MODULE(_korva, m) {
         "(wavelength, flux, cut, note, fits, vacuum): every sample of the spectrum file at path.");
   m.def("read_spectrum_pixels", &readSpectrumPixels, py::arg("path"), py::arg("fiber") = 0,
         py::arg("aperture") = 0, py::arg("band") = 0,
-        "(wavelength, flux, uncertainty, left_out, cut, note, vacuum) of every FITS pixel, "
-        "or None for a text file.");
+        "(wavelength, flux, uncertainty, left_out, cut, note, vacuum, fits) of every pixel; "
+        "a text file's samples with None for uncertainty and left_out.");
   m.def("partly_read_reason", &partlyReadReason,
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
