@@ -3,11 +3,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-#include <sys/stat.h>
 
-#include <cctype>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -15,7 +12,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -75,28 +71,6 @@ void raiseSystemFailure(const SystemFailure& failure) {
                                .attr("system_error")(failure.standards, failure.errorNumber,
                                                      failure.what(), py::bytes(failure.path));
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-}
-
-// The system's reason for errno `number`, worded as the program's messages end ("no such file or
-// directory").
-std::string systemReason(int number) {
-  std::string reason = std::generic_category().message(number);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
-  return reason;
-}
-
-// errno of a path that cannot be looked at, 0 for one that can.
-int lookupError(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
-}
-
-// errno of a path that is no folder to read standards from (ENOTDIR for another file), 0 for
-// a folder.
-int folderError(const std::string& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return errno;
-  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
@@ -179,12 +153,10 @@ py::tuple readSpectrumPixels(const std::string& path, int fiber, int aperture, i
 py::list readStandardsList(const std::string& path) {
   std::string text, reason;
   if (!readStandardsListFile(path, text, reason)) {
+    const SpectrumReadFailure failure = standardsListFailure(path, reason);
     const std::string message =
-        "cannot read the standards list " + path + (reason.empty() ? "" : ": " + reason);
-    if (const int number = lookupError(path); number != 0) {
-      throw SystemFailure(message + (reason.empty() ? ": " : ", ") + systemReason(number),
-                          number, path, true);
-    }
+        "the standards list " + path + ": " + spectrumReadFailureText(failure);
+    if (failure.errorNumber != 0) throw SystemFailure(message, failure.errorNumber, path, true);
     throw ClassifyFailure(message);
   }
   py::list names;
@@ -197,10 +169,11 @@ py::list readStandardsList(const std::string& path) {
 // out, and the classification would have no result and no word why.
 std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& names,
                                                 const std::string& standardsDirectory) {
-  if (const int number = folderError(standardsDirectory); number != 0) {
-    throw SystemFailure("cannot read the standards folder " + standardsDirectory + ": " +
-                            systemReason(number),
-                        number, standardsDirectory, true);
+  if (const SpectrumReadFailure failure = standardsFolderFailure(standardsDirectory);
+      failure.errorNumber != 0) {
+    throw SystemFailure(
+        "the standards folder " + standardsDirectory + ": " + spectrumReadFailureText(failure),
+        failure.errorNumber, standardsDirectory, true);
   }
   const py::gil_scoped_release unlocked;
   return std::make_shared<PreparedList>(prepareList(names, standardsDirectory));

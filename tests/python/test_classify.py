@@ -116,7 +116,7 @@ def test_failures_raise_with_the_programs_messages(tmp_path, run_program, demo):
         with pytest.raises(korva.SpectrumError) as raised:
             korva.classify(wavelength, flux, demo / "stan.rec", demo / "standards", name=name)
         assert str(raised.value) in said
-    with pytest.raises(korva.ClassifyError, match="^cannot read the standards list "):
+    with pytest.raises(korva.ClassifyError, match="^the standards list .*: cannot be read"):
         korva.classify([3800, 4600], [1, 1], tmp_path / "none.rec", demo / "standards")
 
 
