@@ -75,8 +75,13 @@ def _spectrum_arrays(spectrum: Any) -> Arrays:
 
 def _refuse_disorder(wave: np.ndarray, flux: np.ndarray, name: str) -> None:
     """SpectrumError naming the first index whose wavelength is below the one before it, among
-    the points that are kept (both finite): a grid made of shuffled points is a wrong spectrum."""
-    kept = np.flatnonzero(np.isfinite(wave) & np.isfinite(flux))
+    the points that are kept (both finite): a grid made of shuffled points is a wrong spectrum.
+    The check runs for every spectrum classified with the GIL held, so the usual case (every
+    point finite and in order) is told by a few whole-array operations."""
+    finite = np.isfinite(wave) & np.isfinite(flux)
+    if finite.all() and not (wave[1:] < wave[:-1]).any():
+        return
+    kept = np.flatnonzero(finite)
     falls = np.flatnonzero(np.diff(wave[kept]) < 0)
     if falls.size:
         at, before = kept[falls[0] + 1], kept[falls[0]]

@@ -143,7 +143,8 @@ def test_wavelengths_out_of_order_are_refused_with_the_index(demo):
     standards = korva.Standards(demo / "stan.rec", demo / "standards")
     cases = [(lambda w: w[[0, 2, 1] + list(range(3, w.size))], 2),  # one pair swapped
              (lambda w: np.r_[w[:500], w[400:]][: w.size], 500),      # a stretch again
-             (lambda w: w[::-1], 1)]                                  # falling throughout
+             (lambda w: w[::-1], 1),                                  # falling throughout
+             (lambda w: np.r_[np.nan, w[[1, 3, 2]], w[4:]], 3)]       # and a point left out
     for reorder, index in cases:
         with pytest.raises(korva.SpectrumError, match="out of order at index %d: " % index):
             korva.classify(reorder(wavelength), flux, standards, name="star")
