@@ -5,7 +5,6 @@
 #include <pybind11/stl.h>
 
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <filesystem>
@@ -195,16 +194,6 @@ py::tuple describeStandards(const PreparedList& list) {
   return py::make_tuple(compared, standards, repeats);
 }
 
-// The figure as the report writes it (six decimals, "%f"), as the double that text stands for.
-// Below 1e9 a float times 1e6 is exact in a double, so rounding it to the nearest integer, ties
-// to even as printf rounds, gives the text's digits; above, the float is a whole number.
-double writtenFigure(float value) {
-  constexpr double kMicro = 1e6;
-  const double figure = static_cast<double>(value);
-  if (!(std::fabs(figure) < 1e9)) return figure;
-  return std::nearbyint(figure * kMicro) / kMicro;
-}
-
 // Why the figures of a ranked classification may rank nothing, as the end of a sentence about
 // the program spectrum: its flux level far from the standards', or figures that cannot tell
 // the standards apart; empty when they raise no doubt.
@@ -250,7 +239,7 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
       doubt = rankingDoubt(classification, fluxLevelOfResult(classification, list.levels,
                                                              *program, onGrid.gridCount));
       for (const ReportEntry& entry : classification.entries) {
-        figures.push_back(writtenFigure(entry.value));
+        figures.push_back(writtenValue(entry.value));
         lags.push_back(entry.lag);
       }
     }
