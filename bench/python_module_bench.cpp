@@ -198,7 +198,9 @@ bool printInterpreterFigures(const fs::path& dir, const std::string& where) {
         "../shared/archives/sdss-spec-0266-51602-0013.fits",
         "../shared/archives/mage-UM669_nF.fits",
         "../shared/archives/harps-s1d-2010-09-18T23-42-36.178_A.fits"}) {
-    if (fs::is_regular_file(tree / demo)) files += " " + quoted((tree / demo).string());
+    if (!fs::is_regular_file(tree / demo)) continue;
+    files += ' ';
+    files += quoted((tree / demo).string());
   }
   std::istringstream reads(driverOutput("read " + where + " " + files));
   for (std::string line; std::getline(reads, line);) {
@@ -238,7 +240,9 @@ bool printInterpreterFigures(const fs::path& dir, const std::string& where) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "threads" measures only the speed-up of korva.classify on threads, beside its limits.
+  const bool threadsOnly = argc > 1 && std::string(argv[1]) == "threads";
   std::string pattern = (fs::temp_directory_path() / "korva-python-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path dir = pattern;
@@ -249,7 +253,9 @@ int main() {
   const std::string program =
       driver("program " + where + " " + jobs + " " + quoted(KORVA_CLASSIFY_BINARY));
   const std::string module = driver("files " + where + " " + jobs);
-  if (ok) {
+  if (ok && threadsOnly) {
+    ok = printThreadFigures(surveyArrays(dir, kThreadInputs), where);
+  } else if (ok) {
     const PairedTimes batch = timePairs([&] { ok = shell(module) && ok; },
                                         [&] { ok = shell(program) && ok; }, kBatchPairs);
     std::printf("1000 inputs x 1000 standards of 2001 points, %u threads each\n", cores);
