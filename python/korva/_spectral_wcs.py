@@ -4,9 +4,9 @@ specutils builds a new model class and deep-copies the table on every call, whic
 time the Spectrum1D constructor takes. Imported only where astropy and specutils are."""
 import numpy as np
 from astropy import units as u
-from astropy.modeling.tabular import Tabular1D
+from astropy.modeling.models import Tabular1D
 from gwcs import coordinate_frames as cf
-from gwcs.wcs import WCS
+from gwcs import WCS
 
 
 class SpectralTable(Tabular1D):
