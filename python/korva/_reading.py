@@ -149,16 +149,17 @@ def _fits_header(path: Any):
     try:
         with open(os.fsdecode(path), "rb") as plain:
             compressed = plain.read(2) == b"\x1f\x8b"
-        opened = gzip.open if compressed else open
-        with opened(os.fsdecode(path), "rb") as file:
-            text = b""
-            while len(text) < _MOST_HEADER_BLOCKS * _FITS_BLOCK:
-                block = file.read(_FITS_BLOCK)
-                if len(block) < _FITS_BLOCK or not text and not block.startswith(b"SIMPLE  ="):
-                    break
-                text += block
-                if any(end.start() % _FITS_CARD == 0 for end in _END_CARD.finditer(block)):
-                    return fits.Header.fromstring(text.decode("ascii"))
+            plain.seek(0)
+            with gzip.GzipFile(fileobj=plain) if compressed else plain as file:
+                blocks = []
+                while len(blocks) < _MOST_HEADER_BLOCKS:
+                    block = file.read(_FITS_BLOCK)
+                    fits_so_far = blocks or block.startswith(b"SIMPLE  =")
+                    if len(block) < _FITS_BLOCK or not fits_so_far:
+                        break
+                    blocks.append(block)
+                    if any(end.start() % _FITS_CARD == 0 for end in _END_CARD.finditer(block)):
+                        return fits.Header.fromstring(b"".join(blocks).decode("ascii"))
         with fits.open(os.fsdecode(path), memmap=False, lazy_load_hdus=True) as hdul:
             return hdul[0].header.copy()
     except (OSError, ValueError, UnicodeDecodeError, EOFError):
