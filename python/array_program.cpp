@@ -24,3 +24,15 @@ ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std:
   const bool partlyKept = spectrumFromArrays(wavelength, flux, count, *input);
   return programOnGrid(*input, {true, partlyKept, 0, false, {}}, samples);
 }
+
+OrderBreak firstOrderBreak(const float* wavelength, const float* flux, std::size_t count) {
+  long long last = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(wavelength[i]) || !std::isfinite(flux[i])) continue;
+    if (last >= 0 && wavelength[i] < wavelength[last]) {
+      return {static_cast<long long>(i), last};
+    }
+    last = static_cast<long long>(i);
+  }
+  return {-1, -1};
+}

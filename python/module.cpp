@@ -213,11 +213,12 @@ std::string rankingDoubt(const Classification& classification, const FluxLevelCh
 }
 
 // The program spectrum (wavelength, flux) against the prepared standards, as Auto compares a
-// file named `inputName`: (report text, figures, lags, best, second, cut, doubt): the entries'
-// figures (as written) and lags as arrays in the order of describeStandards' names, the
-// indices of the best and the second (-1: none), whether the program spectrum was cut, and
-// why its figures may rank nothing (rankingDoubt; empty: no doubt). Holds the GIL only to copy
-// the arrays in and out, so threads classify in parallel.
+// file named `inputName`: (report text, figures, lags, best, second, cut, doubt, disorder): the
+// entries' figures (as written) and lags as arrays in the order of describeStandards' names, the
+// indices of the best and the second (-1: none), whether the program spectrum was cut, why its
+// figures may rank nothing (rankingDoubt; empty: no doubt), and where its wavelengths first
+// fall, (at, before), or None; a spectrum that falls is not classified. Holds the GIL only to
+// copy the arrays in and out, and takes it back once, so threads classify in parallel.
 py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
                            const FloatArray& flux, const std::string& inputName) {
   if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
@@ -227,14 +228,17 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
+  OrderBreak order;
   std::string doubt;
   std::vector<double> figures;
   std::vector<int> lags;
   {
     const py::gil_scoped_release unlocked;
+    order = firstOrderBreak(x.data(), y.data(), x.size());
     const auto program = std::make_unique_for_overwrite<GridSamples>();
-    onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
-    if (onGrid.failure == RunFailure::None) {
+    onGrid = order.at >= 0 ? ProgramOnGrid{RunFailure::None, false, 0, {}}
+                           : programFromArrays(x.data(), y.data(), x.size(), *program);
+    if (order.at < 0 && onGrid.failure == RunFailure::None) {
       classification = classifyOnList(*program, onGrid.gridCount, inputName, list);
       doubt = rankingDoubt(classification, fluxLevelOfResult(classification, list.levels,
                                                              *program, onGrid.gridCount));
@@ -247,12 +251,29 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
   if (onGrid.failure != RunFailure::None) {
     throw SpectrumFailure(inputName + ": " + programFailureText(onGrid));
   }
+  const py::object disorder =
+      order.at >= 0 ? py::object(py::make_tuple(order.at, order.before)) : py::object(py::none());
   return py::make_tuple(py::bytes(classification.report),
                         py::array_t<double>(static_cast<py::ssize_t>(figures.size()),
                                             figures.data()),
                         py::array_t<int>(static_cast<py::ssize_t>(lags.size()), lags.data()),
                         classification.ranking.best, classification.ranking.second, onGrid.cut,
-                        py::bytes(doubt));
+                        py::bytes(doubt), disorder);
+}
+
+// Where the wavelengths of the kept pairs first fall: (at, before), or None.
+py::object orderBreak(const FloatArray& wavelength, const FloatArray& flux) {
+  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
+    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
+  }
+  OrderBreak order;
+  {
+    const py::gil_scoped_release unlocked;
+    order = firstOrderBreak(wavelength.data(), flux.data(),
+                            static_cast<std::size_t>(wavelength.shape(0)));
+  }
+  if (order.at < 0) return py::none();
+  return py::make_tuple(order.at, order.before);
 }
 
 // The spectrum (wavelengths ascending) on the typing grid, divided by its pseudo-continuum:
@@ -448,6 +469,8 @@ PYBIND11_MODULE(_korva, m) {
         py::arg("aperture") = 0, py::arg("band") = 0,
         "(wavelength, flux, uncertainty, left_out, cut, note, vacuum, fits) of every pixel; "
         "a text file's samples with None for uncertainty and left_out.");
+  m.def("order_break", &orderBreak, py::arg("wavelength"), py::arg("flux"),
+        "(at, before): where the wavelengths of the pairs both finite first fall; None if never.");
   m.def("partly_read_reason", &partlyReadReason,
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
@@ -458,7 +481,7 @@ PYBIND11_MODULE(_korva, m) {
       .def("describe", &describeStandards,
            "(compared names, every standard's (name, path, reason, cut), repeated names).")
       .def("classify", &classifyPrepared, py::arg("wavelength"), py::arg("flux"), py::arg("name"),
-           "(report, figures, lags, best, second, cut, doubt).");
+           "(report, figures, lags, best, second, cut, doubt, disorder).");
   py::class_<ReferenceLibrary, std::shared_ptr<ReferenceLibrary>>(
       m, "Reference", "A typing reference library, read once.")
       .def(py::init(&readReference), py::arg("path"))

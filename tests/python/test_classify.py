@@ -148,6 +148,12 @@ def test_wavelengths_out_of_order_are_refused_with_the_index(demo):
     for reorder, index in cases:
         with pytest.raises(korva.SpectrumError, match="out of order at index %d: " % index):
             korva.classify(reorder(wavelength), flux, standards, name="star")
+    # The typing and the engine's preparation refuse them as the classification does.
+    swapped = cases[0][0](wavelength)
+    for attempt in (lambda: korva.type_spectrum(swapped, flux),
+                    lambda: korva.classify(swapped, flux, standards, prepare=True)):
+        with pytest.raises(korva.SpectrumError, match="out of order at index 2: "):
+            attempt()
     # A point left out (not finite) does not break the order of those kept.
     holed = wavelength.astype(np.float64)
     holed[10] = np.nan
