@@ -210,6 +210,7 @@ def test_the_spectral_axis_model_maps_pixels_to_the_axis_and_back(demo, tmp_path
         part = spectrum[low * units.AA:high * units.AA]
         assert part.spectral_axis.unit == units.AA
         assert np.all((part.spectral_axis.value >= low) & (part.spectral_axis.value <= high + 1))
+        np.testing.assert_array_equal(spectrum[10:20].spectral_axis.value, axis.value[10:20])
         doubled = spectrum + spectrum
         np.testing.assert_array_equal(doubled.spectral_axis.value, axis.value)
         assert doubled.spectral_axis.unit == units.AA
