@@ -26,9 +26,9 @@
 
 #include "bench/machine_limit.h"
 #include "bench/paired_ratio.h"
+#include "classify/array_program.h"
 #include "classify/flux_level.h"
-#include "python/array_program.h"
-#include "python/prepared_list.h"
+#include "classify/prepared_list.h"
 #include "workspace/whole_spectrum.h"
 
 namespace fs = std::filesystem;

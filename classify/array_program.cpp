@@ -1,4 +1,4 @@
-#include "python/array_program.h"
+#include "classify/array_program.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "python/prepared_list.h"
+#include "classify/prepared_list.h"
 
 #include "classify/report.h"
 
