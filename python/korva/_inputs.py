@@ -75,10 +75,11 @@ def _spectrum_arrays(spectrum: Any) -> Arrays:
 
 def disorder_error(name: str, wave: np.ndarray, disorder: Tuple[int, int]) -> SpectrumError:
     """The SpectrumError for wavelengths that fall: `disorder` is (at, before), the first kept
-    point below the kept one before it, as the core finds it (order_break)."""
+    point below the kept one before it, as the core finds it (order_break); the wavelengths are
+    written with the fewest digits that give their float32 values back."""
     at, before = disorder
-    return SpectrumError("%s: the wavelengths are out of order at index %d: %r after %r at index "
-                         "%d" % (name, at, float(wave[at]), float(wave[before]), before))
+    return SpectrumError("%s: the wavelengths are out of order at index %d: %s after %s at index "
+                         "%d" % (name, at, np.float32(wave[at]), np.float32(wave[before]), before))
 
 
 def spectrum_arrays(wavelength: Any, flux: Any = None, vacuum: bool = False,
