@@ -12,10 +12,13 @@ Usage: python_module_driver.py survey DIR     makes DIR/stan.rec, DIR/standards/
        python_module_driver.py start DIR      imports korva and numpy, no more
        python_module_driver.py each DIR       seconds per spectrum of korva.classify and of the
                                               extension's call under it, with Standards read once
-       python_module_driver.py threads DIR    korva.classify of THREAD_INPUTS spectra on 1 and 8
-                                              threads: seconds of each, medians of 3
-       python_module_driver.py read DIR FILE...  seconds per read of read_spectrum and
-                                              read_spectrum1d on each FILE
+       python_module_driver.py threads DIR PAIRS
+                                              korva.classify of THREAD_INPUTS spectra on 1 and 8
+                                              threads: seconds of each and their ratio, medians
+                                              of PAIRS interleaved pairs
+       python_module_driver.py read DIR FILE...  seconds per read of read_spectrum,
+                                              read_spectrum1d and Spectrum1D by hand on each
+                                              FILE, and read_spectrum1d's paired ratios
        python_module_driver.py dask DIR       the documented chunked Dask recipe beside one
                                               process's loop, on every spectrum
        python_module_driver.py realdata DIR ROOT DEMO
@@ -92,8 +95,28 @@ def each(korva, directory):
     print("%.9f %.9f" % (module / len(spectra), extension / len(spectra)))
 
 
-def threads(korva, directory):
-    """Prints the seconds of THREAD_INPUTS classifications on one thread and on eight."""
+def paired(first, second, pairs):
+    """(median seconds of first(), of second(), median of the pairs' ratios first / second) over
+    `pairs` interleaved pairs after one warm-up of each: a load that comes and goes slows both
+    halves of a pair alike."""
+    import statistics
+    import time
+
+    def seconds(work):
+        start = time.perf_counter()
+        work()
+        return time.perf_counter() - start
+
+    first()
+    second()
+    times = [(seconds(first), seconds(second)) for _ in range(pairs)]
+    return (statistics.median(a for a, _ in times), statistics.median(b for _, b in times),
+            statistics.median(a / b for a, b in times))
+
+
+def threads(korva, directory, pairs):
+    """Prints the seconds of THREAD_INPUTS classifications on one thread and on eight, and the
+    median of the pairs' ratios."""
     from concurrent.futures import ThreadPoolExecutor
 
     standards = korva.Standards(os.path.join(directory, "stan.rec"),
@@ -103,17 +126,15 @@ def threads(korva, directory):
     def one(spectrum):
         return korva.classify(spectrum[0], spectrum[1], standards, name="star").best
 
-    def on_eight():
-        with ThreadPoolExecutor(max_workers=8) as pool:
-            list(pool.map(one, spectra))
-
-    print("%.6f %.6f" % (median_seconds(lambda: [one(s) for s in spectra]),
-                         median_seconds(on_eight)))
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        print("%.6f %.6f %.4f" % paired(lambda: [one(s) for s in spectra],
+                                        lambda: list(pool.map(one, spectra)), pairs))
 
 
 def read(korva, files):
     """Prints, for each file, the seconds per read of read_spectrum, of read_spectrum1d, and of
-    specutils' own Spectrum1D constructor on read_spectrum's arrays (what a caller would do)."""
+    specutils' own Spectrum1D constructor on read_spectrum's arrays (what a caller would do), and
+    the medians of read_spectrum1d's paired ratios to each."""
     import warnings
 
     from astropy import units as u
@@ -126,12 +147,15 @@ def read(korva, files):
         return Spectrum1D(flux=flux * u.dimensionless_unscaled, spectral_axis=wavelength * u.AA)
 
     for path in files:
-        korva.read_spectrum1d(path)  # astropy and specutils imported before the clock runs
-        arrays = median_seconds(lambda: [korva.read_spectrum(path) for _ in range(20)], 5)
-        spectrum = median_seconds(lambda: [korva.read_spectrum1d(path) for _ in range(20)], 5)
-        hand = median_seconds(lambda: [by_hand(path) for _ in range(20)], 5)
-        print("%s %.9f %.9f %.9f" % (os.path.basename(path), arrays / 20, spectrum / 20,
-                                     hand / 20))
+        def spectrum():
+            for _ in range(20):
+                korva.read_spectrum1d(path)
+
+        spectra, arrays, to_arrays = paired(spectrum, lambda: [korva.read_spectrum(path)
+                                                               for _ in range(20)], 9)
+        _, hand, to_hand = paired(spectrum, lambda: [by_hand(path) for _ in range(20)], 9)
+        print("%s %.9f %.9f %.9f %.4f %.4f" % (os.path.basename(path), arrays / 20, spectra / 20,
+                                               hand / 20, to_arrays, to_hand))
 
 
 DASK_STANDARDS = 30  # a list of the size of the demo's, where a task is short
@@ -217,7 +241,7 @@ def main():
 
     if step == "start":
         return 0
-    steps = {"each": lambda: each(korva, directory), "threads": lambda: threads(korva, directory),
+    steps = {"each": lambda: each(korva, directory), "threads": lambda: threads(korva, directory, int(sys.argv[3])),
              "read": lambda: read(korva, sys.argv[3:]),
              "dask": lambda: dask_recipe(korva, directory),
              "realdata": lambda: realdata(korva, sys.argv[3], sys.argv[4])}

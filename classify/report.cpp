@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <set>
 #include <system_error>
 
@@ -52,6 +53,16 @@ std::string reportHeader(std::string_view inputName) {
   header.append(inputName);
   header.push_back('\n');
   return header;
+}
+
+double writtenValue(float value) {
+  // Below 1e9 a float times 1e6 is exact in a double, so rounding it to the nearest integer, ties
+  // to even as the fixed notation rounds, gives the text's digits; above, the float is a whole
+  // number.
+  constexpr double kMicro = 1e6;
+  const double figure = static_cast<double>(value);
+  if (!(std::fabs(figure) < 1e9)) return figure;
+  return std::nearbyint(figure * kMicro) / kMicro;
 }
 
 void appendReportLine(std::string& report, std::string_view name, float value, int lag) {

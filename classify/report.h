@@ -24,6 +24,10 @@ std::string reportHeader(std::string_view inputName);
 // value with six decimals and the lag, always with '.' as the decimal point.
 void appendReportLine(std::string& report, std::string_view name, float value, int lag);
 
+// The value as appendReportLine writes it (six decimals), as the double that text stands for: for
+// a caller that hands figures on as numbers and must give the report's own.
+double writtenValue(float value);
+
 struct ReportEntry {
   std::string name;  // as listed
   float value;       // as written, with six decimals

@@ -1,6 +1,9 @@
 // A file read whole into memory.
 #include "classify/whole_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,4 +28,27 @@ bool readStandardsListFile(const std::string& path, std::string& text, std::stri
     return false;
   }
   return readWholeFile(path, text);
+}
+
+SpectrumReadFailure standardsListFailure(const std::string& path, const std::string& error) {
+  SpectrumReadFailure failure{0, false, error, false};
+  if (!error.empty()) return failure;
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) {
+    failure.errorNumber = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    failure.notPlainFile = true;
+  }
+  return failure;
+}
+
+SpectrumReadFailure standardsFolderFailure(const std::string& path) {
+  SpectrumReadFailure failure{0, false, {}, false};
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) {
+    failure.errorNumber = errno;
+  } else if (!S_ISDIR(status.st_mode)) {
+    failure.errorNumber = ENOTDIR;
+  }
+  return failure;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "workspace/spectrum_read_failure.h"
+
 // Reads the regular file `path` whole into `text`; false when it is not one or cannot be read.
 bool readWholeFile(const std::string& path, std::string& text);
 
@@ -15,3 +17,12 @@ constexpr std::uintmax_t kLargestStandardsList = std::uintmax_t{64} << 20;
 // be read (`error` empty), or when it is larger than kLargestStandardsList (`error` says so: "it
 // is larger than 64 MiB, larger than any list of standards").
 bool readStandardsListFile(const std::string& path, std::string& text, std::string& error);
+
+// Why readStandardsListFile gave no list for `path`, to be worded by spectrumReadFailureText as
+// every read failure is: the size refusal `error` it gave, else what the path holds now
+// (something other than a regular file, or the errno of looking at it).
+SpectrumReadFailure standardsListFailure(const std::string& path, const std::string& error);
+
+// Why `path` is no folder to read standards from, for spectrumReadFailureText (errorNumber
+// ENOTDIR for another file); errorNumber 0 for a folder.
+SpectrumReadFailure standardsFolderFailure(const std::string& path);

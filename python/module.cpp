@@ -3,19 +3,14 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-#include <sys/stat.h>
 
-#include <cctype>
 #include <charconv>
-#include <cerrno>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -24,15 +19,15 @@
 #include "runs/input_set.h"
 #include "runs/summary_table.h"
 #include "batch/used_standards.h"
+#include "classify/array_program.h"
 #include "classify/classification_run.h"
+#include "classify/prepared_list.h"
 #include "classify/report.h"
 #include "classify/standard_spectrum.h"
 #include "classify/whole_file.h"
 #include "fits/vacuum_to_air.h"
-#include "python/array_program.h"
 #include "python/batch_call.h"
 #include "python/continuum_division.h"
-#include "python/prepared_list.h"
 #include "python/typing_call.h"
 #include "typing/reference_location.h"
 #include "typing/typing_engine.h"
@@ -77,35 +72,8 @@ void raiseSystemFailure(const SystemFailure& failure) {
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
 }
 
-// The system's reason for errno `number`, worded as the program's messages end ("no such file or
-// directory").
-std::string systemReason(int number) {
-  std::string reason = std::generic_category().message(number);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
-  return reason;
-}
-
-// errno of a path that cannot be looked at, 0 for one that can.
-int lookupError(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
-}
-
-// errno of a path that is no folder to read standards from (ENOTDIR for another file), 0 for
-// a folder.
-int folderError(const std::string& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return errno;
-  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-}
-
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note, fits, vacuum), cut
-// telling whether samples beyond the most that are read were left out, note the choice a FITS
-// layout held (empty: none), fits whether it was read as FITS, vacuum whether its wavelengths
-// were vacuum ones, converted to air. `fiber`, `aperture` and `band` (from 1; 0 the first)
-// choose among the spectra of a FITS file that holds several.
 // The spectrum file at `path` read whole (with every FITS pixel in `detail` when asked), or the
 // program's reason raised.
 WholeSpectrum readWholeOrRaise(const std::string& path, int fiber, int aperture, int band,
@@ -132,47 +100,62 @@ FloatArray floatArrayOf(const std::vector<float>& values) {
   return out;
 }
 
-std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
-    const std::string& path, int fiber, int aperture, int band) {
-  const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, false);
-  const py::ssize_t count = static_cast<py::ssize_t>(whole.points.size());
+// The samples' wavelengths and fluxes as two numpy arrays.
+std::pair<FloatArray, FloatArray> pointArrays(const std::vector<SpectrumPoint>& points) {
+  const py::ssize_t count = static_cast<py::ssize_t>(points.size());
   FloatArray wavelength(count);
   FloatArray flux(count);
   float* w = wavelength.mutable_data();
   float* f = flux.mutable_data();
   for (py::ssize_t i = 0; i < count; ++i) {
-    w[i] = whole.points[static_cast<std::size_t>(i)].wavelength;
-    f[i] = whole.points[static_cast<std::size_t>(i)].flux;
+    w[i] = points[static_cast<std::size_t>(i)].wavelength;
+    f[i] = points[static_cast<std::size_t>(i)].flux;
   }
+  return {wavelength, flux};
+}
+
+// Every sample of the spectrum file at `path`: (wavelength, flux, cut, note, fits, vacuum), cut
+// telling whether samples beyond the most that are read were left out, note the choice a FITS
+// layout held (empty: none), fits whether it was read as FITS, vacuum whether its wavelengths
+// were vacuum ones, converted to air. `fiber`, `aperture` and `band` (from 1; 0 the first)
+// choose among the spectra of a FITS file that holds several.
+std::tuple<FloatArray, FloatArray, bool, py::bytes, bool, bool> readSpectrum(
+    const std::string& path, int fiber, int aperture, int band) {
+  const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, false);
+  auto [wavelength, flux] = pointArrays(whole.points);
   return {wavelength, flux, whole.overflowed, py::bytes(whole.note), whole.fits,
           whole.convertedToAir};
 }
 
-// Every pixel of a FITS file at `path`, in file order, the ones its layout leaves out among
-// them: (wavelength, flux, uncertainty or None, left out, cut, note, vacuum); a text file gives
-// None, as it has no pixels beyond its samples.
-py::object readSpectrumPixels(const std::string& path, int fiber, int aperture, int band) {
+// Every pixel of the spectrum file at `path`, in file order: (wavelength, flux, uncertainty or
+// None, left out or None, cut, note, vacuum, fits). A FITS file gives its every pixel, the ones
+// its layout leaves out among them; a text file, which has no pixels beyond its samples, gives
+// its samples with None for the two arrays it lacks. One read serves both, so that a text file
+// is not read twice.
+py::tuple readSpectrumPixels(const std::string& path, int fiber, int aperture, int band) {
   const WholeSpectrum whole = readWholeOrRaise(path, fiber, aperture, band, true);
-  if (!whole.fits) return py::none();
+  if (!whole.fits) {
+    auto [wavelength, flux] = pointArrays(whole.points);
+    return py::make_tuple(wavelength, flux, py::none(), py::none(), whole.overflowed,
+                          py::bytes(whole.note), whole.convertedToAir, false);
+  }
   const FitsPixelDetail& d = whole.detail;
   py::array_t<bool> leftOut(static_cast<py::ssize_t>(d.leftOut.size()));
   std::copy(d.leftOut.begin(), d.leftOut.end(), leftOut.mutable_data());
   py::object uncertainty = d.uncertainty.empty() ? py::object(py::none())
                                                  : py::object(floatArrayOf(d.uncertainty));
   return py::make_tuple(floatArrayOf(d.wavelength), floatArrayOf(d.flux), uncertainty, leftOut,
-                        whole.overflowed, py::bytes(whole.note), whole.convertedToAir);
+                        whole.overflowed, py::bytes(whole.note), whole.convertedToAir, true);
 }
 
 // The names of the standards list at `path`, in list order.
 py::list readStandardsList(const std::string& path) {
   std::string text, reason;
   if (!readStandardsListFile(path, text, reason)) {
+    const SpectrumReadFailure failure = standardsListFailure(path, reason);
     const std::string message =
-        "cannot read the standards list " + path + (reason.empty() ? "" : ": " + reason);
-    if (const int number = lookupError(path); number != 0) {
-      throw SystemFailure(message + (reason.empty() ? ": " : ", ") + systemReason(number),
-                          number, path, true);
-    }
+        "the standards list " + path + ": " + spectrumReadFailureText(failure);
+    if (failure.errorNumber != 0) throw SystemFailure(message, failure.errorNumber, path, true);
     throw ClassifyFailure(message);
   }
   py::list names;
@@ -185,10 +168,11 @@ py::list readStandardsList(const std::string& path) {
 // out, and the classification would have no result and no word why.
 std::shared_ptr<PreparedList> readStandardsOnce(const std::vector<std::string>& names,
                                                 const std::string& standardsDirectory) {
-  if (const int number = folderError(standardsDirectory); number != 0) {
-    throw SystemFailure("cannot read the standards folder " + standardsDirectory + ": " +
-                            systemReason(number),
-                        number, standardsDirectory, true);
+  if (const SpectrumReadFailure failure = standardsFolderFailure(standardsDirectory);
+      failure.errorNumber != 0) {
+    throw SystemFailure(
+        "the standards folder " + standardsDirectory + ": " + spectrumReadFailureText(failure),
+        failure.errorNumber, standardsDirectory, true);
   }
   const py::gil_scoped_release unlocked;
   return std::make_shared<PreparedList>(prepareList(names, standardsDirectory));
@@ -210,16 +194,6 @@ py::tuple describeStandards(const PreparedList& list) {
   return py::make_tuple(compared, standards, repeats);
 }
 
-// The figure as the report writes it (six decimals, "%f"), as the double that text stands for.
-// Below 1e9 a float times 1e6 is exact in a double, so rounding it to the nearest integer, ties
-// to even as printf rounds, gives the text's digits; above, the float is a whole number.
-double writtenFigure(float value) {
-  constexpr double kMicro = 1e6;
-  const double figure = static_cast<double>(value);
-  if (!(std::fabs(figure) < 1e9)) return figure;
-  return std::nearbyint(figure * kMicro) / kMicro;
-}
-
 // Why the figures of a ranked classification may rank nothing, as the end of a sentence about
 // the program spectrum: its flux level far from the standards', or figures that cannot tell
 // the standards apart; empty when they raise no doubt.
@@ -239,11 +213,12 @@ std::string rankingDoubt(const Classification& classification, const FluxLevelCh
 }
 
 // The program spectrum (wavelength, flux) against the prepared standards, as Auto compares a
-// file named `inputName`: (report text, figures, lags, best, second, cut, doubt): the entries'
-// figures (as written) and lags as arrays in the order of describeStandards' names, the
-// indices of the best and the second (-1: none), whether the program spectrum was cut, and
-// why its figures may rank nothing (rankingDoubt; empty: no doubt). Holds the GIL only to copy
-// the arrays in and out, so threads classify in parallel.
+// file named `inputName`: (report text, figures, lags, best, second, cut, doubt, disorder): the
+// entries' figures (as written) and lags as arrays in the order of describeStandards' names, the
+// indices of the best and the second (-1: none), whether the program spectrum was cut, why its
+// figures may rank nothing (rankingDoubt; empty: no doubt), and where its wavelengths first
+// fall, (at, before), or None; a spectrum that falls is not classified. Holds the GIL only to
+// copy the arrays in and out, and takes it back once, so threads classify in parallel.
 py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
                            const FloatArray& flux, const std::string& inputName) {
   if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
@@ -253,19 +228,22 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
   const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
   Classification classification;
   ProgramOnGrid onGrid;
+  OrderBreak order;
   std::string doubt;
   std::vector<double> figures;
   std::vector<int> lags;
   {
     const py::gil_scoped_release unlocked;
+    order = firstOrderBreak(x.data(), y.data(), x.size());
     const auto program = std::make_unique_for_overwrite<GridSamples>();
-    onGrid = programFromArrays(x.data(), y.data(), x.size(), *program);
-    if (onGrid.failure == RunFailure::None) {
+    onGrid = order.at >= 0 ? ProgramOnGrid{RunFailure::None, false, 0, {}}
+                           : programFromArrays(x.data(), y.data(), x.size(), *program);
+    if (order.at < 0 && onGrid.failure == RunFailure::None) {
       classification = classifyOnList(*program, onGrid.gridCount, inputName, list);
       doubt = rankingDoubt(classification, fluxLevelOfResult(classification, list.levels,
                                                              *program, onGrid.gridCount));
       for (const ReportEntry& entry : classification.entries) {
-        figures.push_back(writtenFigure(entry.value));
+        figures.push_back(writtenValue(entry.value));
         lags.push_back(entry.lag);
       }
     }
@@ -273,12 +251,29 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
   if (onGrid.failure != RunFailure::None) {
     throw SpectrumFailure(inputName + ": " + programFailureText(onGrid));
   }
+  const py::object disorder =
+      order.at >= 0 ? py::object(py::make_tuple(order.at, order.before)) : py::object(py::none());
   return py::make_tuple(py::bytes(classification.report),
                         py::array_t<double>(static_cast<py::ssize_t>(figures.size()),
                                             figures.data()),
                         py::array_t<int>(static_cast<py::ssize_t>(lags.size()), lags.data()),
                         classification.ranking.best, classification.ranking.second, onGrid.cut,
-                        py::bytes(doubt));
+                        py::bytes(doubt), disorder);
+}
+
+// Where the wavelengths of the kept pairs first fall: (at, before), or None.
+py::object orderBreak(const FloatArray& wavelength, const FloatArray& flux) {
+  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
+    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
+  }
+  OrderBreak order;
+  {
+    const py::gil_scoped_release unlocked;
+    order = firstOrderBreak(wavelength.data(), flux.data(),
+                            static_cast<std::size_t>(wavelength.shape(0)));
+  }
+  if (order.at < 0) return py::none();
+  return py::make_tuple(order.at, order.before);
 }
 
 // The spectrum (wavelengths ascending) on the typing grid, divided by its pseudo-continuum:
@@ -472,8 +467,10 @@ PYBIND11_MODULE(_korva, m) {
         "(wavelength, flux, cut, note, fits, vacuum): every sample of the spectrum file at path.");
   m.def("read_spectrum_pixels", &readSpectrumPixels, py::arg("path"), py::arg("fiber") = 0,
         py::arg("aperture") = 0, py::arg("band") = 0,
-        "(wavelength, flux, uncertainty, left_out, cut, note, vacuum) of every FITS pixel, "
-        "or None for a text file.");
+        "(wavelength, flux, uncertainty, left_out, cut, note, vacuum, fits) of every pixel; "
+        "a text file's samples with None for uncertainty and left_out.");
+  m.def("order_break", &orderBreak, py::arg("wavelength"), py::arg("flux"),
+        "(at, before): where the wavelengths of the pairs both finite first fall; None if never.");
   m.def("partly_read_reason", &partlyReadReason,
         "Why only part of a spectrum was compared, as the end of the program's message.");
   m.def("read_standards_list", &readStandardsList, py::arg("path"),
@@ -484,7 +481,7 @@ PYBIND11_MODULE(_korva, m) {
       .def("describe", &describeStandards,
            "(compared names, every standard's (name, path, reason, cut), repeated names).")
       .def("classify", &classifyPrepared, py::arg("wavelength"), py::arg("flux"), py::arg("name"),
-           "(report, figures, lags, best, second, cut, doubt).");
+           "(report, figures, lags, best, second, cut, doubt, disorder).");
   py::class_<ReferenceLibrary, std::shared_ptr<ReferenceLibrary>>(
       m, "Reference", "A typing reference library, read once.")
       .def(py::init(&readReference), py::arg("path"))

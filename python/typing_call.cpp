@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "classify/array_program.h"
 #include "runs/worker_pool.h"
-#include "python/array_program.h"
 #include "typing/typing_engine.h"
 
 TypedRow typeArraySpectrum(const ArraySpectrum& spectrum, const ReferenceLibrary& library) {

@@ -5,7 +5,7 @@ from typing import Any
 
 from . import _korva
 from ._errors import KorvaWarning
-from ._inputs import spectrum_arrays
+from ._inputs import disorder_error, spectrum_arrays
 from ._reading import PathLike, SpectrumWarning, path_bytes
 from ._results import Classification, Skipped
 
@@ -147,15 +147,19 @@ def classify(wavelength: Any, flux: Any = None, standards_list: Any = None,
     -----
     Releases the GIL while it works, so threads classify in parallel.
     """
-    wave, values = spectrum_arrays(wavelength, flux, vacuum, name)
+    # The engine's preparation needs the order first; without it, the C++ call looks at the
+    # order itself, with the GIL released.
+    wave, values = spectrum_arrays(wavelength, flux, vacuum, name, check_order=prepare)
     if prepare:
         wave, values = _korva.prepare_spectrum(wave, values)
     if standards_list is None:
         standards_list = _korva.list_name_for(path_bytes(name, "name"))
     if not isinstance(standards_list, Standards):
         standards_list = Standards(standards_list, standards_dir)
-    report, figures, lags, best, second, cut, doubt = \
+    report, figures, lags, best, second, cut, doubt, disorder = \
         standards_list._prepared.classify(wave, values, path_bytes(name, "name"))
+    if disorder is not None:
+        raise disorder_error(name, wave, disorder)
     if cut:
         warnings.warn("%s %s" % (name, _korva.partly_read_reason()), SpectrumWarning,
                       stacklevel=2)

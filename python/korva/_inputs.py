@@ -73,22 +73,22 @@ def _spectrum_arrays(spectrum: Any) -> Arrays:
     return wave, flux
 
 
-def _refuse_disorder(wave: np.ndarray, flux: np.ndarray, name: str) -> None:
-    """SpectrumError naming the first index whose wavelength is below the one before it, among
-    the points that are kept (both finite): a grid made of shuffled points is a wrong spectrum."""
-    kept = np.flatnonzero(np.isfinite(wave) & np.isfinite(flux))
-    falls = np.flatnonzero(np.diff(wave[kept]) < 0)
-    if falls.size:
-        at, before = kept[falls[0] + 1], kept[falls[0]]
-        raise SpectrumError("%s: the wavelengths are out of order at index %d: %r after %r at "
-                            "index %d" % (name, at, float(wave[at]), float(wave[before]), before))
+def disorder_error(name: str, wave: np.ndarray, disorder: Tuple[int, int]) -> SpectrumError:
+    """The SpectrumError for wavelengths that fall: `disorder` is (at, before), the first kept
+    point below the kept one before it, as the core finds it (order_break); the wavelengths are
+    written with the fewest digits that give their float32 values back."""
+    at, before = disorder
+    return SpectrumError("%s: the wavelengths are out of order at index %d: %s after %s at index "
+                         "%d" % (name, at, np.float32(wave[at]), np.float32(wave[before]), before))
 
 
 def spectrum_arrays(wavelength: Any, flux: Any = None, vacuum: bool = False,
-                    name: str = "spectrum") -> Arrays:
+                    name: str = "spectrum", check_order: bool = True) -> Arrays:
     """The (wavelength, flux) float32 arrays of a program spectrum given either as a Spectrum1D
     alone or as two sequences; the wavelength in angstrom in air. Masked or non-finite points
-    become NaN (left out by the core); wavelengths out of order raise SpectrumError."""
+    become NaN (left out by the core); wavelengths out of order among the points kept raise
+    SpectrumError, unless `check_order` is False for a caller whose C++ call looks itself,
+    without the GIL (a grid made of shuffled points is a wrong spectrum)."""
     if is_spectrum(wavelength):
         if flux is not None:
             raise TypeError("flux: give a Spectrum1D alone, without flux")
@@ -108,8 +108,12 @@ def spectrum_arrays(wavelength: Any, flux: Any = None, vacuum: bool = False,
                              % (wave.size, values.size))
     if vacuum:
         wave = _korva.vacuum_to_air(wave)
-    _refuse_disorder(wave, values, name)
-    return wave.astype(np.float32, copy=False), _float32(values, name)
+    wave, values = wave.astype(np.float32, copy=False), _float32(values, name)
+    if check_order:
+        disorder = _korva.order_break(wave, values)
+        if disorder is not None:
+            raise disorder_error(name, wave, disorder)
+    return wave, values
 
 
 def _float32(values: np.ndarray, name: str) -> np.ndarray:

@@ -67,25 +67,28 @@ def _warn_of(path: Any, note: bytes, cut: bool) -> str:
 
 
 def _pixels(path: Any, fiber: Optional[int], aperture: Optional[int], band: Optional[int]):
-    """Every pixel of a FITS file on an ascending axis, (wavelength, flux, uncertainty or None,
-    mask, vacuum, note), the pixels its layout leaves out masked; None for a text file, or where
-    the left-out pixels share a wavelength with others (the axis must rise)."""
-    read = _korva.read_spectrum_pixels(path_bytes(path), _choice("fiber", fiber),
-                                       _choice("aperture", aperture), _choice("band", band))
-    if read is None:
-        return None
-    wavelength, flux, uncertainty, left_out, cut, note, vacuum = read
+    """Every pixel of the file on an ascending axis, (wavelength, flux, uncertainty or None, mask,
+    fits, vacuum, note), the pixels a FITS layout leaves out masked (a text file's samples, none
+    masked); None where the left-out pixels share a wavelength with others (the axis must
+    rise)."""
+    wavelength, flux, uncertainty, left_out, cut, note, vacuum, fits = \
+        _korva.read_spectrum_pixels(path_bytes(path), _choice("fiber", fiber),
+                                    _choice("aperture", aperture), _choice("band", band))
     said = _warn_of(path, note, cut)
-    on_axis = np.isfinite(wavelength)
-    order = np.argsort(wavelength[on_axis], kind="stable")
-    wavelength = wavelength[on_axis][order]
-    if np.any(np.diff(wavelength) <= 0):
-        return None
-    flux = flux[on_axis][order]
-    mask = left_out[on_axis][order]
-    if uncertainty is not None:
-        uncertainty = uncertainty[on_axis][order]
-    return wavelength, flux, uncertainty, mask, vacuum, said
+    if left_out is None:
+        return wavelength, flux, None, np.zeros(flux.shape, dtype=bool), fits, vacuum, said
+    # Most layouts' pixels ascend already, and need no sorting.
+    if not (np.isfinite(wavelength).all() and (wavelength[1:] > wavelength[:-1]).all()):
+        on_axis = np.isfinite(wavelength)
+        order = np.argsort(wavelength[on_axis], kind="stable")
+        wavelength = wavelength[on_axis][order]
+        if np.any(np.diff(wavelength) <= 0):
+            return None
+        flux = flux[on_axis][order]
+        left_out = left_out[on_axis][order]
+        if uncertainty is not None:
+            uncertainty = uncertainty[on_axis][order]
+    return wavelength, flux, uncertainty, left_out, fits, vacuum, said
 
 
 def read_spectrum(path: Any, *, fiber: Optional[int] = None, aperture: Optional[int] = None,
@@ -132,6 +135,8 @@ def read_spectrum(path: Any, *, fiber: Optional[int] = None, aperture: Optional[
 
 
 _FITS_BLOCK = 2880  # bytes of a FITS header block
+_FITS_CARD = 80  # bytes of a header card
+_END_CARD = re.compile(rb"END {77}")  # the card that ends a header, where it begins a card
 _MOST_HEADER_BLOCKS = 1000  # a header longer than this is read by astropy's own opening
 
 
@@ -144,17 +149,17 @@ def _fits_header(path: Any):
     try:
         with open(os.fsdecode(path), "rb") as plain:
             compressed = plain.read(2) == b"\x1f\x8b"
-        opened = gzip.open if compressed else open
-        with opened(os.fsdecode(path), "rb") as file:
-            text = b""
-            while len(text) < _MOST_HEADER_BLOCKS * _FITS_BLOCK:
-                block = file.read(_FITS_BLOCK)
-                if len(block) < _FITS_BLOCK or not text and not block.startswith(b"SIMPLE  ="):
-                    break
-                text += block
-                cards = [block[i:i + 80] for i in range(0, _FITS_BLOCK, 80)]
-                if any(card.rstrip() == b"END" for card in cards):
-                    return fits.Header.fromstring(text.decode("ascii"))
+            plain.seek(0)
+            with gzip.GzipFile(fileobj=plain) if compressed else plain as file:
+                blocks = []
+                while len(blocks) < _MOST_HEADER_BLOCKS:
+                    block = file.read(_FITS_BLOCK)
+                    fits_so_far = blocks or block.startswith(b"SIMPLE  =")
+                    if len(block) < _FITS_BLOCK or not fits_so_far:
+                        break
+                    blocks.append(block)
+                    if any(end.start() % _FITS_CARD == 0 for end in _END_CARD.finditer(block)):
+                        return fits.Header.fromstring(b"".join(blocks).decode("ascii"))
         with fits.open(os.fsdecode(path), memmap=False, lazy_load_hdus=True) as hdul:
             return hdul[0].header.copy()
     except (OSError, ValueError, UnicodeDecodeError, EOFError):
@@ -215,9 +220,10 @@ def read_spectrum1d(path: Any, *, fiber: Optional[int] = None, aperture: Optiona
         As `read_spectrum`.
     """
     from astropy import units as u
-    from specutils import Spectrum1D
-
     from astropy.nddata import StdDevUncertainty
+    from specutils import SpectralAxis, Spectrum1D
+
+    from ._spectral_wcs import spectral_axis_wcs
 
     with warnings.catch_warnings(record=True) as said:
         warnings.simplefilter("always", SpectrumWarning)
@@ -226,8 +232,7 @@ def read_spectrum1d(path: Any, *, fiber: Optional[int] = None, aperture: Optiona
             wavelength, flux, fits, vacuum, note = _read(path, fiber, aperture, band)
             uncertainty, mask = None, np.zeros(flux.shape, dtype=bool)
         else:
-            wavelength, flux, uncertainty, mask, vacuum, note = pixels
-            fits = True
+            wavelength, flux, uncertainty, mask, fits, vacuum, note = pixels
     for warning in said:
         warnings.warn(warning.message, warning.category, stacklevel=2)
     meta: Dict[str, Any] = {"path": os.fsdecode(path), "format": "fits" if fits else "text",
@@ -238,9 +243,12 @@ def read_spectrum1d(path: Any, *, fiber: Optional[int] = None, aperture: Optiona
     if vacuum:
         meta["vacuum_to_air"] = VACUUM_TO_AIR_FORMULA
     unit = _flux_unit(header)
-    return Spectrum1D(flux=flux * unit, spectral_axis=wavelength * u.AA, mask=mask,
+    # The arrays are this call's own, so the quantities are views of them rather than copies.
+    axis = SpectralAxis(wavelength << u.AA)
+    return Spectrum1D(flux=flux << unit, spectral_axis=axis, wcs=spectral_axis_wcs(axis),
+                      mask=mask, meta=meta,
                       uncertainty=None if uncertainty is None else StdDevUncertainty(
-                          uncertainty * unit), meta=meta)
+                          uncertainty << unit, copy=False))
 
 
 def vacuum_to_air(wavelength: Any) -> Any:

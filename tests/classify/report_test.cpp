@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -36,6 +37,18 @@ TEST(Report, LinesAsWrittenAndReadBack) {
   EXPECT_FLOAT_EQ(entries[1].value, 0.031234f);
   EXPECT_EQ(entries[1].lag, 20);
   EXPECT_EQ(entries[0].lag, -3);
+}
+
+// The value handed on as a number is the one the report's text gives, whatever the float's own
+// digits beyond the sixth decimal.
+TEST(Report, WrittenValueIsTheTextsNumber) {
+  for (const float value : {0.5f, 0.0312344f, 0.1234565f, 2.0000005f, 12345.678f, 999999.9f,
+                            3.0e9f, -0.0000004f, 0.0f}) {
+    std::string line;
+    appendReportLine(line, "a.rec", value, 0);
+    EXPECT_EQ(writtenValue(value), std::strtod(line.c_str() + line.find("a.rec") + 5, nullptr))
+        << line;
+  }
 }
 
 // A difference that overflowed is written as printf writes it and read past like any other.

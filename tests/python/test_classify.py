@@ -116,7 +116,7 @@ def test_failures_raise_with_the_programs_messages(tmp_path, run_program, demo):
         with pytest.raises(korva.SpectrumError) as raised:
             korva.classify(wavelength, flux, demo / "stan.rec", demo / "standards", name=name)
         assert str(raised.value) in said
-    with pytest.raises(korva.ClassifyError, match="^cannot read the standards list "):
+    with pytest.raises(korva.ClassifyError, match="^the standards list .*: cannot be read"):
         korva.classify([3800, 4600], [1, 1], tmp_path / "none.rec", demo / "standards")
 
 
@@ -143,10 +143,17 @@ def test_wavelengths_out_of_order_are_refused_with_the_index(demo):
     standards = korva.Standards(demo / "stan.rec", demo / "standards")
     cases = [(lambda w: w[[0, 2, 1] + list(range(3, w.size))], 2),  # one pair swapped
              (lambda w: np.r_[w[:500], w[400:]][: w.size], 500),      # a stretch again
-             (lambda w: w[::-1], 1)]                                  # falling throughout
+             (lambda w: w[::-1], 1),                                  # falling throughout
+             (lambda w: np.r_[np.nan, w[[1, 3, 2]], w[4:]], 3)]       # and a point left out
     for reorder, index in cases:
         with pytest.raises(korva.SpectrumError, match="out of order at index %d: " % index):
             korva.classify(reorder(wavelength), flux, standards, name="star")
+    # The typing and the engine's preparation refuse them as the classification does.
+    swapped = cases[0][0](wavelength)
+    for attempt in (lambda: korva.type_spectrum(swapped, flux),
+                    lambda: korva.classify(swapped, flux, standards, prepare=True)):
+        with pytest.raises(korva.SpectrumError, match="out of order at index 2: "):
+            attempt()
     # A point left out (not finite) does not break the order of those kept.
     holed = wavelength.astype(np.float64)
     holed[10] = np.nan

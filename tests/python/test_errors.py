@@ -48,8 +48,10 @@ def test_other_refusals_of_the_system_are_os_errors(tmp_path):
 
 def test_a_standards_list_or_folder_that_does_not_exist_raises(demo, tmp_path, program):
     wavelength, flux = program
-    cases = [(["g5iii.rec"], tmp_path / "no-folder", "cannot read the standards folder "),
-             (tmp_path / "none.rec", demo / "standards", "cannot read the standards list ")]
+    cases = [(["g5iii.rec"], tmp_path / "no-folder", "the standards folder .*: cannot be read: "
+                                                        "no such file or directory$"),
+             (tmp_path / "none.rec", demo / "standards", "the standards list .*: cannot be read: "
+                                                         "no such file or directory$")]
     for standards_list, folder, said in cases:
         for attempt in (lambda: korva.Standards(standards_list, folder),
                         lambda: korva.classify(wavelength, flux, standards_list, folder)):
@@ -57,7 +59,7 @@ def test_a_standards_list_or_folder_that_does_not_exist_raises(demo, tmp_path, p
                 attempt()
             assert isinstance(raised.value, FileNotFoundError)
             assert isinstance(raised.value, korva.ClassifyError)
-    with pytest.raises(korva.StandardsOSError, match="standards folder .*: not a directory"):
+    with pytest.raises(korva.StandardsOSError, match="^the standards folder .*: cannot be read: not a directory$"):
         korva.Standards(["g5iii.rec"], demo / "stan.rec")
 
 

@@ -1,5 +1,6 @@
 """A spectrum file that gives no spectrum is told the same way by korva-classify, korva-type and
-korva.read_spectrum: the same reason after the file's name."""
+korva.read_spectrum: the same reason after the file's name; and a standards list that cannot be
+read, by korva.Standards, in the same words."""
 import os
 import subprocess
 
@@ -68,3 +69,11 @@ def test_every_front_end_gives_the_same_reason(bad_inputs, demo, classify_binary
         if by_commands:
             assert said["korva-classify"][name] == reason, name
             assert said["korva-type"][name] == reason, name
+
+
+def test_a_standards_list_that_cannot_be_read_is_told_in_the_same_words(bad_inputs, demo):
+    for name, _, reason, _ in CASES[:3]:
+        path = bad_inputs / name
+        with pytest.raises(korva.ClassifyError) as raised:
+            korva.Standards(path, demo / "standards")
+        assert str(raised.value) == "the standards list %s: %s" % (path, reason), name

@@ -184,3 +184,41 @@ def test_the_pixels_a_layout_leaves_out_are_masked_and_the_uncertainty_comes_wit
         assert sigma.shape == flux.shape[:0] + spectrum.flux.shape, path.name
         assert np.all(np.isfinite(sigma[kept]) & (sigma[kept] > 0)), path.name
         assert spectrum.uncertainty.unit == spectrum.flux.unit
+
+
+def test_the_spectral_axis_model_maps_pixels_to_the_axis_and_back(demo, tmp_path):
+    """The coordinate model read_spectrum1d gives the axis serves specutils as its own does:
+    pixels to wavelengths, any spectral unit back to pixels, slicing by wavelength, arithmetic,
+    resampling; a falling axis too; and the spectrum pickles, for a process pool."""
+    import pickle
+
+    from specutils.manipulation import FluxConservingResampler
+
+    falling = tmp_path / "falling.txt"
+    wavelength, flux = korva.read_spectrum(demo / "hd_g8iii.rec")
+    np.savetxt(falling, np.c_[wavelength[::-1], flux[::-1]], fmt="%.2f %.6f")
+    for path in [demo / "hd_g8iii.rec", demo / "fits" / "g2v_image_log.fits", falling]:
+        spectrum = korva.read_spectrum1d(path)
+        axis = spectrum.spectral_axis
+        pixels = np.arange(len(axis))
+        np.testing.assert_array_equal(spectrum.wcs.pixel_to_world(pixels).to_value(units.AA),
+                                      axis.value, err_msg=path.name)
+        at = len(axis) // 3
+        back = spectrum.wcs.world_to_pixel(axis[at].to(units.nm))
+        assert back == pytest.approx(at, abs=1e-6), path.name
+        low, high = np.sort(axis.value[[at, at + 50]])
+        part = spectrum[low * units.AA:high * units.AA]
+        assert part.spectral_axis.unit == units.AA
+        assert np.all((part.spectral_axis.value >= low) & (part.spectral_axis.value <= high + 1))
+        np.testing.assert_array_equal(spectrum[10:20].spectral_axis.value, axis.value[10:20])
+        doubled = spectrum + spectrum
+        np.testing.assert_array_equal(doubled.spectral_axis.value, axis.value)
+        assert doubled.spectral_axis.unit == units.AA
+        copied = pickle.loads(pickle.dumps(spectrum))
+        np.testing.assert_array_equal(copied.spectral_axis.value, axis.value)
+        np.testing.assert_array_equal(copied.flux.value, spectrum.flux.value)
+        assert copied.meta.keys() == spectrum.meta.keys()
+    rising = korva.read_spectrum1d(demo / "hd_g8iii.rec")
+    grid = np.linspace(4000.0, 4500.0, 11) * units.AA
+    resampled = FluxConservingResampler()(rising, grid)
+    assert np.all(np.isfinite(resampled.flux.value))

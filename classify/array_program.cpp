@@ -1,4 +1,4 @@
-#include "python/array_program.h"
+#include "classify/array_program.h"
 
 #include <cmath>
 #include <memory>
@@ -23,4 +23,16 @@ ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std:
   const auto input = std::make_unique_for_overwrite<ComparisonSpectrum>();
   const bool partlyKept = spectrumFromArrays(wavelength, flux, count, *input);
   return programOnGrid(*input, {true, partlyKept, 0, false, {}}, samples);
+}
+
+OrderBreak firstOrderBreak(const float* wavelength, const float* flux, std::size_t count) {
+  long long last = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(wavelength[i]) || !std::isfinite(flux[i])) continue;
+    if (last >= 0 && wavelength[i] < wavelength[last]) {
+      return {static_cast<long long>(i), last};
+    }
+    last = static_cast<long long>(i);
+  }
+  return {-1, -1};
 }

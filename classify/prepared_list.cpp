@@ -1,6 +1,12 @@
-#include "python/prepared_list.h"
+#include "classify/prepared_list.h"
 
 #include "classify/report.h"
+
+namespace {
+
+constexpr std::size_t kReportLineBytes = 40;  // a report line with a name of 20 characters
+
+}  // namespace
 
 PreparedList prepareList(const std::vector<std::string>& names,
                          const std::string& standardsDirectory) {
@@ -18,7 +24,12 @@ Classification classifyOnList(const GridSamples& program, int n, const std::stri
                               const PreparedList& list) {
   Classification result;
   result.report = reportHeader(inputName);
-  for (const auto& standard : list.standards) addStandard(result, program, n, *standard);
+  result.report.reserve(result.report.size() + list.standards.size() * kReportLineBytes);
+  // The outcomes stay in the list, the same for every spectrum: copying their paths for each
+  // one classified only made work for the allocator, which threads share.
+  for (const auto& standard : list.standards) {
+    appendStandardLine(result.report, program, n, *standard);
+  }
   rankClassification(result);
   return result;
 }

@@ -15,3 +15,14 @@ bool spectrumFromArrays(const float* wavelength, const float* flux, std::size_t 
 // The same points put onto the grid into `samples`, as prepareProgram puts a file's.
 ProgramOnGrid programFromArrays(const float* wavelength, const float* flux, std::size_t count,
                                 GridSamples& samples);
+
+// Where the wavelengths of the pairs that are kept (both finite) first fall.
+struct OrderBreak {
+  long long at;      // the first kept point whose wavelength is below the kept one before it; -1
+                     // when they never fall
+  long long before;  // that kept point before it; -1 with `at`
+};
+
+// The first fall among the `count` points: a grid made of shuffled points is a wrong spectrum,
+// so callers refuse one that falls rather than compare it.
+OrderBreak firstOrderBreak(const float* wavelength, const float* flux, std::size_t count);

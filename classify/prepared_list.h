@@ -21,6 +21,7 @@ PreparedList prepareList(const std::vector<std::string>& names,
                          const std::string& standardsDirectory);
 
 // The program samples (grid count n) against the prepared standards: the report of a spectrum
-// called `inputName` and its ranking, as classifyAgainstList gives them.
+// called `inputName` and its ranking, as classifyAgainstList gives them. The standards' outcomes
+// are the list's (`list.standards`); the result's `standards` stays empty.
 Classification classifyOnList(const GridSamples& program, int n, const std::string& inputName,
                               const PreparedList& list);
