@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "classify/matching.h"
 #include "classify/resample.h"
@@ -160,16 +161,29 @@ bool readRealSpectra(const std::string& folder, std::vector<RealSpectrum>& spect
   return true;
 }
 
-std::vector<std::string> alsoInMiles(const std::string& folder) {
-  std::vector<std::string> files;
+namespace {
+
+// The pairs of files (relative to the collection) that the collection's same-star list says
+// hold one star.
+std::vector<std::pair<std::string, std::string>> sameStarFiles(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> pairs;
   std::ifstream in(folder + "/meta/same_star_across_libraries.csv");
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line)) {
     std::vector<std::string> f = csvFields(line);
-    if (f.size() < 4) continue;
-    bool aInMiles = f[1].rfind("miles/", 0) == 0, bInMiles = f[3].rfind("miles/", 0) == 0;
-    if (aInMiles != bInMiles) files.push_back(aInMiles ? f[3] : f[1]);
+    if (f.size() >= 4) pairs.emplace_back(f[1], f[3]);
+  }
+  return pairs;
+}
+
+}  // namespace
+
+std::vector<std::string> alsoInMiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& [a, b] : sameStarFiles(folder)) {
+    const bool aInMiles = a.rfind("miles/", 0) == 0, bInMiles = b.rfind("miles/", 0) == 0;
+    if (aInMiles != bInMiles) files.push_back(aInMiles ? b : a);
   }
   return files;
 }
@@ -210,13 +224,8 @@ std::map<std::string, int> starGroups(const std::string& folder,
   std::map<std::string, int> group;
   for (const RealSpectrum& s : spectra)
     group.emplace(baseName(s.file), static_cast<int>(group.size()));
-  std::ifstream in(folder + "/meta/same_star_across_libraries.csv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f = csvFields(line);
-    if (f.size() < 4) continue;
-    auto a = group.find(baseName(f[1])), b = group.find(baseName(f[3]));
+  for (const auto& [fileA, fileB] : sameStarFiles(folder)) {
+    auto a = group.find(baseName(fileA)), b = group.find(baseName(fileB));
     if (a == group.end() || b == group.end() || a->second == b->second) continue;
     const int from = b->second, to = a->second;
     for (auto& [file, g] : group)
