@@ -30,7 +30,7 @@ struct SpectrumSums {
 // The sums of `spectrum` under `weight` (kTypingPixels values each), in grid order.
 SpectrumSums spectrumSums(const std::vector<float>& spectrum, const std::vector<float>& weight);
 
-inline constexpr int kBoundStageSamples = 200;  // samples summed between two looks at the bounds
+inline constexpr int kBoundStageSamples = 400;  // samples summed between two looks at the bounds
 inline constexpr int kBoundStages = kLaneSamples / kBoundStageSamples;  // looks before the end
 
 // A prepared spectrum under its weights as the distances take it, made once for comparing it

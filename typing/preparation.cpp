@@ -47,21 +47,52 @@ GridSpectrum resampleToGrid(const float* wavelength, const float* flux, int coun
 namespace {
 
 constexpr int kContinuumTerms = 6;
+constexpr int kProducts = kContinuumTerms * (kContinuumTerms + 1) / 2;  // p[r] p[k], r <= k
+
+// What the continuum fit needs of each grid sample that no spectrum changes: its x (-1 to 1
+// over the grid), the powers of x, and their products two by two, made once.
+struct ContinuumBasis {
+  std::vector<double> x;         // kTypingPixels values
+  std::vector<double> power;     // per sample, x^0 ... x^5 (each the last times x)
+  std::vector<double> products;  // per sample, power[r] * power[k] for r <= k, row by row
+};
+
+const ContinuumBasis& continuumBasis() {
+  static const ContinuumBasis basis = [] {
+    const int n = kTypingPixels;
+    ContinuumBasis b{std::vector<double>(n), std::vector<double>(n * kContinuumTerms),
+                     std::vector<double>(n * kProducts)};
+    for (int i = 0; i < n; ++i) {
+      b.x[i] = 2.0 * i / (n - 1) - 1.0;
+      double* p = &b.power[i * kContinuumTerms];
+      p[0] = 1.0;
+      for (int k = 1; k < kContinuumTerms; ++k) p[k] = p[k - 1] * b.x[i];
+      double* product = &b.products[i * kProducts];
+      for (int r = 0; r < kContinuumTerms; ++r)
+        for (int k = r; k < kContinuumTerms; ++k) *product++ = p[r] * p[k];
+    }
+    return b;
+  }();
+  return basis;
+}
 
 // Least-squares coefficients of a polynomial in x fitted to y where mask is set. Returns false when
-// the system is singular (too few samples).
-bool fitPolynomial(const std::vector<double>& x, const std::vector<double>& y,
+// the system is singular (too few samples). The normal equations are summed sample by sample in
+// grid order, each product of powers once (the matrix is symmetric).
+bool fitPolynomial(const ContinuumBasis& basis, const std::vector<double>& y,
                    const std::vector<char>& mask, std::array<double, kContinuumTerms>& c) {
-  double a[kContinuumTerms][kContinuumTerms + 1] = {};
-  for (std::size_t i = 0; i < x.size(); ++i) {
+  double sums[kProducts] = {}, right[kContinuumTerms] = {};
+  for (int i = 0; i < kTypingPixels; ++i) {
     if (!mask[i]) continue;
-    double p[kContinuumTerms];
-    p[0] = 1.0;
-    for (int k = 1; k < kContinuumTerms; ++k) p[k] = p[k - 1] * x[i];
-    for (int r = 0; r < kContinuumTerms; ++r) {
-      for (int k = 0; k < kContinuumTerms; ++k) a[r][k] += p[r] * p[k];
-      a[r][kContinuumTerms] += p[r] * y[i];
-    }
+    const double* product = &basis.products[i * kProducts];
+    for (int j = 0; j < kProducts; ++j) sums[j] += product[j];
+    const double* p = &basis.power[i * kContinuumTerms];
+    for (int r = 0; r < kContinuumTerms; ++r) right[r] += p[r] * y[i];
+  }
+  double a[kContinuumTerms][kContinuumTerms + 1];
+  for (int r = 0, j = 0; r < kContinuumTerms; ++r) {
+    for (int k = r; k < kContinuumTerms; ++k, ++j) a[r][k] = a[k][r] = sums[j];
+    a[r][kContinuumTerms] = right[r];
   }
   for (int col = 0; col < kContinuumTerms; ++col) {
     int pivot = col;
@@ -89,16 +120,17 @@ double evaluate(const std::array<double, kContinuumTerms>& c, double x) {
 
 void divideByContinuum(GridSpectrum& spectrum) {
   const int n = kTypingPixels;
-  std::vector<double> x(n), y(n, 0.0);
+  const ContinuumBasis& basis = continuumBasis();
+  const std::vector<double>& x = basis.x;
+  std::vector<double> y(n, 0.0);
   std::vector<char> mask(spectrum.valid);
-  for (int i = 0; i < n; ++i) {
-    x[i] = 2.0 * i / (n - 1) - 1.0;
+  for (int i = 0; i < n; ++i)
     if (mask[i]) y[i] = std::log(static_cast<double>(spectrum.value[i]));
-  }
   std::array<double, kContinuumTerms> c{};
   std::vector<double> residual(n, 0.0);
+  std::vector<char> next(n);
   for (int iteration = 0; iteration < 6; ++iteration) {
-    if (!fitPolynomial(x, y, mask, c)) break;
+    if (!fitPolynomial(basis, y, mask, c)) break;
     double sum = 0.0;
     int used = 0;
     for (int i = 0; i < n; ++i) {
@@ -110,7 +142,7 @@ void divideByContinuum(GridSpectrum& spectrum) {
     }
     double sigma = std::sqrt(sum / std::max(used, 1));
     int kept = 0;
-    std::vector<char> next(n, 0);
+    std::fill(next.begin(), next.end(), 0);
     for (int i = 0; i < n; ++i) {
       if (!spectrum.valid[i]) continue;
       next[i] = residual[i] > -0.5 * sigma && residual[i] < 3.0 * sigma;
