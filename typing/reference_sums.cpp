@@ -33,6 +33,7 @@ void sumEach(const std::vector<const float*>& references, const double* weight, 
 
 #if defined(KORVA_LANE_SUMS)
 constexpr int kBlock = 4;  // references summed in one pass over the spectrum
+constexpr int kFetchAheadSamples = 400;  // stretches up to this long fetch the next block ahead
 
 // The lanes of a register added pairwise: the same order for every reference.
 [[gnu::always_inline]] inline double total(const double lanes[kSumLanes]) {
@@ -51,6 +52,8 @@ __attribute__((target("avx512f"))) void addBlocksAvx512(
   const __mmask8 all = 0xff;  // the masked conversion: GCC 12 warns of the plain one's source
   LaneSums spare;
   CrossSums spareTotal;
+  // A long stretch of one reference the processor fetches ahead by itself.
+  const bool shortStretch = to - from <= kFetchAheadSamples;
   for (std::size_t first = 0; first < which.size(); first += kBlock) {
     const float* block[kBlock];
     LaneSums* into[kBlock];
@@ -73,9 +76,11 @@ __attribute__((target("avx512f"))) void addBlocksAvx512(
       ahead[b] = references[which[std::min(first + kBlock + b, which.size() - 1)]];
     for (int i = from; i < to; i += kSumLanes) {
       const __m512d w = _mm512_loadu_pd(in.w.data() + i), s = _mm512_loadu_pd(in.ws.data() + i);
+      if (shortStretch) {
 #pragma GCC unroll 4
-      for (int b = 0; b < kBlock; ++b)
-        _mm_prefetch(reinterpret_cast<const char*>(ahead[b] + i), _MM_HINT_T0);
+        for (int b = 0; b < kBlock; ++b)
+          _mm_prefetch(reinterpret_cast<const char*>(ahead[b] + i), _MM_HINT_T0);
+      }
 #pragma GCC unroll 4
       for (int b = 0; b < kBlock; ++b) {
         const __m512d r =
