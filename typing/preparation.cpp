@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "typing/log_grid.h"
@@ -156,13 +157,21 @@ void divideByContinuum(GridSpectrum& spectrum) {
         spectrum.valid[i] ? static_cast<float>(std::exp(y[i] - evaluate(c, x[i]))) : 0.0f;
 }
 
-// Built also for wider vector units, the widest chosen when the program starts; products and
-// sums are never fused, so every build gives the same values to the last bit.
+namespace {
+
+constexpr std::size_t kKeptKernels = 64;  // widths a thread keeps the kernel of
+
+// The Gaussian kernel of the given FWHM in angstrom (taken at 4200 angstrom) on the grid,
+// 2 half + 1 taps summing to 1. The typing broadens every spectrum by the same few widths, so
+// each thread keeps the kernels it made (the same values as made afresh).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("default", "avx2", "avx512f"), optimize("fp-contract=off")))
+__attribute__((optimize("fp-contract=off")))
 #endif
-void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
-  if (fwhmAngstrom <= 0.0 || values.empty()) return;
+const std::vector<float>& gaussianKernel(double fwhmAngstrom) {
+  thread_local std::vector<std::pair<double, std::vector<float>>> kept;
+  for (const auto& [fwhm, kernel] : kept)
+    if (fwhm == fwhmAngstrom) return kernel;
+  if (kept.size() >= kKeptKernels) kept.clear();
   double sigma = fwhmAngstrom / 2.3548 / (kTypingCentreAngstrom * kTypingLnStep);
   int half = static_cast<int>(4.0 * sigma) + 1;
   std::vector<float> kernel(2 * half + 1);
@@ -170,6 +179,21 @@ void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
   for (int k = -half; k <= half; ++k) total += std::exp(-0.5 * (k / sigma) * (k / sigma));
   for (int k = -half; k <= half; ++k)
     kernel[k + half] = static_cast<float>(std::exp(-0.5 * (k / sigma) * (k / sigma)) / total);
+  kept.emplace_back(fwhmAngstrom, std::move(kernel));
+  return kept.back().second;
+}
+
+}  // namespace
+
+// Built also for wider vector units, the widest chosen when the program starts; products and
+// sums are never fused, so every build gives the same values to the last bit.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("default", "avx2", "avx512f"), optimize("fp-contract=off")))
+#endif
+void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
+  if (fwhmAngstrom <= 0.0 || values.empty()) return;
+  const std::vector<float>& kernel = gaussianKernel(fwhmAngstrom);
+  const int half = static_cast<int>(kernel.size() / 2);
   const int n = static_cast<int>(values.size());
   std::vector<float> padded(n + 2 * half);
   for (int i = 0; i < n + 2 * half; ++i) padded[i] = values[std::clamp(i - half, 0, n - 1)];
