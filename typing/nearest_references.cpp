@@ -38,6 +38,12 @@ double lowerBound(const SpectrumSums& ownPart, const SpectrumSums& own, const Cr
   return std::max(cov > 0.0 ? varS - cov * cov / varR : varS, 0.0) / own.w;
 }
 
+// The lane sums and their totals of one search, by candidate.
+struct NearestScratch {
+  std::vector<LaneSums> lanes;
+  std::vector<CrossSums> totals;
+};
+
 // The distances of the references as referenceDistances gives them, from sums made already.
 std::vector<TypingNeighbour> distancesFrom(const SpectrumSums& own,
                                            const std::vector<CrossSums>& sums,
@@ -114,8 +120,15 @@ std::vector<TypingNeighbour> nearestReferences(const InputSums& input,
   const std::size_t n = stars.size();
   if (n <= count || count == 0 || !laneSumsAvailable() || !(own.w > 0.0))
     return closest(referenceDistances(input, stars, references, overlay), count);
-  std::vector<LaneSums> lanes(n);
-  std::vector<CrossSums> totals(n);
+  // Room kept by each thread from one search to the next: a library's worth of lane sums is
+  // more than the allocator keeps at hand, and is never read before it is first written.
+  thread_local NearestScratch scratch;
+  std::vector<LaneSums>& lanes = scratch.lanes;
+  std::vector<CrossSums>& totals = scratch.totals;
+  if (lanes.size() < n) {
+    lanes.resize(n);
+    totals.resize(n);
+  }
   std::vector<double> distance(n, std::numeric_limits<double>::quiet_NaN());
   std::vector<char> finished(n, 0);
   auto finish = [&](const std::vector<std::size_t>& which, int from) {

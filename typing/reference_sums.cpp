@@ -66,9 +66,10 @@ __attribute__((target("avx512f"))) void addBlocksAvx512(
     }
     __m512d wr[kBlock], wrr[kBlock], wrs[kBlock];
     for (int b = 0; b < kBlock; ++b) {
-      wr[b] = _mm512_loadu_pd(into[b]->wr);
-      wrr[b] = _mm512_loadu_pd(into[b]->wrr);
-      wrs[b] = _mm512_loadu_pd(into[b]->wrs);
+      const bool fresh = from == 0;  // the sums start here, whatever the lanes held
+      wr[b] = fresh ? _mm512_setzero_pd() : _mm512_loadu_pd(into[b]->wr);
+      wrr[b] = fresh ? _mm512_setzero_pd() : _mm512_loadu_pd(into[b]->wrr);
+      wrs[b] = fresh ? _mm512_setzero_pd() : _mm512_loadu_pd(into[b]->wrs);
     }
     // The next block's stretch is fetched while this one is summed: the references lie apart.
     const float* ahead[kBlock];

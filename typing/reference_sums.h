@@ -27,7 +27,7 @@ std::vector<CrossSums> crossSums(const std::vector<const float*>& references, co
 inline constexpr int kSumLanes = 8;
 inline constexpr int kLaneSamples = kTypingPixels - kTypingPixels % kSumLanes;
 
-// One reference's sums in progress, lane by lane; all 0 before its first stretch.
+// One reference's sums in progress, lane by lane.
 struct LaneSums {
   double wr[kSumLanes] = {};   // partial sums of w (r - 1)
   double wrr[kSumLanes] = {};  // of w (r - 1)^2
@@ -51,7 +51,8 @@ std::vector<CrossSums> crossSums(const std::vector<const float*>& references, co
 bool laneSumsAvailable();
 
 // Adds the samples from <= i < to (multiples of kSumLanes, to at most kLaneSamples) of the
-// references `references[k]` for each k of `which` to `lanes[k]`, and sets `totals[k]` to the
+// references `references[k]` for each k of `which` to `lanes[k]` (from 0: sets them to those
+// samples' sums, whatever they held), and sets `totals[k]` to the
 // sums over the samples added so far (in no fixed order: for bounds, never for results).
 // Needs laneSumsAvailable().
 void addLaneSums(const SumWeights& in, const std::vector<const float*>& references,
