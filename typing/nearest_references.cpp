@@ -118,7 +118,8 @@ std::vector<TypingNeighbour> nearestReferences(const InputSums& input,
                                                Overlay overlay, std::size_t count) {
   const SpectrumSums& own = input.whole;
   const std::size_t n = stars.size();
-  if (n <= count || count == 0 || !laneSumsAvailable() || !(own.w > 0.0))
+  // Where half or more are wanted, too few could be left unfinished to pay for looking.
+  if (2 * count >= n || count == 0 || !laneSumsAvailable() || !(own.w > 0.0))
     return closest(referenceDistances(input, stars, references, overlay), count);
   // Room kept by each thread from one search to the next: a library's worth of lane sums is
   // more than the allocator keeps at hand, and is never read before it is first written.
