@@ -292,7 +292,7 @@ AccuracyScore scoreSet(const std::string& folder, const std::vector<RealSpectrum
                        const ReferenceLibrary& library) {
   AccuracyScore score;
   for (const RealSpectrum& s : set) {
-    TypingResult r = typeFile(folder + "/" + s.file, library);
+    const TypingResult r = typeFile(folder + "/" + s.file, library).result;
     addToScore(score, s.mk, r.typed(), r.mk);
   }
   return score;

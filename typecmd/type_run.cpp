@@ -28,8 +28,8 @@
 #include "runs/summary_warnings.h"
 #include "runs/worker_pool.h"
 #include "typing/reference_location.h"
+#include "typing/type_file.h"
 #include "typecmd/type_extras.h"
-#include "typecmd/type_input.h"
 #include "typecmd/type_options.h"
 #include "typecmd/type_summary.h"
 #include "workspace/file_replace.h"
@@ -252,7 +252,7 @@ std::size_t typeAll(const TypeOptions& options, TypeSetup& setup, RowJournal& jo
     } else if (kept != setup.done.end()) {
       journal.add(i, tableRowLine(kept->second));
     } else {
-      const TypedInput typed = typeInput(input, setup.library);
+      const TypedInput typed = typeFile(input, setup.library);
       const TypingResult& result = typed.result;
       warnLayoutNote(messages, input, typed.layoutNote);
       if (!result.typed()) {

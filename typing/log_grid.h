@@ -2,6 +2,7 @@
 // radial velocity is the same shift in samples everywhere.
 #pragma once
 
+#include <array>
 #include <cmath>
 
 constexpr double kTypingStartAngstrom = 3800.0;
@@ -11,7 +12,15 @@ constexpr int kTypingPixels = 1611;       // ln(4610 / 3800) / step, both ends i
 constexpr double kSpeedOfLightKms = 299792.458;
 constexpr double kTypingCentreAngstrom = 4200.0;  // where a FWHM in angstrom is turned to samples
 
-// The wavelength of grid sample i, in angstrom.
+// The wavelength of grid sample i, in angstrom: within the grid read from a table made once
+// (every spectrum resamples onto the grid several times), the same values.
 inline double typingWavelength(int i) {
+  static const std::array<double, kTypingPixels> table = [] {
+    std::array<double, kTypingPixels> wavelength{};
+    for (int k = 0; k < kTypingPixels; ++k)
+      wavelength[k] = kTypingStartAngstrom * std::exp(kTypingLnStep * k);
+    return wavelength;
+  }();
+  if (i >= 0 && i < kTypingPixels) return table[i];
   return kTypingStartAngstrom * std::exp(kTypingLnStep * i);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "typing/log_grid.h"
@@ -47,21 +48,52 @@ GridSpectrum resampleToGrid(const float* wavelength, const float* flux, int coun
 namespace {
 
 constexpr int kContinuumTerms = 6;
+constexpr int kProducts = kContinuumTerms * (kContinuumTerms + 1) / 2;  // p[r] p[k], r <= k
+
+// What the continuum fit needs of each grid sample that no spectrum changes: its x (-1 to 1
+// over the grid), the powers of x, and their products two by two, made once.
+struct ContinuumBasis {
+  std::vector<double> x;         // kTypingPixels values
+  std::vector<double> power;     // per sample, x^0 ... x^5 (each the last times x)
+  std::vector<double> products;  // per sample, power[r] * power[k] for r <= k, row by row
+};
+
+const ContinuumBasis& continuumBasis() {
+  static const ContinuumBasis basis = [] {
+    const int n = kTypingPixels;
+    ContinuumBasis b{std::vector<double>(n), std::vector<double>(n * kContinuumTerms),
+                     std::vector<double>(n * kProducts)};
+    for (int i = 0; i < n; ++i) {
+      b.x[i] = 2.0 * i / (n - 1) - 1.0;
+      double* p = &b.power[i * kContinuumTerms];
+      p[0] = 1.0;
+      for (int k = 1; k < kContinuumTerms; ++k) p[k] = p[k - 1] * b.x[i];
+      double* product = &b.products[i * kProducts];
+      for (int r = 0; r < kContinuumTerms; ++r)
+        for (int k = r; k < kContinuumTerms; ++k) *product++ = p[r] * p[k];
+    }
+    return b;
+  }();
+  return basis;
+}
 
 // Least-squares coefficients of a polynomial in x fitted to y where mask is set. Returns false when
-// the system is singular (too few samples).
-bool fitPolynomial(const std::vector<double>& x, const std::vector<double>& y,
+// the system is singular (too few samples). The normal equations are summed sample by sample in
+// grid order, each product of powers once (the matrix is symmetric).
+bool fitPolynomial(const ContinuumBasis& basis, const std::vector<double>& y,
                    const std::vector<char>& mask, std::array<double, kContinuumTerms>& c) {
-  double a[kContinuumTerms][kContinuumTerms + 1] = {};
-  for (std::size_t i = 0; i < x.size(); ++i) {
+  double sums[kProducts] = {}, right[kContinuumTerms] = {};
+  for (int i = 0; i < kTypingPixels; ++i) {
     if (!mask[i]) continue;
-    double p[kContinuumTerms];
-    p[0] = 1.0;
-    for (int k = 1; k < kContinuumTerms; ++k) p[k] = p[k - 1] * x[i];
-    for (int r = 0; r < kContinuumTerms; ++r) {
-      for (int k = 0; k < kContinuumTerms; ++k) a[r][k] += p[r] * p[k];
-      a[r][kContinuumTerms] += p[r] * y[i];
-    }
+    const double* product = &basis.products[i * kProducts];
+    for (int j = 0; j < kProducts; ++j) sums[j] += product[j];
+    const double* p = &basis.power[i * kContinuumTerms];
+    for (int r = 0; r < kContinuumTerms; ++r) right[r] += p[r] * y[i];
+  }
+  double a[kContinuumTerms][kContinuumTerms + 1];
+  for (int r = 0, j = 0; r < kContinuumTerms; ++r) {
+    for (int k = r; k < kContinuumTerms; ++k, ++j) a[r][k] = a[k][r] = sums[j];
+    a[r][kContinuumTerms] = right[r];
   }
   for (int col = 0; col < kContinuumTerms; ++col) {
     int pivot = col;
@@ -89,16 +121,17 @@ double evaluate(const std::array<double, kContinuumTerms>& c, double x) {
 
 void divideByContinuum(GridSpectrum& spectrum) {
   const int n = kTypingPixels;
-  std::vector<double> x(n), y(n, 0.0);
+  const ContinuumBasis& basis = continuumBasis();
+  const std::vector<double>& x = basis.x;
+  std::vector<double> y(n, 0.0);
   std::vector<char> mask(spectrum.valid);
-  for (int i = 0; i < n; ++i) {
-    x[i] = 2.0 * i / (n - 1) - 1.0;
+  for (int i = 0; i < n; ++i)
     if (mask[i]) y[i] = std::log(static_cast<double>(spectrum.value[i]));
-  }
   std::array<double, kContinuumTerms> c{};
   std::vector<double> residual(n, 0.0);
+  std::vector<char> next(n);
   for (int iteration = 0; iteration < 6; ++iteration) {
-    if (!fitPolynomial(x, y, mask, c)) break;
+    if (!fitPolynomial(basis, y, mask, c)) break;
     double sum = 0.0;
     int used = 0;
     for (int i = 0; i < n; ++i) {
@@ -110,7 +143,7 @@ void divideByContinuum(GridSpectrum& spectrum) {
     }
     double sigma = std::sqrt(sum / std::max(used, 1));
     int kept = 0;
-    std::vector<char> next(n, 0);
+    std::fill(next.begin(), next.end(), 0);
     for (int i = 0; i < n; ++i) {
       if (!spectrum.valid[i]) continue;
       next[i] = residual[i] > -0.5 * sigma && residual[i] < 3.0 * sigma;
@@ -124,13 +157,21 @@ void divideByContinuum(GridSpectrum& spectrum) {
         spectrum.valid[i] ? static_cast<float>(std::exp(y[i] - evaluate(c, x[i]))) : 0.0f;
 }
 
-// Built also for wider vector units, the widest chosen when the program starts; products and
-// sums are never fused, so every build gives the same values to the last bit.
+namespace {
+
+constexpr std::size_t kKeptKernels = 64;  // widths a thread keeps the kernel of
+
+// The Gaussian kernel of the given FWHM in angstrom (taken at 4200 angstrom) on the grid,
+// 2 half + 1 taps summing to 1. The typing broadens every spectrum by the same few widths, so
+// each thread keeps the kernels it made (the same values as made afresh).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("default", "avx2", "avx512f"), optimize("fp-contract=off")))
+__attribute__((optimize("fp-contract=off")))
 #endif
-void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
-  if (fwhmAngstrom <= 0.0 || values.empty()) return;
+const std::vector<float>& gaussianKernel(double fwhmAngstrom) {
+  thread_local std::vector<std::pair<double, std::vector<float>>> kept;
+  for (const auto& [fwhm, kernel] : kept)
+    if (fwhm == fwhmAngstrom) return kernel;
+  if (kept.size() >= kKeptKernels) kept.clear();
   double sigma = fwhmAngstrom / 2.3548 / (kTypingCentreAngstrom * kTypingLnStep);
   int half = static_cast<int>(4.0 * sigma) + 1;
   std::vector<float> kernel(2 * half + 1);
@@ -138,6 +179,21 @@ void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
   for (int k = -half; k <= half; ++k) total += std::exp(-0.5 * (k / sigma) * (k / sigma));
   for (int k = -half; k <= half; ++k)
     kernel[k + half] = static_cast<float>(std::exp(-0.5 * (k / sigma) * (k / sigma)) / total);
+  kept.emplace_back(fwhmAngstrom, std::move(kernel));
+  return kept.back().second;
+}
+
+}  // namespace
+
+// Built also for wider vector units, the widest chosen when the program starts; products and
+// sums are never fused, so every build gives the same values to the last bit.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("default", "avx2", "avx512f"), optimize("fp-contract=off")))
+#endif
+void broadenSpectrum(std::vector<float>& values, double fwhmAngstrom) {
+  if (fwhmAngstrom <= 0.0 || values.empty()) return;
+  const std::vector<float>& kernel = gaussianKernel(fwhmAngstrom);
+  const int half = static_cast<int>(kernel.size() / 2);
   const int n = static_cast<int>(values.size());
   std::vector<float> padded(n + 2 * half);
   for (int i = 0; i < n + 2 * half; ++i) padded[i] = values[std::clamp(i - half, 0, n - 1)];

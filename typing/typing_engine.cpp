@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 
 #include "typing/log_grid.h"
+#include "typing/nearest_references.h"
 #include "typing/noise_estimate.h"
 #include "typing/preparation.h"
 #include "typing/reference_sums.h"
@@ -87,42 +89,6 @@ void referenceSums(const float* spectrum, const float* weight, const float* refe
   sums[0] = r.wr;
   sums[1] = r.wrr;
   sums[2] = r.wrs;
-}
-
-// The spectrum's own weighted sums (less 1, as in CrossSums): of w, w s and w s^2.
-struct SpectrumSums {
-  double w = 0.0;   // sum of the weights
-  double s = 0.0;   // of w (s - 1)
-  double ss = 0.0;  // of w (s - 1)^2
-};
-
-SpectrumSums spectrumSums(const std::vector<float>& spectrum, const std::vector<float>& weight) {
-  SpectrumSums out;
-  for (int i = 0; i < kTypingPixels; ++i) {
-    double s = static_cast<double>(spectrum[i]) - 1.0;
-    out.w += weight[i];
-    out.s += weight[i] * s;
-    out.ss += weight[i] * s * s;
-  }
-  return out;
-}
-
-// How a reference is laid over the spectrum before they are compared.
-enum class Overlay {
-  asItIs,  // as it is: the line depths count, so resolutions can be told apart
-  fitted,  // as a + b x reference (b at least 0): the offset takes up where the two continua
-           // were placed, the scale how deep the lines came out (resolution, S/N, instrument)
-};
-
-// The weighted mean square difference of the spectrum and a reference laid over it, from the
-// spectrum's own sums and the reference's cross sums with it.
-double distanceTo(const SpectrumSums& own, const CrossSums& r, Overlay overlay) {
-  if (overlay == Overlay::asItIs) return std::max(own.ss - 2.0 * r.wrs + r.wrr, 0.0) / own.w;
-  double varR = r.wrr - r.wr * r.wr / own.w;
-  double cov = r.wrs - own.s * r.wr / own.w;
-  double varS = own.ss - own.s * own.s / own.w;
-  double residual = varR > 0.0 && cov > 0.0 ? varS - cov * cov / varR : varS;
-  return std::max(residual, 0.0) / own.w;
 }
 
 // The median of values under weights (the value where the running weight passes half).
@@ -227,6 +193,16 @@ std::vector<float> weightsFor(const GridSpectrum& spectrum, const ReferenceLibra
   return weight;
 }
 
+// The references of `candidates` by spectrumOf(star).
+template <class SpectrumOf>
+std::vector<const float*> referencesOf(const std::vector<std::size_t>& candidates,
+                                       SpectrumOf spectrumOf) {
+  std::vector<const float*> references;
+  references.reserve(candidates.size());
+  for (std::size_t s : candidates) references.push_back(spectrumOf(s));
+  return references;
+}
+
 // Distances of `spectrum` to the references in `candidates`, each reference's values given by
 // spectrumOf(star).
 template <class SpectrumOf>
@@ -234,28 +210,18 @@ std::vector<TypingNeighbour> distances(const std::vector<float>& spectrum,
                                        const std::vector<float>& weight,
                                        const std::vector<std::size_t>& candidates,
                                        SpectrumOf spectrumOf, Overlay overlay) {
-  const SpectrumSums own = spectrumSums(spectrum, weight);
-  std::vector<const float*> references;
-  references.reserve(candidates.size());
-  for (std::size_t s : candidates) references.push_back(spectrumOf(s));
-  const std::vector<CrossSums> sums = crossSums(references, spectrum.data(), weight.data());
-  std::vector<TypingNeighbour> out;
-  out.reserve(candidates.size());
-  for (std::size_t k = 0; k < candidates.size(); ++k)
-    out.push_back({candidates[k], distanceTo(own, sums[k], overlay)});
-  return out;
+  return referenceDistances(inputSums(spectrum, weight), candidates,
+                            referencesOf(candidates, spectrumOf), overlay);
 }
 
-bool closer(const TypingNeighbour& a, const TypingNeighbour& b) {
-  return a.distance < b.distance || (a.distance == b.distance && a.star < b.star);
-}
-
-// The first `count` of `d`, closest first (all of them when there are fewer).
-std::vector<TypingNeighbour> closest(std::vector<TypingNeighbour> d, std::size_t count) {
-  count = std::min(count, d.size());
-  std::partial_sort(d.begin(), d.begin() + static_cast<long>(count), d.end(), closer);
-  d.resize(count);
-  return d;
+// The `count` nearest of them to the input of `sums`, closest first: closest(distances(...),
+// count).
+template <class SpectrumOf>
+std::vector<TypingNeighbour> nearest(const InputSums& sums,
+                                     const std::vector<std::size_t>& candidates,
+                                     SpectrumOf spectrumOf, Overlay overlay, std::size_t count) {
+  return nearestReferences(sums, candidates, referencesOf(candidates, spectrumOf), overlay,
+                           count);
 }
 
 // The velocity `rvKms` and a further shift `moreKms` found at it, as one velocity.
@@ -444,18 +410,18 @@ VelocityFound findVelocity(const InputPoints& input, const ReferenceLibrary& lib
                            const std::vector<std::size_t>& all, std::size_t startLevel,
                            ShiftedInput& shifted) {
   VelocityFound found;
-  std::vector<TypingNeighbour> ranked = distances(shifted.spectrum.value, shifted.weight, all,
-                                                  atLevel(library, startLevel), Overlay::fitted);
-  const std::size_t atRest = std::min_element(ranked.begin(), ranked.end(), closer)->star;
+  std::vector<TypingNeighbour> ranked =
+      nearest(inputSums(shifted.spectrum.value, shifted.weight), all,
+              atLevel(library, startLevel), Overlay::fitted, 1);
+  const std::size_t atRest = ranked.front().star;
   CrossCorrelation cc =
       crossCorrelate(shifted.spectrum, levelSpectrum(library, startLevel, atRest));
   found.rvKms = cc.rvKms;
   for (int round = 0; round < kRvRounds; ++round) {
     moveTo(shifted, input, library, relativeNoise, found.rvKms);
     const std::vector<std::size_t>& among = round == 0 ? all : found.shortlist;
-    ranked = closest(distances(shifted.spectrum.value, shifted.weight, among,
-                               atLevel(library, startLevel), Overlay::fitted),
-                     round == 0 ? kShortlist : 1);
+    ranked = nearest(inputSums(shifted.spectrum.value, shifted.weight), among,
+                     atLevel(library, startLevel), Overlay::fitted, round == 0 ? kShortlist : 1);
     if (round == 0)
       for (const TypingNeighbour& n : ranked) found.shortlist.push_back(n.star);
     cc = crossCorrelate(shifted.spectrum, levelSpectrum(library, startLevel, ranked.front().star));
@@ -502,6 +468,7 @@ std::vector<float> zeroedWhereInvalid(std::vector<float> values, const std::vect
 struct ComparedInput {
   double fwhm = 0.0;           // the resolution `spectrum` stands for, angstrom
   std::vector<float> spectrum;  // at fwhm, 0 where the input has no sample
+  std::shared_ptr<const InputSums> sums;  // of spectrum under the input's weights
   double noiseLeft = 0.0;       // the noise variance left in it
   // For the library's groups of coarser references (empty for a library of one resolution):
   std::vector<float> unzeroed;  // spectrum before its invalid samples were set to 0
@@ -510,11 +477,20 @@ struct ComparedInput {
   std::vector<double> noiseByGroup;         // per group, the noise left in that
 };
 
+// The input's spectrum under its weights as the distances take it, shared by the trials that
+// compare it as it is.
+std::shared_ptr<const InputSums> sharedSums(const std::vector<float>& spectrum,
+                                            const std::vector<float>& weight) {
+  return std::make_shared<const InputSums>(inputSums(spectrum, weight));
+}
+
 // The input of a trial at `fwhm`, from its spectrum there before the invalid samples are set to
-// 0, and the noise simulated at it.
+// 0, and the noise simulated at it; `sums` those of the spectrum with its invalid samples 0
+// under `weight`, when made already (else null).
 ComparedInput comparedInput(const ReferenceLibrary& library, std::vector<float> spectrum,
                             std::vector<float> noise, double noiseLeft, double fwhm,
-                            const std::vector<char>& valid) {
+                            const std::vector<char>& valid, const std::vector<float>& weight,
+                            std::shared_ptr<const InputSums> sums) {
   ComparedInput in;
   in.fwhm = fwhm;
   in.noiseLeft = noiseLeft;
@@ -526,6 +502,7 @@ ComparedInput comparedInput(const ReferenceLibrary& library, std::vector<float> 
     in.noiseByGroup.resize(library.groupFwhm.size());
   }
   in.spectrum = zeroedWhereInvalid(std::move(spectrum), valid);
+  in.sums = sums != nullptr ? std::move(sums) : sharedSums(in.spectrum, weight);
   return in;
 }
 
@@ -610,6 +587,19 @@ std::vector<TypingNeighbour> comparedDistances(const ReferenceLibrary& library, 
   return out;
 }
 
+// The `count` nearest of them, closest first: closest(comparedDistances(...), count).
+template <class SpectrumOf>
+std::vector<TypingNeighbour> comparedNearest(const ReferenceLibrary& library, ComparedInput& in,
+                                             const std::vector<char>& valid,
+                                             const std::vector<float>& weight,
+                                             const std::vector<std::size_t>& candidates,
+                                             SpectrumOf spectrumOf, Overlay overlay,
+                                             std::size_t count) {
+  if (in.byGroup.empty()) return nearest(*in.sums, candidates, spectrumOf, overlay, count);
+  return closest(
+      comparedDistances(library, in, valid, weight, candidates, spectrumOf, overlay), count);
+}
+
 // The resolution trials' winner so far, and the references to compare at it.
 struct ResolutionFound {
   Trial best{};                                            // the winning trial
@@ -618,6 +608,7 @@ struct ResolutionFound {
   std::vector<TypingNeighbour> topRanked;  // the shortlist at the top level, closest first
   std::vector<std::size_t> coarseStars;    // the references broadened for coarser trials
   std::vector<std::vector<float>> coarse;  // per coarser trial, coarseStars x kTypingPixels
+  std::shared_ptr<const InputSums> asItIs;  // the sums of the input as it is, 0 where invalid
 };
 
 // A trial's score: the distances of its kTypingNeighbours nearest, each less the noise left in
@@ -660,10 +651,12 @@ ResolutionFound libraryTrials(const ShiftedInput& shifted, const std::vector<flo
   const std::vector<char>& valid = shifted.spectrum.valid;
   ResolutionFound found;
   found.best = trials.front();
+  found.asItIs = sharedSums(zeroedWhereInvalid(shifted.spectrum.value, valid), shifted.weight);
   for (const Trial& trial : trials) {
     std::vector<float> spectrum = shifted.spectrum.value;
     std::vector<float> trialNoise;
     double noiseLeft = inputNoise, comparedAt = trial.inputFwhm;
+    std::shared_ptr<const InputSums> sums = found.asItIs;
     if (trial.inputFwhm < library.fwhmAngstrom) {
       double kernel = std::sqrt(library.fwhmAngstrom * library.fwhmAngstrom -
                                 trial.inputFwhm * trial.inputFwhm);
@@ -674,15 +667,17 @@ ResolutionFound libraryTrials(const ShiftedInput& shifted, const std::vector<flo
       noiseLeft = noiseVariance(smoothed, shifted.weight);
       trialNoise = std::move(smoothed);
       comparedAt = library.fwhmAngstrom;
+      sums = nullptr;
     } else if (!library.groupFwhm.empty()) {
       trialNoise = noise;
     }
-    ComparedInput compared = comparedInput(library, std::move(spectrum), std::move(trialNoise),
-                                           noiseLeft, comparedAt, valid);
+    ComparedInput compared =
+        comparedInput(library, std::move(spectrum), std::move(trialNoise), noiseLeft, comparedAt,
+                      valid, shifted.weight, std::move(sums));
     std::vector<TypingNeighbour> d =
-        closest(comparedDistances(library, compared, valid, shifted.weight, trialShortlist,
-                                  atLevel(library, trial.level), Overlay::asItIs),
-                trial.level == topLevel ? kCoarserShortlist : kTypingNeighbours);
+        comparedNearest(library, compared, valid, shifted.weight, trialShortlist,
+                        atLevel(library, trial.level), Overlay::asItIs,
+                        trial.level == topLevel ? kCoarserShortlist : kTypingNeighbours);
     if (trial.level == topLevel) found.topRanked = d;
     considerTrial(found, trial, trialScore(library, d, compared), compared);
   }
@@ -715,11 +710,10 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     // Every reference is at most the top level's resolution, so none is coarser than these.
     ComparedInput compared = comparedInput(library, shifted.spectrum.value, {}, inputNoise, to,
-                                           shifted.spectrum.valid);
-    std::vector<TypingNeighbour> d = closest(
-        distances(
-            compared.spectrum, shifted.weight, positions,
-            [&](std::size_t p) { return levelValues.data() + p * kTypingPixels; }, Overlay::asItIs),
+                                           shifted.spectrum.valid, shifted.weight, found.asItIs);
+    std::vector<TypingNeighbour> d = nearest(
+        *compared.sums, positions,
+        [&](std::size_t p) { return levelValues.data() + p * kTypingPixels; }, Overlay::asItIs,
         kTypingNeighbours);
     double score = 0.0;
     for (int k = 0; k < kTypingNeighbours; ++k) score += d[k].distance - inputNoise;
@@ -751,14 +745,12 @@ std::vector<TypingNeighbour> nearestAt(const ReferenceLibrary& library, Resoluti
                                        const std::vector<float>& weight) {
   const std::vector<std::size_t>& candidates = found.best.coarser ? found.coarseStars : shortlist;
   if (found.best.coarser)
-    return closest(
-        distances(
-            found.compared.spectrum, weight, candidates,
-            [&](std::size_t star) { return referenceAt(library, found, star); }, Overlay::fitted),
+    return nearest(
+        *found.compared.sums, candidates,
+        [&](std::size_t star) { return referenceAt(library, found, star); }, Overlay::fitted,
         kTypingNeighbours);
-  return closest(comparedDistances(library, found.compared, valid, weight, candidates,
-                                   atLevel(library, found.best.level), Overlay::fitted),
-                 kTypingNeighbours);
+  return comparedNearest(library, found.compared, valid, weight, candidates,
+                         atLevel(library, found.best.level), Overlay::fitted, kTypingNeighbours);
 }
 
 // The weighted variance of `values` about their weighted mean; 0 without weight.

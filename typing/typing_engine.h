@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "typing/mk_type.h"
+#include "typing/nearest_references.h"
 #include "typing/reference_library.h"
 #include "typing/typing_calibration.h"
 
 constexpr int kTypingNeighbours = 5;  // references the type is taken from, and listed
-
-struct TypingNeighbour {
-  std::size_t star;  // index into the library's stars
-  double distance;   // weighted rms difference of the prepared spectra, the reference fitted
-};
 
 struct TypingResult {
   std::string reason;   // why the spectrum cannot be typed, such as "covers only 120 A of 3800-4610 A"
