@@ -40,19 +40,25 @@ found=$(grep -rHo -E "^\s*#\s*include\s*\"($forbidden)/[^\"]*\"" \
           "${engines[@]}" 2>/dev/null |
         sed -E 's/^([^:]*):\s*#\s*include\s*"([^"]*)"/\1 \2/' | sort -u)
 
+# The lines of the first sorted list not in the second (-23), or of the second not in the first
+# (-13): what is found but not listed, and what is listed but no longer found.
+compare_lists() {
+  comm "$1" <(printf '%s\n' "$2" | sed '/^$/d') <(printf '%s\n' "$3")
+}
+
+# Prints the heading and the lines, and fails the check, when there are lines.
+report() {
+  [ -n "$2" ] || return 0
+  echo "$1"
+  echo "$2"
+  status=1
+}
+
 status=0
-hits=$(comm -23 <(printf '%s\n' "$found" | sed '/^$/d') <(printf '%s\n' "$allowed"))
-if [ -n "$hits" ]; then
-  echo "An engine folder includes the platform layer or a command's folder (file, header):"
-  echo "$hits"
-  status=1
-fi
-gone=$(comm -13 <(printf '%s\n' "$found" | sed '/^$/d') <(printf '%s\n' "$allowed"))
-if [ -n "$gone" ]; then
-  echo "Listed exceptions that no longer occur (take them off the list):"
-  echo "$gone"
-  status=1
-fi
+hits=$(compare_lists -23 "$found" "$allowed")
+report "An engine folder includes the platform layer or a command's folder (file, header):" "$hits"
+report "Listed exceptions that no longer occur (take them off the list):" \
+  "$(compare_lists -13 "$found" "$allowed")"
 
 link_exceptions=$(cat <<'LIST'
 korva_workspace     the window's workspace: the slot commands, the settings, a spectrum's read reported in a box
@@ -107,18 +113,13 @@ leaks=$(printf '%s\n' "$link_lines" | awk -v checked="^($checked)$" '
     }
   }' | sort)
 linking=$(printf '%s\n' "$leaks" | sed '/^$/d' | awk '{print $1}')
-link_hits=$(comm -23 <(printf '%s\n' "$linking" | sed '/^$/d') <(printf '%s\n' "$allowed_links"))
+link_hits=$(compare_lists -23 "$linking" "$allowed_links")
 if [ -n "$link_hits" ]; then
-  echo "A library of an engine folder or of korva-classify links the platform library (library, where, how):"
-  printf '%s\n' "$leaks" | grep -E "^($(printf '%s\n' "$link_hits" | paste -sd'|')) "
-  status=1
+  report "A library of an engine folder or of korva-classify links the platform library (library, where, how):" \
+    "$(printf '%s\n' "$leaks" | grep -E "^($(printf '%s\n' "$link_hits" | paste -sd'|')) ")"
 fi
-link_gone=$(comm -13 <(printf '%s\n' "$linking" | sed '/^$/d') <(printf '%s\n' "$allowed_links"))
-if [ -n "$link_gone" ]; then
-  echo "Listed libraries that no longer link the platform library (take them off the list):"
-  echo "$link_gone"
-  status=1
-fi
+report "Listed libraries that no longer link the platform library (take them off the list):" \
+  "$(compare_lists -13 "$linking" "$allowed_links")"
 if [ "$status" -eq 0 ]; then
   echo "The engine folders include neither the platform layer nor a command's folder, and only"
   echo "the listed window commands' libraries link the platform library."
