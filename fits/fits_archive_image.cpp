@@ -61,6 +61,11 @@ bool holdsImage(fitsfile* file, std::size_t fileBytes, const std::vector<long lo
   return holdsData(file, fileBytes, bytes, error);
 }
 
+// The fibre, aperture or band a FitsReadOptions field chooses: 0 takes the first.
+int chosenOrFirst(int choice) {
+  return choice == 0 ? 1 : choice;
+}
+
 std::string count(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -226,8 +231,8 @@ long long lineStart(const std::vector<long long>& lengths, int aperture, int ban
                     std::string& error) {
   const long long lines = lengths[1];
   const long long bands = lengths.size() > 2 ? lengths[2] : 1;
-  const long long line = aperture == 0 ? 1 : aperture;
-  const long long layer = band == 0 ? 1 : band;
+  const long long line = chosenOrFirst(aperture);
+  const long long layer = chosenOrFirst(band);
   if (line < 1 || line > lines) {
     error = "aperture " + std::to_string(line) + " was asked for; the image holds " +
             count(lines, "aperture", "apertures");
@@ -247,8 +252,8 @@ std::string lineNote(const std::vector<long long>& lengths, int aperture, int ba
                      const char* kind) {
   const long long lines = lengths[1];
   const long long bands = lengths.size() > 2 ? lengths[2] : 1;
-  const std::string line = std::to_string(aperture == 0 ? 1 : aperture);
-  const int layer = band == 0 ? 1 : band;
+  const std::string line = std::to_string(chosenOrFirst(aperture));
+  const int layer = chosenOrFirst(band);
   if (bands > 1) {
     return std::string("an IRAF apall image") +
            (std::string(kind) == "multispec" ? "" : " (equispec)") + " of " +
@@ -269,7 +274,7 @@ std::string lineNote(const std::vector<long long>& lengths, int aperture, int ba
 long long sigmaLineStart(fitsfile* file, const std::vector<long long>& lengths, int band,
                          long long start) {
   constexpr long long kSigmaBand = 4;
-  const bool optimal = band == 0 || band == 1;
+  const bool optimal = chosenOrFirst(band) == 1;
   if (lengths.size() < 3 || lengths[2] < kSigmaBand || !optimal ||
       readText(file, "BANDID4").rfind("sigma", 0) != 0) {
     return -1;
@@ -285,7 +290,7 @@ bool readMultispec(fitsfile* file, const std::vector<long long>& lengths,
                    std::string& note, std::string& error) {
   const long long start = lineStart(lengths, options.aperture, options.band, error);
   if (start < 0) return false;
-  const int line = options.aperture == 0 ? 1 : options.aperture;
+  const int line = chosenOrFirst(options.aperture);
   MultispecDispersion dispersion{};
   const std::string attribute = multispecAttribute(joinedWat2(file), line);
   if (attribute.empty()) {
@@ -362,7 +367,7 @@ bool readSdssSpPlate(fitsfile* file, std::string_view content,
                      const FitsReadOptions& options, SampleCollector& samples, Medium headerMedium,
                      std::string& note, std::string& error) {
   const long long fibres = lengths[1];
-  const long long fibre = options.fiber == 0 ? 1 : options.fiber;
+  const long long fibre = chosenOrFirst(options.fiber);
   if (fibre < 1 || fibre > fibres) {
     error = "fibre " + std::to_string(fibre) + " was asked for; the plate holds " +
             count(fibres, "fibre", "fibres");
