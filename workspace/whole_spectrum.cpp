@@ -50,6 +50,8 @@ void readTextWhole(int descriptor, unsigned long long size, WholeSpectrum& whole
   whole.failure.refusal = spectrumTextSizeRefusal(size);
   if (!whole.failure.refusal.empty()) return;
   std::string bytes;
+  // Its size when opened, so that the text is not copied again as it grows.
+  bytes.reserve(static_cast<std::size_t>(size));
   if (!readRest(descriptor, bytes)) {
     whole.failure.errorNumber = errno;
     return;
