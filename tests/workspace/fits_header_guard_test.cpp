@@ -33,6 +33,17 @@ std::string headerWith(const std::vector<std::string>& extra) {
   return header + card("END");
 }
 
+// The reason the FITS reader gives for refusing `bytes` read from memory; a read that succeeds
+// fails the test.
+std::string memoryReadRefusal(const std::string& bytes) {
+  std::vector<SpectrumPoint> samples;
+  FitsReadInfo info{};
+  std::string error;
+  EXPECT_FALSE(
+      readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info, error));
+  return error;
+}
+
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -90,12 +101,7 @@ TEST(FitsHeaderGuard, AHeaderCutShortIsCheckedWithThePaddingCfitsioReadsIt) {
                                 "quote_pairs_overflow_a_value_buffer.fits");
   ASSERT_EQ(bytes.size(), 153u);
   EXPECT_EQ(headerRefusal(bytes, 0, kMaxFitsBytes), kTooLong);
-  std::vector<SpectrumPoint> samples;
-  FitsReadInfo info{};
-  std::string error;
-  EXPECT_FALSE(
-      readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info, error));
-  EXPECT_EQ(error, kTooLong);
+  EXPECT_EQ(memoryReadRefusal(bytes), kTooLong);
   // The same input as the fault report keeps it, where it is at hand.
   const fs::path reported = fs::path(KORVA_SOURCE_DIR) / ".." / "shared" / "faults" /
                             "fits-header-overflow" / "crash-ffpsvc-minimised.fits";
@@ -116,10 +122,5 @@ TEST(FitsHeaderGuard, ATableHeaderWithAnOverlongStringIsRefusedBeforeCfitsioMove
       card("TTYPE1 ='" + std::string(70, '\'') + "'") + card("TFORM1  = 'E'") + card("END");
   table.resize(2880, ' ');
   const std::string bytes = primary + table + std::string(2880, '\0');
-  std::vector<SpectrumPoint> samples;
-  FitsReadInfo info{};
-  std::string error;
-  EXPECT_FALSE(
-      readFitsSpectrumFromMemory(bytes.data(), bytes.size(), samples, kMaxPoints, info, error));
-  EXPECT_EQ(error, kTooLong);
+  EXPECT_EQ(memoryReadRefusal(bytes), kTooLong);
 }
