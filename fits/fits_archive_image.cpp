@@ -8,6 +8,7 @@
 #include "fits/fits_hdu_move.h"
 #include "fits/fits_image.h"
 #include "fits/iraf_multispec.h"
+#include "fits/reader_notes.h"
 #include "fits/sdss_pixel_mask.h"
 
 namespace {
@@ -344,7 +345,7 @@ bool readEquispec(fitsfile* file, std::string_view content, const std::vector<lo
     return false;
   }
   note = lineNote(lengths, options.aperture, options.band, "equispec");
-  if (!axisNote.empty()) note = note.empty() ? axisNote : note + "; " + axisNote;
+  note = joinedNotes(note, axisNote);
   return true;
 }
 

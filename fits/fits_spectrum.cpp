@@ -19,6 +19,7 @@
 #include "fits/fits_samples.h"
 #include "fits/fits_table.h"
 #include "fits/gzip_inflate.h"
+#include "fits/reader_notes.h"
 #include "workspace/regular_file.h"
 
 namespace {
@@ -118,8 +119,7 @@ bool readOpenedFits(fitsfile* file, std::string_view content, std::size_t fileBy
   }
   if (type != IMAGE_HDU) {
     if (!readTable(file, fileBytes, samples, primaryMedium, note, error)) return false;
-    const std::string arm = armNote(file, content);
-    if (!arm.empty()) note = arm + (note.empty() ? "" : "; " + note);
+    note = joinedNotes(armNote(file, content), note);
     return true;
   }
   if (!readImageHdu(file, fileContent, options, samples, primaryMedium, pixels, note, error))
@@ -192,9 +192,7 @@ bool readFitsContent(char* content, std::size_t size, const FitsReadOptions& opt
                               : "no valid sample (" + info.note + ")";
     return false;
   }
-  if (!axisCardsNote.empty()) {
-    info.note = axisCardsNote + (info.note.empty() ? "" : "; " + info.note);
-  }
+  info.note = joinedNotes(axisCardsNote, info.note);
   if (!samples.ascending) sortByWavelength(out);
   info.convertedToAir = samples.vacuum;
   info.overflowed = samples.overflowed;
