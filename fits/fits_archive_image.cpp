@@ -447,10 +447,7 @@ int guardedHduCount(fitsfile* file, std::string_view content) {
   int hdus = current;
   std::string refused;
   while (moveToNextHdu(file, content, refused)) ++hdus;
-  int type = 0;
-  int status = 0;
-  fits_movabs_hdu(file, current, &type, &status);
-  fits_clear_errmsg();
+  returnToHdu(file, current);
   return hdus;
 }
 

@@ -22,9 +22,15 @@ bool moveToNextHdu(fitsfile* file, std::string_view content, std::string& error)
   fits_movabs_hdu(file, current + 1, &type, &status);
   if (status != 0) {
     error = statusReason(status);
-    status = 0;
-    fits_movabs_hdu(file, current, &type, &status);
+    returnToHdu(file, current);
     return false;
   }
   return true;
+}
+
+void returnToHdu(fitsfile* file, int number) {
+  int type = 0;
+  int status = 0;
+  fits_movabs_hdu(file, number, &type, &status);
+  fits_clear_errmsg();
 }

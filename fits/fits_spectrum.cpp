@@ -65,9 +65,7 @@ std::string nextExtensionName(fitsfile* file, std::string_view content) {
   std::string refused;
   if (!moveToNextHdu(file, content, refused)) return {};
   const std::string name = readText(file, "EXTNAME");
-  int type = 0;
-  int status = 0;
-  fits_movabs_hdu(file, current, &type, &status);
+  returnToHdu(file, current);
   return name;
 }
 
