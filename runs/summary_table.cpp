@@ -22,7 +22,6 @@ void appendResult(std::string& line, const SummaryResult& result) {
 }  // namespace
 
 const char* const kSummaryHeader = kPlainHeader.data();
-const char* const kTypeColumnsHeader = kTypeColumns.data();
 const SummaryFormat kClassifySummaryFormat{"korva-classify", {kPlainHeader, kTypedHeader}};
 
 std::string summaryHeaderLine(bool withTypes) {

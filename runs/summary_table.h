@@ -23,9 +23,8 @@ struct SummaryRow {
   std::string secondType = {};  // (empty when the types table has none for the standard)
 };
 
-// The first line of every summary, and what follows it in a table with type columns.
+// The first line of every summary (a table with type columns goes on after it).
 extern const char* const kSummaryHeader;
-extern const char* const kTypeColumnsHeader;
 
 // The header line of a table, with its line end.
 std::string summaryHeaderLine(bool withTypes);
