@@ -308,11 +308,3 @@ bool writeGeneratedFile(const char* path, std::string_view contents, std::string
   close(descriptor);
   return error == 0 || refuse(whyNot, std::strerror(error));
 }
-
-bool syncFolder(const char* folder, std::string* whyNot) {
-  const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return refuse(whyNot, std::strerror(errno));
-  const int error = syncfs(descriptor) == 0 && fsync(descriptor) == 0 ? 0 : errno;
-  close(descriptor);
-  return error == 0 || refuse(whyNot, std::strerror(error));
-}

@@ -30,10 +30,6 @@ bool replaceFileContents(const char* path, std::string_view contents,
 // Safe to call from several threads at once.
 bool writeGeneratedFile(const char* path, std::string_view contents, std::string* whyNot = nullptr);
 
-// Puts on disk everything written so far to the file system that holds `folder`, the folder's
-// own entries included. False with a sentence in `whyNot` when the system reports a failure.
-bool syncFolder(const char* folder, std::string* whyNot = nullptr);
-
 // Removes from `folder` the temporaries of writers that are no longer alive (killed part-way),
 // never one whose writer still holds it. Returns how many were removed.
 int removeDeadTemporaries(const char* folder);
