@@ -14,6 +14,7 @@ e.g.   tools/make_archive_fits.py tests/workspace/fixtures/fits fuzz/corpus/fits
 
 Needs astropy (Debian: python3-astropy), run with the system Python. The same bytes every run.
 """
+import io
 import os
 import sys
 
@@ -451,7 +452,7 @@ MOVED_CARDS = {"archive_mage_naxis1_late.fits": "NAXIS1"}
 
 def with_card_moved(content, keyword):
     """The FITS bytes with the primary header's `keyword` card moved to just before END."""
-    cards = [content[i:i + 80] for i in range(0, 2880 * 1, 80)]
+    cards = [content[i:i + 80] for i in range(0, 2880, 80)]
     name = keyword.ljust(8).encode() + b"="
     end = next(i for i, card in enumerate(cards) if card.startswith(b"END     "))
     moved = next(i for i, card in enumerate(cards) if card.startswith(name))
@@ -503,15 +504,15 @@ def main():
         sys.exit(__doc__)
     fixtures, seeds = sys.argv[1:]
     for name, make in MAKERS.items():
-        hdus = make()
+        # Made once, then the same bytes into both folders.
+        written = io.BytesIO()
+        make().writeto(written, output_verify="exception")
+        content = written.getvalue()
+        if name in MOVED_CARDS:
+            content = with_card_moved(content, MOVED_CARDS[name])
         for directory in (fixtures, seeds):
-            path = os.path.join(directory, name)
-            hdus.writeto(path, overwrite=True, output_verify="exception")
-            if name in MOVED_CARDS:
-                with open(path, "rb") as f:
-                    content = f.read()
-                with open(path, "wb") as f:
-                    f.write(with_card_moved(content, MOVED_CARDS[name]))
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(content)
     for name, make in SEEDS.items():
         make().writeto(os.path.join(seeds, name), overwrite=True, output_verify="exception")
 
