@@ -71,10 +71,9 @@ std::string count(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The left-out pixels' note to follow another, "; " first; empty for none.
 std::string leftOut(long long pixels, const char* why) {
-  return pixels == 0 ? std::string()
-                     : "; " + count(pixels, "pixel", "pixels") + " " + why +
-                           (pixels == 1 ? " was" : " were") + " left out";
+  return pixels == 0 ? std::string() : "; " + leftOutNote(pixels, why);
 }
 
 // Log-linear wavelengths as SDSS and LAMOST give them: log10 of pixel i's (from 0) is

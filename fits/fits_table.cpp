@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "fits/reader_notes.h"
 #include "fits/sdss_pixel_mask.h"
 
 namespace {
@@ -253,8 +254,7 @@ void noteTableChoices(const TableColumns& t, long long bad, std::string& note) {
     const std::string why = std::string(t.mask.number != 0 ? "masked" : "") +
                             (t.mask.number != 0 && t.inverseVariance.number != 0 ? " or " : "") +
                             (t.inverseVariance.number != 0 ? "of inverse variance 0" : "");
-    note += (note.empty() ? "" : "; ") + std::to_string(bad) + (bad == 1 ? " pixel " : " pixels ") +
-            why + (bad == 1 ? " was" : " were") + " left out";
+    note = joinedNotes(note, leftOutNote(bad, why));
   }
 }
 
