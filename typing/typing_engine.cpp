@@ -81,16 +81,6 @@ constexpr FeatureWindow kFeatureWindows[] = {
     {"Mn I 4030", 4030.5, 2},
 };
 
-// The weighted sums of one reference (r) against the prepared spectrum (s), as crossSums makes
-// them for many: of w r, w r^2 and w r s.
-void referenceSums(const float* spectrum, const float* weight, const float* reference,
-                   double sums[3]) {
-  const CrossSums r = crossSums({reference}, spectrum, weight).front();
-  sums[0] = r.wr;
-  sums[1] = r.wrr;
-  sums[2] = r.wrs;
-}
-
 // The median of values under weights (the value where the running weight passes half).
 double weightedMedian(std::vector<std::pair<double, double>> valueWeight) {
   if (valueWeight.empty()) return std::numeric_limits<double>::quiet_NaN();
@@ -299,14 +289,15 @@ struct OverlayFit {
   double scale;   // b
 };
 
+// The least-squares overlay of `reference` on `spectrum` under `weight`, from the same sums the
+// distances are made of.
 OverlayFit overlayFit(const std::vector<float>& spectrum, const std::vector<float>& weight,
                       const float* reference) {
   const SpectrumSums own = spectrumSums(spectrum, weight);
-  double r[3];
-  referenceSums(spectrum.data(), weight.data(), reference, r);
-  double varR = r[1] - r[0] * r[0] / own.w;
-  double b = varR > 0.0 ? std::max((r[2] - own.s * r[0] / own.w) / varR, 0.0) : 0.0;
-  return {(own.s - b * r[0]) / own.w, b};
+  const CrossSums r = crossSums({reference}, spectrum.data(), weight.data()).front();
+  double varR = r.wrr - r.wr * r.wr / own.w;
+  double b = varR > 0.0 ? std::max((r.wrs - own.s * r.wr / own.w) / varR, 0.0) : 0.0;
+  return {(own.s - b * r.wr) / own.w, b};
 }
 
 // Whether the spectrum rises above the reference fitted to it (a + b x reference) in the core of
