@@ -210,6 +210,15 @@ def mage_naxis1_late():
     return fits.HDUList([primary])
 
 
+def apall_bands(header):
+    """The third axis of apall's extras=yes output: its four bands, as apall names them."""
+    header["CTYPE3"] = "LINEAR"
+    header["BANDID1"] = "spectrum - background fit, weights variance, clean yes"
+    header["BANDID2"] = "raw - background fit, weights none, clean no"
+    header["BANDID3"] = "background - background fit"
+    header["BANDID4"] = "sigma - background fit, weights variance, clean yes"
+
+
 def iraf_equispec(data, name, dc_flag=0, crval=4000.0, step=0.5):
     """IRAF equispec format (the NOAO "IRAF/NOAO Spectral World Coordinate Systems" description):
     every image line a spectrum on the one linear (DC-FLAG 0) or log-linear (DC-FLAG 1) axis of
@@ -230,11 +239,7 @@ def iraf_equispec(data, name, dc_flag=0, crval=4000.0, step=0.5):
     for ap in range(1, (data.shape[-2] if data.ndim > 1 else 1) + 1):
         h[f"APNUM{ap}"] = f"{ap} {ap} {10.0 * ap} {10.0 * ap + 5}"
     if data.ndim == 3:
-        h["CTYPE3"] = "LINEAR"
-        h["BANDID1"] = "spectrum - background fit, weights variance, clean yes"
-        h["BANDID2"] = "raw - background fit, weights none, clean no"
-        h["BANDID3"] = "background - background fit"
-        h["BANDID4"] = "sigma - background fit, weights variance, clean yes"
+        apall_bands(h)
     return fits.HDUList([primary])
 
 
@@ -309,11 +314,7 @@ def multispec(data, specs, name):
     wat_cards(h, 2, "wtype=multispec " + " ".join(
         f'spec{n} = "{spec}"' for n, spec in enumerate(specs, start=1)))
     if data.ndim == 3:
-        h["CTYPE3"] = "LINEAR"
-        h["BANDID1"] = "spectrum - background fit, weights variance, clean yes"
-        h["BANDID2"] = "raw - background fit, weights none, clean no"
-        h["BANDID3"] = "background - background fit"
-        h["BANDID4"] = "sigma - background fit, weights variance, clean yes"
+        apall_bands(h)
     return fits.HDUList([primary])
 
 
