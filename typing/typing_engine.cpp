@@ -497,10 +497,12 @@ ComparedInput comparedInput(const ReferenceLibrary& library, std::vector<float> 
   return in;
 }
 
-// The group whose input star `star` is compared with; -1 for the trial's own.
+// The group whose input star `star` is compared with; -1 for the trial's own, and always when
+// the trial has no coarser groups (`star` is then not looked at).
 int groupFor(const ReferenceLibrary& library, const ComparedInput& in, std::size_t star) {
+  if (in.byGroup.empty()) return -1;
   const int group = library.starGroup[star];
-  return group >= 0 && !in.byGroup.empty() && library.groupFwhm[group] > in.fwhm ? group : -1;
+  return group >= 0 && library.groupFwhm[group] > in.fwhm ? group : -1;
 }
 
 // The input star `star` is compared with, made at its group's resolution when first asked for.
@@ -699,16 +701,16 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
     const std::vector<float>& levelValues = found.coarse.back();
     std::vector<std::size_t> positions(found.coarseStars.size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
-    // Every reference is at most the top level's resolution, so none is coarser than these.
+    // Every reference is at most the top level's resolution, so none is coarser than these: the
+    // input has no groups here, and its noise left is inputNoise for every position.
     ComparedInput compared = comparedInput(library, shifted.spectrum.value, {}, inputNoise, to,
                                            shifted.spectrum.valid, shifted.weight, found.asItIs);
     std::vector<TypingNeighbour> d = nearest(
         *compared.sums, positions,
         [&](std::size_t p) { return levelValues.data() + p * kTypingPixels; }, Overlay::asItIs,
         kTypingNeighbours);
-    double score = 0.0;
-    for (int k = 0; k < kTypingNeighbours; ++k) score += d[k].distance - inputNoise;
-    considerTrial(found, {to, found.coarse.size() - 1, true}, score, compared);
+    considerTrial(found, {to, found.coarse.size() - 1, true}, trialScore(library, d, compared),
+                  compared);
   }
 }
 
