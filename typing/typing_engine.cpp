@@ -571,10 +571,12 @@ std::vector<TypingNeighbour> comparedDistances(const ReferenceLibrary& library, 
     if (part.empty()) continue;
     const std::vector<float>& input = inputFor(library, in, part.front(), valid, weight);
     std::vector<TypingNeighbour> d = distances(input, weight, part, spectrumOf, overlay);
-    if (group < 0)
+    if (group < 0) {
       own = closest(d, kTypingNeighbours);
-    else
-      for (TypingNeighbour& n : d) n.distance *= distanceRatio(library, own, input, weight, group, overlay);
+    } else {
+      const double ratio = distanceRatio(library, own, input, weight, group, overlay);
+      for (TypingNeighbour& n : d) n.distance *= ratio;
+    }
     for (std::size_t k = 0; k < part.size(); ++k) out[positions[k]] = d[k];
   }
   return out;
