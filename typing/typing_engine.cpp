@@ -278,11 +278,6 @@ int referencesNear(const ReferenceLibrary& library, const std::vector<char>& use
   return near;
 }
 
-// The first grid sample at or above `angstrom` (beyond the grid's ends when it lies outside).
-int gridIndexAbove(double angstrom) {
-  return static_cast<int>(std::ceil(std::log(angstrom / kTypingStartAngstrom) / kTypingLnStep));
-}
-
 // The reference laid over the spectrum as a + b x reference (both less 1, b at least 0).
 struct OverlayFit {
   double offset;  // a
@@ -311,8 +306,8 @@ bool showsEmission(const std::vector<float>& spectrum, const std::vector<float>&
   for (double core : kCores) {
     double excess = 0.0, noise = 0.0;
     int used = 0;
-    const int from = std::max(0, gridIndexAbove(core - half));
-    const int to = std::min(kTypingPixels, gridIndexAbove(core + half));
+    const int from = std::max(0, typingSampleAbove(core - half));
+    const int to = std::min(kTypingPixels, typingSampleAbove(core + half));
     for (int i = from; i < to; ++i) {
       if (weight[i] <= 0.0f) continue;
       excess += (spectrum[i] - 1.0) - (a + b * (reference[i] - 1.0));
