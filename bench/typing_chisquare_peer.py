@@ -15,6 +15,7 @@ import sys
 
 import numpy as np
 
+sys.dont_write_bytecode = True  # the peer it imports is run from the source tree: leave no cache
 from typing_peer import FEATURES, LAMBDA, X, read_inputs, read_library, serve
 
 
