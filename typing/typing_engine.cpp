@@ -685,6 +685,8 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
   for (std::size_t s : found.coarseStars)
     current.emplace_back(levelSpectrum(library, topLevel, s),
                          levelSpectrum(library, topLevel, s) + kTypingPixels);
+  std::vector<std::size_t> positions(found.coarseStars.size());  // of each in `joined` below
+  std::iota(positions.begin(), positions.end(), std::size_t{0});
   double from = library.levelFwhm[topLevel];
   for (double to : kCoarserTrialsAngstrom) {
     if (to <= from) continue;
@@ -696,8 +698,6 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
     from = to;
     found.coarse.push_back(std::move(joined));
     const std::vector<float>& levelValues = found.coarse.back();
-    std::vector<std::size_t> positions(found.coarseStars.size());
-    std::iota(positions.begin(), positions.end(), std::size_t{0});
     // Every reference is at most the top level's resolution, so none is coarser than these: the
     // input has no groups here, and its noise left is inputNoise for every position.
     ComparedInput compared = comparedInput(library, shifted.spectrum.value, {}, inputNoise, to,
@@ -733,13 +733,12 @@ std::vector<TypingNeighbour> nearestAt(const ReferenceLibrary& library, Resoluti
                                        const std::vector<std::size_t>& shortlist,
                                        const std::vector<char>& valid,
                                        const std::vector<float>& weight) {
-  const std::vector<std::size_t>& candidates = found.best.coarser ? found.coarseStars : shortlist;
   if (found.best.coarser)
     return nearest(
-        *found.compared.sums, candidates,
+        *found.compared.sums, found.coarseStars,
         [&](std::size_t star) { return referenceAt(library, found, star); }, Overlay::fitted,
         kTypingNeighbours);
-  return comparedNearest(library, found.compared, valid, weight, candidates,
+  return comparedNearest(library, found.compared, valid, weight, shortlist,
                          atLevel(library, found.best.level), Overlay::fitted, kTypingNeighbours);
 }
 
