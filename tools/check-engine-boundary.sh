@@ -41,18 +41,21 @@ found=$(grep -rHo -E "^\s*#\s*include\s*\"($forbidden)/[^\"]*\"" \
         sed -E 's/^([^:]*):\s*#\s*include\s*"([^"]*)"/\1 \2/' | sort -u)
 
 status=0
-hits=$(comm -23 <(printf '%s\n' "$found" | sed '/^$/d') <(printf '%s\n' "$allowed"))
-if [ -n "$hits" ]; then
-  echo "An engine folder includes the platform layer or a command's folder (file, header):"
-  echo "$hits"
-  status=1
-fi
-gone=$(comm -13 <(printf '%s\n' "$found" | sed '/^$/d') <(printf '%s\n' "$allowed"))
-if [ -n "$gone" ]; then
-  echo "Listed exceptions that no longer occur (take them off the list):"
-  echo "$gone"
-  status=1
-fi
+# comm's columns ($1, -23 or -13) of the sorted lines of $2 (blank ones left out) against those of
+# the list $3: what occurs but is not listed, or what is listed but no longer occurs.
+unlisted() { comm "$1" <(printf '%s\n' "$2" | sed '/^$/d') <(printf '%s\n' "$3"); }
+# Says the heading $1 and the lines $2, and fails the check, when there are lines.
+complain() {
+  if [ -n "$2" ]; then
+    echo "$1"
+    echo "$2"
+    status=1
+  fi
+}
+complain "An engine folder includes the platform layer or a command's folder (file, header):" \
+  "$(unlisted -23 "$found" "$allowed")"
+complain "Listed exceptions that no longer occur (take them off the list):" \
+  "$(unlisted -13 "$found" "$allowed")"
 
 link_exceptions=$(cat <<'LIST'
 korva_workspace     the window's workspace: the slot commands, the settings, a spectrum's read reported in a box
@@ -107,18 +110,14 @@ leaks=$(printf '%s\n' "$link_lines" | awk -v checked="^($checked)$" '
     }
   }' | sort)
 linking=$(printf '%s\n' "$leaks" | sed '/^$/d' | awk '{print $1}')
-link_hits=$(comm -23 <(printf '%s\n' "$linking" | sed '/^$/d') <(printf '%s\n' "$allowed_links"))
+link_hits=$(unlisted -23 "$linking" "$allowed_links")
 if [ -n "$link_hits" ]; then
   echo "A library of an engine folder or of korva-classify links the platform library (library, where, how):"
   printf '%s\n' "$leaks" | grep -E "^($(printf '%s\n' "$link_hits" | paste -sd'|')) "
   status=1
 fi
-link_gone=$(comm -13 <(printf '%s\n' "$linking" | sed '/^$/d') <(printf '%s\n' "$allowed_links"))
-if [ -n "$link_gone" ]; then
-  echo "Listed libraries that no longer link the platform library (take them off the list):"
-  echo "$link_gone"
-  status=1
-fi
+complain "Listed libraries that no longer link the platform library (take them off the list):" \
+  "$(unlisted -13 "$linking" "$allowed_links")"
 if [ "$status" -eq 0 ]; then
   echo "The engine folders include neither the platform layer nor a command's folder, and only"
   echo "the listed window commands' libraries link the platform library."
