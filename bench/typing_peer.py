@@ -28,8 +28,8 @@ WINDOWS = [(3933.7, 4), (3968.5, 4), (3970.1, 8), (4101.7, 12), (4340.5, 12), (3
            (4481.2, 2), (4305.0, 12), (4045.8, 2), (4325.8, 2), (4383.5, 2), (4226.7, 2.5),
            (4077.7, 2), (4215.5, 2), (4175.0, 4), (4185.0, 30), (4584.0, 8), (4064.0, 1.5),
            (4071.7, 1.5), (4250.0, 3), (4274.8, 1.5), (4290.0, 2), (4030.5, 2)]
-WEIGHT = (1.0 + sum(3.0 * np.exp(-0.5 * ((LAMBDA - c) / s) ** 2) for c, s in WINDOWS)).astype(
-    np.float32)
+FEATURES = 1.0 + sum(3.0 * np.exp(-0.5 * ((LAMBDA - c) / s) ** 2) for c, s in WINDOWS)
+WEIGHT = FEATURES.astype(np.float32)
 LEVELS = [2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.0, 7.0]
 
 
@@ -163,6 +163,26 @@ def type_one(wavelength, flux, levels, fwhm, start, teff, weight):
     return teff[near][order][np.searchsorted(run, 0.5 * run[-1])]
 
 
+def read_inputs(path):
+    """The inputs file's wavelengths and its fluxes (inputs x points), in double."""
+    count, points = np.fromfile(path, dtype="<i4", count=2)
+    values = np.fromfile(path, dtype="<f4", offset=8)
+    return values[:points].astype(np.float64), values[points:].reshape(count, points).astype(
+        np.float64)
+
+
+def serve(fluxes, type_flux):
+    """Answers "ready", then types every input with type_flux(flux) each time a line "go" arrives
+    and answers "done N"; stops at the end of input or at any other line."""
+    print("ready", flush=True)
+    for line in sys.stdin:
+        if line.strip() != "go":
+            break
+        for f in fluxes:
+            type_flux(f)
+        print("done %d" % len(fluxes), flush=True)
+
+
 def main():
     fwhm, spectra, teff, types, learned = read_library(sys.argv[1])
     levels = [spectra] + [broaden(spectra, np.sqrt(l * l - fwhm * fwhm)) for l in LEVELS
@@ -170,17 +190,8 @@ def main():
     start = min(range(len(levels)), key=lambda i: abs(([fwhm] + [l for l in LEVELS
                                                                if l > fwhm + 0.25])[i] - 4.5))
     weight = WEIGHT * learned
-    count, points = np.fromfile(sys.argv[2], dtype="<i4", count=2)
-    values = np.fromfile(sys.argv[2], dtype="<f4", offset=8)
-    wavelength = values[:points].astype(np.float64)
-    fluxes = values[points:].reshape(count, points).astype(np.float64)
-    print("ready", flush=True)
-    for line in sys.stdin:
-        if line.strip() != "go":
-            break
-        for f in fluxes:
-            type_one(wavelength, f, levels, fwhm, start, teff, weight)
-        print("done %d" % len(fluxes), flush=True)
+    wavelength, fluxes = read_inputs(sys.argv[2])
+    serve(fluxes, lambda f: type_one(wavelength, f, levels, fwhm, start, teff, weight))
 
 
 if __name__ == "__main__":

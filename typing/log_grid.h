@@ -24,3 +24,8 @@ inline double typingWavelength(int i) {
   if (i >= 0 && i < kTypingPixels) return table[i];
   return kTypingStartAngstrom * std::exp(kTypingLnStep * i);
 }
+
+// The first grid sample at or above `angstrom` (beyond the grid's ends when it lies outside).
+inline int typingSampleAbove(double angstrom) {
+  return static_cast<int>(std::ceil(std::log(angstrom / kTypingStartAngstrom) / kTypingLnStep));
+}

@@ -22,17 +22,11 @@ constexpr std::array<MkCriterion, kMkCriterionCount> kCriteria = {{
     {"HeII4541/HeI4471", {4541.59, 1.5}, {4471.48, 1.5}},
 }};
 
-// The grid sample at or after a wavelength.
-int sampleAt(double wavelengthAngstrom) {
-  return static_cast<int>(
-      std::ceil(std::log(wavelengthAngstrom / kTypingStartAngstrom) / kTypingLnStep));
-}
-
 // 1 - the mean of the valid samples in the window; NaN when it has none.
 double depth(const std::vector<float>& prepared, const std::vector<char>& valid, LineWindow w) {
-  const int first = std::max(0, sampleAt(w.centreAngstrom - w.halfWidthAngstrom));
+  const int first = std::max(0, typingSampleAbove(w.centreAngstrom - w.halfWidthAngstrom));
   const int last =
-      std::min(kTypingPixels - 1, sampleAt(w.centreAngstrom + w.halfWidthAngstrom) - 1);
+      std::min(kTypingPixels - 1, typingSampleAbove(w.centreAngstrom + w.halfWidthAngstrom) - 1);
   double sum = 0.0;
   int used = 0;
   for (int i = first; i <= last && i < static_cast<int>(prepared.size()); ++i) {

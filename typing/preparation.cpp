@@ -22,26 +22,34 @@ double typicalStep(const float* wavelength, int count) {
   return steps[steps.size() / 2];
 }
 
+// Calls at(i, j, span, t) for each grid sample i the input covers when shifted by `rvKms`: it
+// lies between input points j and j + 1, `span` angstrom apart, at `t` (0 to 1) of the way.
+template <class At>
+void forEachCoveredSample(const float* wavelength, int count, double rvKms, At at) {
+  const double factor = 1.0 + rvKms / kSpeedOfLightKms;
+  int j = 0;
+  for (int i = 0; i < kTypingPixels; ++i) {
+    const double lambda = typingWavelength(i) * factor;
+    while (j + 1 < count && wavelength[j + 1] < lambda) ++j;
+    if (j + 1 >= count || wavelength[j] > lambda) continue;
+    const double span = static_cast<double>(wavelength[j + 1]) - wavelength[j];
+    at(i, j, span, span > 0.0 ? (lambda - wavelength[j]) / span : 0.0);
+  }
+}
+
 }  // namespace
 
 GridSpectrum resampleToGrid(const float* wavelength, const float* flux, int count, double rvKms) {
   GridSpectrum out{std::vector<float>(kTypingPixels, 0.0f), std::vector<char>(kTypingPixels, 0)};
-  double factor = 1.0 + rvKms / kSpeedOfLightKms;
   // Pixels an archive's mask left out leave a gap: a line drawn across it is no measurement.
   const double gap = kGapSpacings * typicalStep(wavelength, count);
-  int j = 0;
-  for (int i = 0; i < kTypingPixels; ++i) {
-    double lambda = typingWavelength(i) * factor;
-    while (j + 1 < count && wavelength[j + 1] < lambda) ++j;
-    if (j + 1 >= count || wavelength[j] > lambda) continue;
+  forEachCoveredSample(wavelength, count, rvKms, [&](int i, int j, double span, double t) {
     double f0 = flux[j], f1 = flux[j + 1];
-    if (!(f0 > 0.0 && f1 > 0.0) || !std::isfinite(f0) || !std::isfinite(f1)) continue;
-    double span = static_cast<double>(wavelength[j + 1]) - wavelength[j];
-    if (span > gap) continue;
-    double t = span > 0.0 ? (lambda - wavelength[j]) / span : 0.0;
+    if (!(f0 > 0.0 && f1 > 0.0) || !std::isfinite(f0) || !std::isfinite(f1)) return;
+    if (span > gap) return;
     out.value[i] = static_cast<float>(f0 + t * (f1 - f0));
     out.valid[i] = 1;
-  }
+  });
   return out;
 }
 
@@ -221,22 +229,15 @@ std::vector<float> simulatedNoiseOnGrid(const float* wavelength, int count, doub
     return 1.7320508075688772 * (2.0 * static_cast<double>(z >> 11) / 9007199254740992.0 - 1.0);
   };
   std::vector<float> out(kTypingPixels, 0.0f);
-  double factor = 1.0 + rvKms / kSpeedOfLightKms;
-  int j = 0;
-  for (int i = 0; i < kTypingPixels; ++i) {
-    double lambda = typingWavelength(i) * factor;
-    while (j + 1 < count && wavelength[j + 1] < lambda) ++j;
-    if (j + 1 >= count || wavelength[j] > lambda) continue;
-    double span = static_cast<double>(wavelength[j + 1]) - wavelength[j];
-    double t = span > 0.0 ? (lambda - wavelength[j]) / span : 0.0;
+  forEachCoveredSample(wavelength, count, rvKms, [&](int i, int j, double, double t) {
     out[i] = static_cast<float>(relativeNoise[i] * ((1.0 - t) * draw(j) + t * draw(j + 1)));
-  }
+  });
   return out;
 }
 
 namespace {
 
-// `values` less their running mean over kHighPassSamples where `valid` is set (the mean taken
+// `values` less their running mean over 2 kHalf + 1 samples where `valid` is set (the mean taken
 // over the valid samples only), 0 elsewhere: what is left are the lines, without the broad
 // shapes (Balmer wings, what the continuum left) that would pull a cross-correlation toward 0.
 std::vector<float> highPassed(const float* values, const std::vector<char>& valid) {

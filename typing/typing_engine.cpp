@@ -81,16 +81,6 @@ constexpr FeatureWindow kFeatureWindows[] = {
     {"Mn I 4030", 4030.5, 2},
 };
 
-// The weighted sums of one reference (r) against the prepared spectrum (s), as crossSums makes
-// them for many: of w r, w r^2 and w r s.
-void referenceSums(const float* spectrum, const float* weight, const float* reference,
-                   double sums[3]) {
-  const CrossSums r = crossSums({reference}, spectrum, weight).front();
-  sums[0] = r.wr;
-  sums[1] = r.wrr;
-  sums[2] = r.wrs;
-}
-
 // The median of values under weights (the value where the running weight passes half).
 double weightedMedian(std::vector<std::pair<double, double>> valueWeight) {
   if (valueWeight.empty()) return std::numeric_limits<double>::quiet_NaN();
@@ -288,25 +278,21 @@ int referencesNear(const ReferenceLibrary& library, const std::vector<char>& use
   return near;
 }
 
-// The first grid sample at or above `angstrom` (beyond the grid's ends when it lies outside).
-int gridIndexAbove(double angstrom) {
-  return static_cast<int>(std::ceil(std::log(angstrom / kTypingStartAngstrom) / kTypingLnStep));
-}
-
 // The reference laid over the spectrum as a + b x reference (both less 1, b at least 0).
 struct OverlayFit {
   double offset;  // a
   double scale;   // b
 };
 
+// The least-squares overlay of `reference` on `spectrum` under `weight`, from the same sums the
+// distances are made of.
 OverlayFit overlayFit(const std::vector<float>& spectrum, const std::vector<float>& weight,
                       const float* reference) {
   const SpectrumSums own = spectrumSums(spectrum, weight);
-  double r[3];
-  referenceSums(spectrum.data(), weight.data(), reference, r);
-  double varR = r[1] - r[0] * r[0] / own.w;
-  double b = varR > 0.0 ? std::max((r[2] - own.s * r[0] / own.w) / varR, 0.0) : 0.0;
-  return {(own.s - b * r[0]) / own.w, b};
+  const CrossSums r = crossSums({reference}, spectrum.data(), weight.data()).front();
+  double varR = r.wrr - r.wr * r.wr / own.w;
+  double b = varR > 0.0 ? std::max((r.wrs - own.s * r.wr / own.w) / varR, 0.0) : 0.0;
+  return {(own.s - b * r.wr) / own.w, b};
 }
 
 // Whether the spectrum rises above the reference fitted to it (a + b x reference) in the core of
@@ -320,8 +306,8 @@ bool showsEmission(const std::vector<float>& spectrum, const std::vector<float>&
   for (double core : kCores) {
     double excess = 0.0, noise = 0.0;
     int used = 0;
-    const int from = std::max(0, gridIndexAbove(core - half));
-    const int to = std::min(kTypingPixels, gridIndexAbove(core + half));
+    const int from = std::max(0, typingSampleAbove(core - half));
+    const int to = std::min(kTypingPixels, typingSampleAbove(core + half));
     for (int i = from; i < to; ++i) {
       if (weight[i] <= 0.0f) continue;
       excess += (spectrum[i] - 1.0) - (a + b * (reference[i] - 1.0));
@@ -506,10 +492,12 @@ ComparedInput comparedInput(const ReferenceLibrary& library, std::vector<float> 
   return in;
 }
 
-// The group whose input star `star` is compared with; -1 for the trial's own.
+// The group whose input star `star` is compared with; -1 for the trial's own, and always when
+// the trial has no coarser groups (`star` is then not looked at).
 int groupFor(const ReferenceLibrary& library, const ComparedInput& in, std::size_t star) {
+  if (in.byGroup.empty()) return -1;
   const int group = library.starGroup[star];
-  return group >= 0 && !in.byGroup.empty() && library.groupFwhm[group] > in.fwhm ? group : -1;
+  return group >= 0 && library.groupFwhm[group] > in.fwhm ? group : -1;
 }
 
 // The input star `star` is compared with, made at its group's resolution when first asked for.
@@ -578,10 +566,12 @@ std::vector<TypingNeighbour> comparedDistances(const ReferenceLibrary& library, 
     if (part.empty()) continue;
     const std::vector<float>& input = inputFor(library, in, part.front(), valid, weight);
     std::vector<TypingNeighbour> d = distances(input, weight, part, spectrumOf, overlay);
-    if (group < 0)
+    if (group < 0) {
       own = closest(d, kTypingNeighbours);
-    else
-      for (TypingNeighbour& n : d) n.distance *= distanceRatio(library, own, input, weight, group, overlay);
+    } else {
+      const double ratio = distanceRatio(library, own, input, weight, group, overlay);
+      for (TypingNeighbour& n : d) n.distance *= ratio;
+    }
     for (std::size_t k = 0; k < part.size(); ++k) out[positions[k]] = d[k];
   }
   return out;
@@ -695,6 +685,8 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
   for (std::size_t s : found.coarseStars)
     current.emplace_back(levelSpectrum(library, topLevel, s),
                          levelSpectrum(library, topLevel, s) + kTypingPixels);
+  std::vector<std::size_t> positions(found.coarseStars.size());  // of each in `joined` below
+  std::iota(positions.begin(), positions.end(), std::size_t{0});
   double from = library.levelFwhm[topLevel];
   for (double to : kCoarserTrialsAngstrom) {
     if (to <= from) continue;
@@ -706,18 +698,16 @@ void coarserTrials(const ShiftedInput& shifted, double inputNoise, const Referen
     from = to;
     found.coarse.push_back(std::move(joined));
     const std::vector<float>& levelValues = found.coarse.back();
-    std::vector<std::size_t> positions(found.coarseStars.size());
-    std::iota(positions.begin(), positions.end(), std::size_t{0});
-    // Every reference is at most the top level's resolution, so none is coarser than these.
+    // Every reference is at most the top level's resolution, so none is coarser than these: the
+    // input has no groups here, and its noise left is inputNoise for every position.
     ComparedInput compared = comparedInput(library, shifted.spectrum.value, {}, inputNoise, to,
                                            shifted.spectrum.valid, shifted.weight, found.asItIs);
     std::vector<TypingNeighbour> d = nearest(
         *compared.sums, positions,
         [&](std::size_t p) { return levelValues.data() + p * kTypingPixels; }, Overlay::asItIs,
         kTypingNeighbours);
-    double score = 0.0;
-    for (int k = 0; k < kTypingNeighbours; ++k) score += d[k].distance - inputNoise;
-    considerTrial(found, {to, found.coarse.size() - 1, true}, score, compared);
+    considerTrial(found, {to, found.coarse.size() - 1, true}, trialScore(library, d, compared),
+                  compared);
   }
 }
 
@@ -743,13 +733,12 @@ std::vector<TypingNeighbour> nearestAt(const ReferenceLibrary& library, Resoluti
                                        const std::vector<std::size_t>& shortlist,
                                        const std::vector<char>& valid,
                                        const std::vector<float>& weight) {
-  const std::vector<std::size_t>& candidates = found.best.coarser ? found.coarseStars : shortlist;
   if (found.best.coarser)
     return nearest(
-        *found.compared.sums, candidates,
+        *found.compared.sums, found.coarseStars,
         [&](std::size_t star) { return referenceAt(library, found, star); }, Overlay::fitted,
         kTypingNeighbours);
-  return comparedNearest(library, found.compared, valid, weight, candidates,
+  return comparedNearest(library, found.compared, valid, weight, shortlist,
                          atLevel(library, found.best.level), Overlay::fitted, kTypingNeighbours);
 }
 
