@@ -3,17 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "app/slot_arrays.h"
 #include "typing/continuum_scale.h"
 
 void scaleSlotToContinuum(Workspace& ws, int slot, HWND mainWindow, HWND plotWindow) {
   if (slot < 0 || slot >= kSlotCount) return;
   SpectrumSlot& s = ws.slots[slot];
   if (s.loaded != 1) return;
-  std::vector<float> wavelength(s.pointCount), flux(s.pointCount), scaled;
-  for (int j = 0; j < s.pointCount; ++j) {
-    wavelength[j] = s.ownPoints[j].wavelength;
-    flux[j] = s.ownPoints[j].flux;
-  }
+  std::vector<float> wavelength, flux, scaled;
+  ownPointArrays(s, wavelength, flux);
   std::string why;
   if (!scaleToContinuum(wavelength.data(), flux.data(), s.pointCount, scaled, why)) {
     const std::string text = "File " + std::to_string(slot + 1) +

@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/slot_arrays.h"
+#include "app/type_view.h"
+#include "typecmd/type_picture.h"
 #include "typing/log_grid.h"
 #include "typing/reference_location.h"
 #include "typing/type_comparison.h"
-#include "typecmd/type_picture.h"
-#include "app/type_view.h"
 #include "typing/typing_engine.h"
 #include "workspace/file_replace.h"
 #include "workspace/slot_commands.h"
@@ -73,14 +74,11 @@ void runTypeCommand(Workspace& ws, HWND mainWindow, HWND plotWindow) {
   std::string error;
   const ReferenceLibrary* library = installedLibrary(error);
   TypingResult result;
-  std::vector<float> wavelength(slot.pointCount), flux(slot.pointCount);
   if (library != nullptr) {
-    for (int i = 0; i < slot.pointCount; ++i) {
-      // The slot's own values: a stacking raise taken off the displayed ones would round tiny
-      // fluxes away.
-      wavelength[i] = slot.ownPoints[i].wavelength;
-      flux[i] = slot.ownPoints[i].flux;
-    }
+    // The slot's own values: a stacking raise taken off the displayed ones would round tiny
+    // fluxes away.
+    std::vector<float> wavelength, flux;
+    ownPointArrays(slot, wavelength, flux);
     result = typeSpectrum(wavelength.data(), flux.data(), slot.pointCount, *library);
   }
   SetCursor(previous != nullptr ? previous : LoadCursorA(nullptr, IDC_ARROW));

@@ -14,10 +14,6 @@ namespace {
 constexpr double kNormalisedLow = 0.8;   // flux units: a normalised spectrum's upper fluxes
 constexpr double kNormalisedHigh = 1.3;  // lie near 1
 
-void text(HDC dc, int x, int y, const std::string& s) {
-  if (!s.empty()) TextOutA(dc, x, y, s.c_str(), static_cast<int>(s.size()));
-}
-
 // A slot's label cut before its last ".", as the legend beside the curves writes it.
 std::string shortLabel(const SpectrumSlot& slot) {
   const std::string label(slot.label, strnlen(slot.label, kLabelSize));
@@ -52,16 +48,16 @@ void drawPictureTitles(const PlotPaint& paint, const Workspace& ws, int fontHeig
   const int left = frameLeft(paint.width);
   const int right = frameRight(paint.width);
   const std::string xTitle = "Wavelength (\u00c5)";
-  text(dc, (left + right) / 2 - 4 * static_cast<int>(xTitle.size()), frameBottom(paint.height) + 50,
-       xTitle);
+  drawPlotText(dc, (left + right) / 2 - 4 * static_cast<int>(xTitle.size()),
+               frameBottom(paint.height) + 50, xTitle);
   if (!ws.legendOn) {
     int row = 0;
     for (int s = kSlotCount - 1; s >= 0; --s) {
       const SpectrumSlot& slot = ws.slots[s];
       if (!slot.loaded) continue;
       SetTextColor(dc, slotPenColor(s, ws.colorOn != 0, false));
-      text(dc, right - 140, frameTop(paint.height) - (row + 1) * (fontHeight + 2) - 4,
-           shortLabel(slot));
+      drawPlotText(dc, right - 140, frameTop(paint.height) - (row + 1) * (fontHeight + 2) - 4,
+                   shortLabel(slot));
       ++row;
     }
     SetTextColor(dc, RGB(0, 0, 0));
@@ -72,10 +68,10 @@ void drawPictureTitles(const PlotPaint& paint, const Workspace& ws, int fontHeig
   HFONT turned = createPlotFont(fontHeight, 900);
   previous = SelectObject(dc, turned);
   const std::string yTitle = showsNormalisedFlux(ws) ? "Normalised flux" : "Flux";
-  text(dc, left - 50,
-       (frameTop(paint.height) + frameBottom(paint.height)) / 2 +
-           4 * static_cast<int>(yTitle.size()),
-       yTitle);
+  drawPlotText(dc, left - 50,
+               (frameTop(paint.height) + frameBottom(paint.height)) / 2 +
+                   4 * static_cast<int>(yTitle.size()),
+               yTitle);
   SelectObject(dc, previous);
   DeleteObject(turned);
 }

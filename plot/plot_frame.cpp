@@ -64,6 +64,10 @@ HFONT createPlotFont(int height, int escapementTenths) {
   return CreateFontIndirectA(&font);
 }
 
+void drawPlotText(HDC dc, int x, int y, const std::string& s) {
+  if (!s.empty()) TextOutA(dc, x, y, s.c_str(), static_cast<int>(s.size()));
+}
+
 void drawReadout(const PlotPaint& paint, const PlotState& state, const ViewWindow& view) {
   char buffer[64];
   int length = std::snprintf(buffer, sizeof buffer, "WL: %6.1f", state.readoutWavelength);

@@ -1,6 +1,8 @@
 // The fixed furniture of every plot paint: pointer readout, axes, ticks and tick labels.
 #pragma once
 
+#include <string>
+
 #include "plot/plot_paint.h"
 #include "plot/plot_state.h"
 #include "workspace/workspace.h"
@@ -8,6 +10,9 @@
 // The plot's Arial at `escapementTenths` (900 reads upward); height 0 is the surface's default.
 // The caller releases it.
 HFONT createPlotFont(int height, int escapementTenths);
+
+// Writes `s` with its top left at (x, y) in the current font and colour; nothing when empty.
+void drawPlotText(HDC dc, int x, int y, const std::string& s);
 
 // Draws the readout of the pointer's wavelength and flux at the top right, in the current font;
 // the flux with an exponent when the view counts in a small unit.

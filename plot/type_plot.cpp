@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plot/plot_frame.h"
+
 namespace {
 
 constexpr int kTitleLineHeight = 16;  // pixels per title line
@@ -29,19 +31,6 @@ int xOf(const Panel& p, double x) {
 int yOf(const Panel& p, double y) {
   return p.bottom -
          static_cast<int>(std::lround((y - p.yMin) / (p.yMax - p.yMin) * (p.bottom - p.top)));
-}
-
-HFONT labelFont(int escapementTenths) {
-  LOGFONTA font{};
-  font.lfHeight = kLabelFontHeight;
-  font.lfEscapement = escapementTenths;
-  font.lfWeight = FW_NORMAL;
-  std::strncpy(font.lfFaceName, "Arial", LF_FACESIZE - 1);
-  return CreateFontIndirectA(&font);
-}
-
-void text(HDC dc, int x, int y, const std::string& s) {
-  if (!s.empty()) TextOutA(dc, x, y, s.c_str(), static_cast<int>(s.size()));
 }
 
 void line(HDC dc, int x1, int y1, int x2, int y2) {
@@ -92,17 +81,17 @@ void drawPanelFrame(HDC dc, const Panel& p, const char* title, bool xLabels) {
     line(dc, p.left - 4, y, p.left, y);
     char label[32];
     std::snprintf(label, sizeof label, step < 0.1 ? "%.2f" : "%.1f", std::fabs(v) < 1e-9 ? 0.0 : v);
-    text(dc, p.left - 40, y - kLabelFontHeight / 2, label);
+    drawPlotText(dc, p.left - 40, y - kLabelFontHeight / 2, label);
   }
   for (int x = static_cast<int>(std::ceil(p.xMin / 100.0)) * 100; x <= p.xMax; x += 100) {
     const int column = xOf(p, x);
     line(dc, column, p.bottom, column, p.bottom + 4);
-    if (xLabels) text(dc, column - 14, p.bottom + 6, std::to_string(x));
+    if (xLabels) drawPlotText(dc, column - 14, p.bottom + 6, std::to_string(x));
   }
-  HFONT turned = labelFont(900);
+  HFONT turned = createPlotFont(kLabelFontHeight, 900);
   HGDIOBJ previous = SelectObject(dc, turned);
   const int length = static_cast<int>(std::strlen(title));
-  text(dc, p.left - 58, (p.top + p.bottom) / 2 + length * 3, title);
+  drawPlotText(dc, p.left - 58, (p.top + p.bottom) / 2 + length * 3, title);
   SelectObject(dc, previous);
   DeleteObject(turned);
 }
@@ -142,7 +131,7 @@ void drawTypePlot(HDC dc, RECT area, const TypePlotContent& content) {
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   SelectObject(dc, GetStockObject(BLACK_PEN));
   SetTextColor(dc, RGB(0, 0, 0));
-  HFONT upright = labelFont(0);
+  HFONT upright = createPlotFont(kLabelFontHeight, 0);
   HGDIOBJ previousFont = SelectObject(dc, upright);
 
   // The title lines at the left and the legend, each name in its curve's colour, at the right.
@@ -150,14 +139,14 @@ void drawTypePlot(HDC dc, RECT area, const TypePlotContent& content) {
   for (const TypePlotCurve& r : content.references) named.push_back(&r);
   int y = area.top + 4;
   for (const std::string& lineText : content.title) {
-    text(dc, area.left + 8, y, lineText);
+    drawPlotText(dc, area.left + 8, y, lineText);
     y += kTitleLineHeight;
   }
   int legendY = area.top + 4;
   const int legendX = area.left + (area.right - area.left) * 3 / 5;
   for (const TypePlotCurve* curve : named) {
     SetTextColor(dc, curve->colour);
-    text(dc, legendX, legendY, curve->name);
+    drawPlotText(dc, legendX, legendY, curve->name);
     legendY += kTitleLineHeight;
   }
   SetTextColor(dc, RGB(0, 0, 0));
@@ -201,7 +190,8 @@ void drawTypePlot(HDC dc, RECT area, const TypePlotContent& content) {
   drawCurve(dc, difference, content, columns, *content.difference, RGB(0, 0, 0));
 
   SetTextColor(dc, RGB(0, 0, 0));
-  text(dc, (spectra.left + spectra.right) / 2 - 40, area.bottom - 18, "Wavelength (\u00c5)");
+  drawPlotText(dc, (spectra.left + spectra.right) / 2 - 40, area.bottom - 18,
+               "Wavelength (\u00c5)");
 
   SelectObject(dc, previousFont);
   DeleteObject(upright);

@@ -93,6 +93,18 @@ WholeSpectrum readWholeOrRaise(const std::string& path, int fiber, int aperture,
   return whole;
 }
 
+// Raises ValueError unless `wavelength` and `flux` are one-dimensional and of one length.
+void requirePairedArrays(const FloatArray& wavelength, const FloatArray& flux) {
+  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
+    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
+  }
+}
+
+// The values of a one-dimensional array, copied for work without the GIL.
+std::vector<float> copiedValues(const FloatArray& values) {
+  return std::vector<float>(values.data(), values.data() + values.shape(0));
+}
+
 // `values` as a numpy array.
 FloatArray floatArrayOf(const std::vector<float>& values) {
   FloatArray out(static_cast<py::ssize_t>(values.size()));
@@ -221,11 +233,9 @@ std::string rankingDoubt(const Classification& classification, const FluxLevelCh
 // copy the arrays in and out, and takes it back once, so threads classify in parallel.
 py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelength,
                            const FloatArray& flux, const std::string& inputName) {
-  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
-    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
-  }
-  const std::vector<float> x(wavelength.data(), wavelength.data() + wavelength.shape(0));
-  const std::vector<float> y(flux.data(), flux.data() + flux.shape(0));
+  requirePairedArrays(wavelength, flux);
+  const std::vector<float> x = copiedValues(wavelength);
+  const std::vector<float> y = copiedValues(flux);
   Classification classification;
   ProgramOnGrid onGrid;
   OrderBreak order;
@@ -263,9 +273,7 @@ py::tuple classifyPrepared(const PreparedList& list, const FloatArray& wavelengt
 
 // Where the wavelengths of the kept pairs first fall: (at, before), or None.
 py::object orderBreak(const FloatArray& wavelength, const FloatArray& flux) {
-  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
-    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
-  }
+  requirePairedArrays(wavelength, flux);
   OrderBreak order;
   {
     const py::gil_scoped_release unlocked;
@@ -280,9 +288,7 @@ py::object orderBreak(const FloatArray& wavelength, const FloatArray& flux) {
 // (wavelength, flux), the flux NaN where the spectrum gives no valid sample.
 std::tuple<FloatArray, FloatArray> prepareSpectrum(const FloatArray& wavelength,
                                                    const FloatArray& flux) {
-  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
-    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
-  }
+  requirePairedArrays(wavelength, flux);
   std::vector<float> gridWavelength, gridFlux;
   {
     const py::gil_scoped_release unlocked;
@@ -309,11 +315,8 @@ std::shared_ptr<ReferenceLibrary> readReference(const std::string& path) {
 // A spectrum to type, its arrays copied so that the typing can run without the GIL.
 ArraySpectrum arraySpectrum(const std::string& name, const FloatArray& wavelength,
                             const FloatArray& flux) {
-  if (wavelength.ndim() != 1 || flux.ndim() != 1 || wavelength.shape(0) != flux.shape(0)) {
-    throw py::value_error("wavelength and flux must be one-dimensional and of the same length");
-  }
-  return {name, std::vector<float>(wavelength.data(), wavelength.data() + wavelength.shape(0)),
-          std::vector<float>(flux.data(), flux.data() + flux.shape(0))};
+  requirePairedArrays(wavelength, flux);
+  return {name, copiedValues(wavelength), copiedValues(flux)};
 }
 
 // A summary cell of column `index` as a value: bytes for the word columns, else the number it

@@ -8,7 +8,7 @@ from ._errors import ClassifyError
 from ._progress import Progress, finish, reporter
 from ._reading import PathLike, path_bytes
 from ._results import BatchResult, Entry, SummaryRow
-from ._typing import _jobs
+from ._typing import _threads
 
 # Inputs per thread in each part of a run: parts are where progress is told and Ctrl-C is
 # heard, and each part reads the standards again, so a part is many times that reading's work.
@@ -93,7 +93,7 @@ def classify_files(paths: Any, standards_dir: PathLike = ".", out_dir: PathLike 
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
     paths = list(paths)
-    threads = _jobs(jobs) or os.cpu_count() or 1
+    threads = _threads(jobs)
     options = ["--standards-dir", standards_dir, "--out", out_dir, "--jobs", str(threads)]
     if standards_list is not None:
         options += ["--standards-list", standards_list]

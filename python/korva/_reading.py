@@ -44,13 +44,18 @@ def _choice(name: str, value: Optional[int]) -> int:
     return int(value)
 
 
+def _choices(fiber: Optional[int], aperture: Optional[int],
+             band: Optional[int]) -> Tuple[int, int, int]:
+    """The fibre, aperture and band a reader call is given (0: the first), each checked."""
+    return _choice("fiber", fiber), _choice("aperture", aperture), _choice("band", band)
+
+
 def _read(path: Any, fiber: Optional[int] = None, aperture: Optional[int] = None,
           band: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray, bool, bool, str]:
     """(wavelength, flux, fits, converted from vacuum, the layout's note or "") of the file,
     warning of its choices."""
     wavelength, flux, cut, note, fits, vacuum = _korva.read_spectrum(
-        path_bytes(path), _choice("fiber", fiber), _choice("aperture", aperture),
-        _choice("band", band))
+        path_bytes(path), *_choices(fiber, aperture, band))
     return wavelength, flux, fits, vacuum, _warn_of(path, note, cut)
 
 
@@ -72,8 +77,7 @@ def _pixels(path: Any, fiber: Optional[int], aperture: Optional[int], band: Opti
     masked); None where the left-out pixels share a wavelength with others (the axis must
     rise)."""
     wavelength, flux, uncertainty, left_out, cut, note, vacuum, fits = \
-        _korva.read_spectrum_pixels(path_bytes(path), _choice("fiber", fiber),
-                                    _choice("aperture", aperture), _choice("band", band))
+        _korva.read_spectrum_pixels(path_bytes(path), *_choices(fiber, aperture, band))
     said = _warn_of(path, note, cut)
     if left_out is None:
         return wavelength, flux, None, np.zeros(flux.shape, dtype=bool), fits, vacuum, said

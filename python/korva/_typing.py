@@ -90,11 +90,12 @@ def type_spectrum(wavelength: Any, flux: Any = None, reference: Optional[PathLik
     return _result(name, _reference(reference).type(os.fsencode(name), wave, values))
 
 
-def _jobs(jobs: Any) -> int:
-    """jobs as a thread count (0: one per core); ValueError naming the argument otherwise."""
+def _threads(jobs: Any) -> int:
+    """The threads a call's jobs asks for (0: one per core); ValueError naming the argument
+    for anything but a whole number of at least 0."""
     if isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 0:
         raise ValueError("jobs must be a whole number of at least 0, not %r" % (jobs,))
-    return jobs
+    return jobs or os.cpu_count() or 1
 
 
 def _item_arrays(index: int, spectrum: Any, vacuum: bool, name: str):
@@ -151,7 +152,7 @@ def type_many(spectra: Sequence[Any], reference: Optional[PathLike] = None, *,
                                                    for i in range(len(spectra))]
     if len(names) != len(spectra):
         raise ValueError("names: %d names for %d spectra" % (len(names), len(spectra)))
-    threads = _jobs(jobs) or os.cpu_count() or 1
+    threads = _threads(jobs)
     arrays = [(os.fsencode(name),) + _item_arrays(i, spectrum, vacuum, name)
               for i, (name, spectrum) in enumerate(zip(names, spectra))]
     library = _reference(reference)

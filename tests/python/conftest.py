@@ -1,5 +1,5 @@
-"""Fixtures of the korva package's tests: the demo workspace, the real spectra, and korva-classify
-run in a temporary folder for the results to compare with."""
+"""Fixtures of the korva package's tests: the demo workspace and its program spectrum, the real
+spectra, and korva-classify run in a temporary folder for the results to compare with."""
 import os
 import shutil
 import subprocess
@@ -21,6 +21,14 @@ def _remove_temporary_folders(tmp_path_factory):
 def demo():
     """The demo workspace of the source tree (read, never written)."""
     return SOURCE_DIR / "data" / "demo"
+
+
+@pytest.fixture(scope="module")
+def program(demo):
+    """The demo's program spectrum, hd_g8iii.rec, as korva.read_spectrum reads it."""
+    import korva
+
+    return korva.read_spectrum(demo / "hd_g8iii.rec")
 
 
 @pytest.fixture(scope="session")

@@ -11,11 +11,6 @@ import pytest
 import korva
 
 
-@pytest.fixture(scope="module")
-def program(demo):
-    return korva.read_spectrum(demo / "hd_g8iii.rec")
-
-
 def test_a_missing_spectrum_is_a_file_not_found_error_with_the_programs_message(tmp_path):
     path = tmp_path / "missing.rec"
     with pytest.raises(FileNotFoundError) as raised:

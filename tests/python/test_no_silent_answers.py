@@ -9,11 +9,6 @@ import korva
 
 
 @pytest.fixture(scope="module")
-def program(demo):
-    return korva.read_spectrum(demo / "hd_g8iii.rec")
-
-
-@pytest.fixture(scope="module")
 def standards(demo):
     return korva.Standards(demo / "stan.rec", demo / "standards")
 

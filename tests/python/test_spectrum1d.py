@@ -13,11 +13,6 @@ units = pytest.importorskip("astropy.units")
 specutils = pytest.importorskip("specutils")
 
 
-@pytest.fixture(scope="module")
-def program(demo):
-    return korva.read_spectrum(demo / "hd_g8iii.rec")
-
-
 def _classify(demo, *arguments, **keywords):
     return korva.classify(*arguments, standards_list=demo / "stan.rec",
                           standards_dir=demo / "standards", name="hd_g8iii.rec", **keywords)

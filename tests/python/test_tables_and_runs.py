@@ -13,11 +13,6 @@ import korva
 from conftest import folder_bytes
 
 
-@pytest.fixture(scope="module")
-def program(demo):
-    return korva.read_spectrum(demo / "hd_g8iii.rec")
-
-
 def test_typing_results_become_one_table_with_units(demo, program):
     pytest.importorskip("astropy")
     results = korva.type_many([program, ([4000.0, 4001.0], [1.0, 1.0])], names=["g8", "short"])
